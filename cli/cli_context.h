@@ -1,0 +1,44 @@
+#pragma once
+// What every command of vantrel-cli sets up: the drives (the machine's own, or
+// only those given with --drive), the settings, the language file and the
+// partition list.
+#include <string>
+#include <vector>
+
+#include "app/language_file.h"
+#include "app/settings.h"
+#include "disk/drive_list.h"
+#include "disk/sector_access.h"
+#include "platform/ini_file.h"
+
+namespace vantrel::cli {
+
+// Exit codes of vantrel-cli.
+inline constexpr int kExitDone = 0;
+inline constexpr int kExitDoneWithFailures = 1;
+inline constexpr int kExitBadInput = 2;
+
+class UsageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct CliContext {
+    Folders folders;
+    Settings settings;
+    LanguageFile texts;
+    SectorAccess disks;
+    // The partition list; kept in memory, so that several runs at once never
+    // race on one "Drives.txt".
+    platform::IniDocument driveList;
+
+    // Throws UsageError for a malformed --drive or a drive given with
+    // --drive that cannot be read.
+    static CliContext Make(const std::vector<std::string>& driveAssignments);
+
+    // The selection of partition n as "drives" lists it; throws UsageError
+    // when there is no such partition.
+    Selection SelectListedPartition(int n) const;
+};
+
+}  // namespace vantrel::cli

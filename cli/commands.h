@@ -1,0 +1,40 @@
+#pragma once
+// The commands of vantrel-cli. Each answers an exit code.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cli/cli_context.h"
+#include "ntfs/deleted_file_scan.h"
+
+namespace vantrel::cli {
+
+struct ScanArguments {
+    int partition = 0;
+    std::string mask = "*.*";
+    std::optional<bool> showAllFiles;  // unset: the "ShowAllFiles" setting
+    bool quiet = false;
+};
+
+struct ScanCommandArguments : ScanArguments {
+    bool json = false;
+};
+
+struct RestoreArguments : ScanArguments {
+    std::string to;
+    std::vector<std::string> folders;  // sections to restore whole
+    std::vector<std::string> files;    // section + name
+};
+
+int RunDrivesCommand(CliContext& context);
+int RunScanCommand(CliContext& context, const ScanCommandArguments& args);
+int RunRestoreCommand(CliContext& context, const RestoreArguments& args);
+
+// The scan shared by "scan" and "restore". Returns nullopt when the scan could
+// not run (a malformed mask); the session then holds nothing.
+struct ScanRun {
+    ScanOutcome outcome;
+};
+std::optional<ScanRun> ScanPartition(CliContext& context, const ScanArguments& args, ScanSession& session);
+
+}  // namespace vantrel::cli

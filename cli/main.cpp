@@ -1,0 +1,77 @@
+// vantrel-cli: list partitions, find deleted files and restore them from the
+// command line, over the same core as the desktop program.
+#include <CLI/CLI.hpp>
+#include <clocale>
+#include <cstdio>
+
+#include "cli/commands.h"
+#include "cli/terminal.h"
+
+using namespace vantrel::cli;
+
+namespace {
+
+void AddScanOptions(CLI::App* command, ScanArguments& args) {
+    command->add_option("partition", args.partition, "Partition number, as 'vantrel-cli drives' lists it")
+        ->required();
+    command->add_option("--mask", args.mask, "File mask: * any run, ? one character, [a-z] and [!a-z] sets")
+        ->capture_default_str();
+    auto* deleted = command->add_flag_callback(
+        "--deleted-only", [&args] { args.showAllFiles = false; }, "List only the records of deleted files");
+    auto* all = command->add_flag_callback(
+        "--all-files", [&args] { args.showAllFiles = true; },
+        "List every file record, existing files too (default: the ShowAllFiles setting)");
+    deleted->excludes(all);
+    command->add_flag("--quiet,-q", args.quiet, "No progress display");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::setlocale(LC_ALL, "");
+    CLI::App app{"vantrel-cli: find and restore deleted files on NTFS partitions, reading the disk sector by sector."};
+    app.require_subcommand(1);
+    app.fallthrough();
+    std::vector<std::string> drives;
+    app.add_option("--drive", drives,
+                   "Map drive N (0-3) to an image file or block device, as N=PATH; repeatable. "
+                   "When given, only the drives given exist.")
+        ->take_all();
+
+    auto* drivesCommand = app.add_subcommand("drives", "List the partitions of drives 0 to 3");
+
+    ScanCommandArguments scanArgs;
+    auto* scanCommand = app.add_subcommand("scan", "Find deleted (or all) files on a partition and list them");
+    AddScanOptions(scanCommand, scanArgs);
+    scanCommand->add_flag("--json", scanArgs.json, "Print the files as a JSON array");
+
+    RestoreArguments restoreArgs;
+    auto* restoreCommand = app.add_subcommand(
+        "restore", "Find files on a partition and restore them into a folder, keeping their folders");
+    AddScanOptions(restoreCommand, restoreArgs);
+    restoreCommand->add_option("--to", restoreArgs.to, "Folder to restore into (not on the scanned partition)")
+        ->required();
+    restoreCommand->add_option("--folder", restoreArgs.folders,
+                               "Restore the files of this folder, as listed (e.g. 0\\Users\\Docs\\); repeatable");
+    restoreCommand->add_option("--file", restoreArgs.files,
+                               "Restore this file: folder and name (e.g. 0\\Users\\Docs\\report.doc); repeatable");
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        int code = app.exit(e);
+        return code == 0 ? kExitDone : kExitBadInput;
+    }
+
+    InstallInterruptHandler();
+    try {
+        CliContext context = CliContext::Make(drives);
+        if (*drivesCommand) return RunDrivesCommand(context);
+        if (*scanCommand) return RunScanCommand(context, scanArgs);
+        if (*restoreCommand) return RunRestoreCommand(context, restoreArgs);
+    } catch (const UsageError& e) {
+        std::fprintf(stderr, "vantrel-cli: %s\n", e.what());
+        return kExitBadInput;
+    }
+    return kExitBadInput;
+}

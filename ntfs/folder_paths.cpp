@@ -1,0 +1,98 @@
+#include "ntfs/folder_paths.h"
+
+#include "platform/paths.h"
+
+namespace vantrel {
+
+void FolderTable::Add(int64_t recordNumber, int64_t parentNumber, std::string name) {
+    first_.try_emplace(recordNumber, entries_.size());
+    entries_.push_back(Entry{recordNumber, parentNumber, std::move(name)});
+}
+
+const FolderTable::Entry* FolderTable::Find(int64_t recordNumber) const {
+    auto it = first_.find(recordNumber);
+    return it == first_.end() ? nullptr : &entries_[it->second];
+}
+
+void FolderTable::Clear() {
+    entries_.clear();
+    first_.clear();
+}
+
+std::optional<std::string> BuildSectionName(const std::string& name, int64_t parent, const FolderTable& folders,
+                                            const std::string& selectedDrive, const std::function<bool()>& pump) {
+    std::string path;
+    if (!folders.Find(parent)) {
+        path = "Folder " + std::to_string(parent) + "\\" + name;
+    } else {
+        path = name;
+        int64_t v = parent;
+        for (int depth = 1;; ++depth) {
+            if (pump && !pump()) return std::nullopt;
+            const FolderTable::Entry* x = folders.Find(v);
+            if (x) {
+                v = x->ParentNumber;
+                path = x->Name + "\\" + path;
+            }
+            if (!x || v == kRootFolderRecord || depth >= kMaxPathLookups || path.size() >= kPathLengthStop) break;
+        }
+    }
+    if (!path.empty() && path.front() == '\\') path.erase(0, 1);
+    // The drive always leads: a path can never begin with it by itself (a
+    // folder named like the drive number would otherwise be taken for it).
+    path = selectedDrive + "\\" + path;
+    return path.substr(0, path.rfind('\\') + 1);
+}
+
+void AddFolderPath(FolderTree& tree, const std::string& section, const ScanResults& results,
+                   const std::string& selectedDrive) {
+    if (results.SectionExists(section)) return;
+    size_t slash = section.find('\\');
+    std::string first = section.substr(0, slash);
+    FolderTree::Node node = tree.FindTopLevel(first);
+    if (!node) node = tree.AddTopLevel(first);
+    if (slash == std::string::npos || slash + 1 >= section.size()) return;
+
+    std::string acc = selectedDrive + "\\";
+    size_t from = slash + 1;
+    while (from < section.size()) {
+        size_t next = section.find('\\', from);
+        std::string component = section.substr(from, next == std::string::npos ? std::string::npos : next - from);
+        acc += component + "\\";
+        if (FolderTree::Node child = tree.FindChild(node, component)) {
+            node = child;
+        } else {
+            std::string relative = acc;
+            for (char& c : relative)
+                if (c == '\\') c = platform::kPathSeparator;
+            node = tree.AddChild(node, component, platform::FolderExists(relative) ? 0 : 1);
+        }
+        if (next == std::string::npos) break;
+        from = next + 1;
+    }
+}
+
+FolderTree::Node MemoryFolderTree::FindTopLevel(const std::string& caption) {
+    for (auto& n : roots_)
+        if (n->caption == caption) return n.get();
+    return nullptr;
+}
+
+FolderTree::Node MemoryFolderTree::AddTopLevel(const std::string& caption) {
+    roots_.push_back(std::make_unique<TreeNode>(TreeNode{caption, 1, {}}));
+    return roots_.back().get();
+}
+
+FolderTree::Node MemoryFolderTree::FindChild(Node parent, const std::string& caption) {
+    for (auto& n : static_cast<TreeNode*>(parent)->children)
+        if (n->caption == caption) return n.get();
+    return nullptr;
+}
+
+FolderTree::Node MemoryFolderTree::AddChild(Node parent, const std::string& caption, int picture) {
+    auto& children = static_cast<TreeNode*>(parent)->children;
+    children.push_back(std::make_unique<TreeNode>(TreeNode{caption, picture, {}}));
+    return children.back().get();
+}
+
+}  // namespace vantrel

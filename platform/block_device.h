@@ -1,0 +1,30 @@
+#pragma once
+// One readable/writable disk: an image file, a block device, a Windows
+// physical drive, or a buffer in memory. The sector layer above never knows
+// which one it talks to.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace vantrel::platform {
+
+enum class DeviceAccess { ReadOnly, WriteOnly };
+
+class BlockDevice {
+public:
+    virtual ~BlockDevice() = default;
+    // One synchronous read at a byte offset. True when the system reported the
+    // read as done; a read that ends early at the end of the device still
+    // counts as done (the caller's buffer keeps its zeros past that point).
+    // A read that starts at or beyond the end of the device fails.
+    virtual bool ReadAt(uint64_t offset, void* buffer, uint32_t count) = 0;
+    // One synchronous write at a byte offset; true when every byte was written.
+    virtual bool WriteAt(uint64_t offset, const void* buffer, uint32_t count) = 0;
+};
+
+// Opens a device or image file by path, sharing it with other readers and
+// writers. Returns nullptr when it does not exist or cannot be opened with the
+// requested access. Never creates a file.
+std::unique_ptr<BlockDevice> OpenBlockDevice(const std::string& path, DeviceAccess access);
+
+}  // namespace vantrel::platform

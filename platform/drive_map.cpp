@@ -1,0 +1,68 @@
+#include "platform/drive_map.h"
+
+#include <charconv>
+
+namespace vantrel::platform {
+
+namespace {
+bool AllDigits(const std::string& text) {
+    if (text.empty()) return false;
+    for (char c : text)
+        if (c < '0' || c > '9') return false;
+    return true;
+}
+}  // namespace
+
+DriveMap DriveMap::SystemDefault() {
+    DriveMap map;
+    std::vector<std::string> paths = DefaultDrivePaths();
+    for (size_t i = 0; i < paths.size() && i <= kHighestDrive; ++i) map.Assign(static_cast<int>(i), paths[i]);
+    return map;
+}
+
+std::optional<std::pair<int, std::string>> DriveMap::ParseAssignment(const std::string& text,
+                                                                     std::string* error) {
+    auto eq = text.find('=');
+    std::string number = text.substr(0, eq);
+    if (eq == std::string::npos || !AllDigits(number) || number.size() > 2) {
+        if (error) *error = "expected N=PATH with a drive number N from 0 to 3, got '" + text + "'";
+        return std::nullopt;
+    }
+    int drive = 0;
+    std::from_chars(number.data(), number.data() + number.size(), drive);
+    if (drive > kHighestDrive) {
+        if (error) *error = "drive numbers run from 0 to 3, got " + number;
+        return std::nullopt;
+    }
+    std::string path = text.substr(eq + 1);
+    if (path.empty()) {
+        if (error) *error = "no path given for drive " + number;
+        return std::nullopt;
+    }
+    return std::make_pair(drive, path);
+}
+
+void DriveMap::Assign(int drive, std::string path) { drives_[drive] = DriveSource{std::move(path), nullptr}; }
+
+void DriveMap::AssignMemory(int drive, MemoryDisk disk) { drives_[drive] = DriveSource{{}, std::move(disk)}; }
+
+const DriveSource* DriveMap::Find(const std::string& driveText) const {
+    if (!AllDigits(driveText) || driveText.size() > 9) return nullptr;
+    int drive = 0;
+    std::from_chars(driveText.data(), driveText.data() + driveText.size(), drive);
+    auto it = drives_.find(drive);
+    return it == drives_.end() ? nullptr : &it->second;
+}
+
+std::vector<int> DriveMap::Numbers() const {
+    std::vector<int> out;
+    for (const auto& [n, source] : drives_) out.push_back(n);
+    return out;
+}
+
+std::unique_ptr<BlockDevice> OpenDriveSource(const DriveSource& source, DeviceAccess access) {
+    if (source.memory) return OpenMemoryDevice(source.memory, access);
+    return OpenBlockDevice(source.path, access);
+}
+
+}  // namespace vantrel::platform

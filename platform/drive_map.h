@@ -1,0 +1,52 @@
+#pragma once
+// Which device stands behind each drive number. On Windows drive n is the
+// physical drive "\\.\PHYSICALDRIVEn"; on Linux it is the n-th whole-disk
+// block device (see default_drives_linux.cpp for the order). Either way the
+// user may map drives to image files instead (--drive N=PATH); once any drive
+// is mapped by hand, only the drives mapped by hand exist, so a run on an
+// image never touches the machine's own disks.
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/memory_device.h"
+
+namespace vantrel::platform {
+
+struct DriveSource {
+    std::string path;    // device or image file; empty when memory is set
+    MemoryDisk memory;   // an in-memory disk (tests, fuzzing)
+};
+
+class DriveMap {
+public:
+    static constexpr int kHighestDrive = 3;  // drives 0..3 are probed
+
+    // The machine's own drives.
+    static DriveMap SystemDefault();
+
+    // Parses "N=PATH" as given to --drive. On failure returns nullopt and says why.
+    static std::optional<std::pair<int, std::string>> ParseAssignment(const std::string& text,
+                                                                      std::string* error);
+
+    void Assign(int drive, std::string path);
+    void AssignMemory(int drive, MemoryDisk disk);
+
+    // The source of a drive given as decimal text; nullptr when the text is not
+    // decimal digits or no device stands behind that number.
+    const DriveSource* Find(const std::string& driveText) const;
+
+    bool Contains(int drive) const { return drives_.count(drive) != 0; }
+    std::vector<int> Numbers() const;
+
+private:
+    std::map<int, DriveSource> drives_;
+};
+
+// Whole-disk devices of this machine, in drive-number order.
+std::vector<std::string> DefaultDrivePaths();
+
+std::unique_ptr<BlockDevice> OpenDriveSource(const DriveSource& source, DeviceAccess access);
+
+}  // namespace vantrel::platform

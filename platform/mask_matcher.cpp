@@ -1,0 +1,97 @@
+#include "platform/mask_matcher.h"
+
+#include "platform/text_encoding.h"
+
+namespace vantrel::platform {
+
+std::optional<FileMask> FileMask::Compile(std::string_view mask, std::string* error) {
+    std::u32string chars = DecodeNarrow(mask);
+    FileMask out;
+    for (size_t i = 0; i < chars.size(); ++i) {
+        char32_t c = chars[i];
+        if (c == '*') {
+            if (out.tokens_.empty() || out.tokens_.back().kind != Token::AnyRun) out.tokens_.push_back(Token(Token::AnyRun));
+        } else if (c == '?') {
+            out.tokens_.push_back(Token(Token::AnyOne));
+        } else if (c == '[') {
+            Token set(Token::Set);
+            size_t j = i + 1;
+            if (j < chars.size() && chars[j] == '!') {
+                set.negated = true;
+                ++j;
+            }
+            bool closed = false;
+            for (; j < chars.size(); ++j) {
+                char32_t a = chars[j];
+                if (a == ']') {
+                    closed = true;
+                    break;
+                }
+                if (a == '-') {
+                    if (error) *error = "a range in '[...]' has nothing before its '-'";
+                    return std::nullopt;
+                }
+                if (j + 2 < chars.size() && chars[j + 1] == '-' && chars[j + 2] != ']') {
+                    char32_t lo = FoldChar(a), hi = FoldChar(chars[j + 2]);
+                    set.ranges.emplace_back(std::min(lo, hi), std::max(lo, hi));
+                    j += 2;
+                } else {
+                    set.ranges.emplace_back(FoldChar(a), FoldChar(a));
+                }
+            }
+            if (!closed) {
+                if (error) *error = "a '[' has no closing ']'";
+                return std::nullopt;
+            }
+            out.tokens_.push_back(std::move(set));
+            i = j;
+        } else {
+            Token lit(Token::Literal);
+            lit.ch = FoldChar(c);
+            out.tokens_.push_back(std::move(lit));
+        }
+    }
+    return out;
+}
+
+bool FileMask::TokenMatches(const Token& t, char32_t c) const {
+    switch (t.kind) {
+        case Token::Literal: return t.ch == c;
+        case Token::AnyOne: return true;
+        case Token::Set: {
+            bool in = false;
+            for (auto [lo, hi] : t.ranges)
+                if (c >= lo && c <= hi) in = true;
+            return in != t.negated;
+        }
+        case Token::AnyRun: return true;
+    }
+    return false;
+}
+
+bool FileMask::Matches(std::string_view name) const {
+    std::u32string text = DecodeNarrow(name);
+    for (auto& c : text) c = FoldChar(c);
+    // Greedy match with one backtrack point per '*': linear in practice and
+    // never worse than tokens x characters.
+    size_t t = 0, s = 0;
+    size_t starToken = std::u32string::npos, starText = 0;
+    while (s < text.size()) {
+        if (t < tokens_.size() && tokens_[t].kind == Token::AnyRun) {
+            starToken = t++;
+            starText = s;
+        } else if (t < tokens_.size() && TokenMatches(tokens_[t], text[s])) {
+            ++t;
+            ++s;
+        } else if (starToken != std::u32string::npos) {
+            t = starToken + 1;
+            s = ++starText;
+        } else {
+            return false;
+        }
+    }
+    while (t < tokens_.size() && tokens_[t].kind == Token::AnyRun) ++t;
+    return t == tokens_.size();
+}
+
+}  // namespace vantrel::platform

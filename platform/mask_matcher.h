@@ -1,0 +1,35 @@
+#pragma once
+// Wildcard masks for file names: '*' any run of characters, '?' one character,
+// '[...]' one character of a set, with ranges such as a-z and a leading '!'
+// for the complement. Letters match without regard to case; the whole name
+// must match. A set without its closing ']' or a range with nothing before its
+// '-' is malformed and rejected when the mask is compiled.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vantrel::platform {
+
+class FileMask {
+public:
+    // nullopt for a malformed mask, with the reason in *error.
+    static std::optional<FileMask> Compile(std::string_view mask, std::string* error = nullptr);
+
+    bool Matches(std::string_view name) const;
+
+private:
+    struct Token {
+        enum Kind { Literal, AnyOne, AnyRun, Set };
+        explicit Token(Kind k) : kind(k) {}
+        Kind kind;
+        char32_t ch = 0;                                  // Literal (folded)
+        std::vector<std::pair<char32_t, char32_t>> ranges;  // Set (folded)
+        bool negated = false;
+    };
+    bool TokenMatches(const Token& t, char32_t c) const;
+
+    std::vector<Token> tokens_;
+};
+
+}  // namespace vantrel::platform

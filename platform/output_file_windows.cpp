@@ -1,0 +1,66 @@
+#include <windows.h>
+
+#include "platform/output_file.h"
+
+namespace vantrel::platform {
+namespace {
+
+std::string LastErrorText() {
+    DWORD code = GetLastError();
+    char* text = nullptr;
+    FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                   code, 0, reinterpret_cast<LPSTR>(&text), 0, nullptr);
+    std::string out = text ? text : "error " + std::to_string(code);
+    if (text) LocalFree(text);
+    while (!out.empty() && (out.back() == '\n' || out.back() == '\r' || out.back() == ' ')) out.pop_back();
+    return out;
+}
+
+class WindowsOutputFile final : public OutputFile {
+public:
+    explicit WindowsOutputFile(HANDLE h) : handle_(h) {}
+    ~WindowsOutputFile() override {
+        if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
+    }
+
+    bool Write(const void* data, size_t count, std::string* error) override {
+        const auto* p = static_cast<const unsigned char*>(data);
+        while (count > 0) {
+            DWORD chunk = count > (1u << 30) ? (1u << 30) : static_cast<DWORD>(count), put = 0;
+            if (!WriteFile(handle_, p, chunk, &put, nullptr)) {
+                if (error) *error = LastErrorText();
+                return false;
+            }
+            p += put;
+            count -= put;
+        }
+        return true;
+    }
+
+    bool Close(std::string* error) override {
+        HANDLE h = handle_;
+        handle_ = INVALID_HANDLE_VALUE;
+        if (h != INVALID_HANDLE_VALUE && !CloseHandle(h)) {
+            if (error) *error = LastErrorText();
+            return false;
+        }
+        return true;
+    }
+
+private:
+    HANDLE handle_;
+};
+
+}  // namespace
+
+std::unique_ptr<OutputFile> OutputFile::Create(const std::string& path, std::string* error) {
+    HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                           FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        if (error) *error = LastErrorText();
+        return nullptr;
+    }
+    return std::make_unique<WindowsOutputFile>(h);
+}
+
+}  // namespace vantrel::platform

@@ -1,0 +1,15 @@
+#pragma once
+// Whether a folder lies on a given stretch of sectors of a drive: a restore
+// must never write onto the partition it is recovering from, since the new
+// files could land on the very clusters being read back.
+#include <cstdint>
+#include <string>
+
+namespace vantrel::platform {
+
+// drivePath: the device behind the drive (an image file never clashes);
+// firstSector/sectorCount: the partition, in 512-byte sectors of that drive.
+bool FolderLiesOnDriveRange(const std::string& folder, const std::string& drivePath, uint64_t firstSector,
+                            uint64_t sectorCount);
+
+}  // namespace vantrel::platform

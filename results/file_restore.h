@@ -1,0 +1,44 @@
+#pragma once
+// Restores one found file: decodes its record in MFTImage and writes its data
+// (the resident bytes, or its runs read from the disk) into a new file.
+//   - Runs are read in blocks of at most kRestoreBlockBytes, so any run
+//     restores in bounded memory.
+//   - A run that cannot be read is written as zeros of its length, so the
+//     runs after it keep their place and the file keeps its size; the file is
+//     reported as damaged.
+//   - A sparse run is written as zeros.
+//   - No file is written longer than the partition it comes from.
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "disk/sector_access.h"
+#include "ntfs/deleted_file_scan.h"
+
+namespace vantrel {
+
+inline constexpr uint32_t kRestoreBlockBytes = 4u << 20;
+
+enum class RestoreStatus {
+    Restored,          // a file was written (possibly stopped early, possibly damaged)
+    NoRecord,          // no usable record position, or nothing to restore (size 0)
+    CannotCreate,      // neither the name nor the fallback name could be created
+    WriteFailed,       // a write failed: the whole restore must end
+};
+
+struct FileRestoreResult {
+    RestoreStatus Status = RestoreStatus::NoRecord;
+    std::string WrittenPath;
+    int UnreadableRuns = 0;
+    bool Stopped = false;  // the stop request came while this file was written
+    std::string Error;     // the system's words for a failed write
+};
+
+// value: the file's stored value ("position#date#time#size"); name: the name
+// to give it inside folder; fallbackName: the name when that fails. keepGoing
+// runs once per run and answers false when the user asked to stop.
+FileRestoreResult RestoreFile(ScanSession& session, SectorAccess& disks, const std::string& value,
+                              const std::string& folder, const std::string& name, const std::string& fallbackName,
+                              const std::function<bool()>& keepGoing);
+
+}  // namespace vantrel

@@ -1,0 +1,480 @@
+/*
+ * make-sample-disk: builds a whole-disk image (a sparse file) with a master
+ * boot record and one NTFS partition starting at sector 2048. The partition
+ * is formatted by mkntfs and filled through libntfs-3g, the real NTFS driver,
+ * without mounting and without root: nested folders, text files, documents
+ * and pictures of many sizes, files small enough to stay resident in their
+ * MFT record, fragmented files, names outside ASCII, and then a share of them
+ * deleted. A manifest (tab-separated) records every folder and file made.
+ *
+ * Usage: make-sample-disk --out DISK.img [--size-gib N] [--files N]
+ *        [--deleted N] [--large-mib N] [--seed N] [--manifest PATH] [--quiet]
+ */
+#define _GNU_SOURCE
+#include <stddef.h>
+#include <stdarg.h>
+#include <stdio.h>
+#include <time.h>
+#include <sys/types.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <getopt.h>
+#include <stdint.h>
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+
+#include <ntfs-3g/volume.h>
+#include <ntfs-3g/dir.h>
+#include <ntfs-3g/attrib.h>
+#include <ntfs-3g/inode.h>
+#include <ntfs-3g/runlist.h>
+
+#include "sample_content.h"
+
+#define PARTITION_START_SECTOR 2048ULL
+#define CLUSTER 4096ULL
+#define PIECE (1u << 20)
+
+typedef struct {
+    char path[1024];     /* from the root, '/' between names */
+    u64 record;          /* MFT record number */
+    u64 parent;          /* MFT record number of the folder */
+    int is_dir;
+    int deleted;
+    u64 size;
+    u64 hash;
+    const char *kind;
+    u64 seed;
+} Entry;
+
+static Entry *entries;
+static size_t entry_count, entry_capacity;
+static int quiet;
+
+static void die(const char *fmt, ...) {
+    va_list ap;
+    va_start(ap, fmt);
+    fprintf(stderr, "make-sample-disk: ");
+    vfprintf(stderr, fmt, ap);
+    fprintf(stderr, "\n");
+    va_end(ap);
+    exit(1);
+}
+
+static Entry *new_entry(void) {
+    if (entry_count == entry_capacity) {
+        entry_capacity = entry_capacity ? entry_capacity * 2 : 1024;
+        entries = realloc(entries, entry_capacity * sizeof *entries);
+        if (!entries) die("out of memory");
+    }
+    Entry *e = &entries[entry_count++];
+    memset(e, 0, sizeof *e);
+    return e;
+}
+
+/* UTF-8 to the UTF-16LE units NTFS keeps; returns the unit count. */
+static int utf16_name(const char *utf8, ntfschar *out, int capacity) {
+    int n = 0;
+    const unsigned char *p = (const unsigned char *)utf8;
+    while (*p) {
+        uint32_t c;
+        if (*p < 0x80) c = *p++;
+        else if ((*p >> 5) == 6) { c = (uint32_t)(*p++ & 0x1F) << 6; c |= *p++ & 0x3F; }
+        else if ((*p >> 4) == 14) { c = (uint32_t)(*p++ & 0x0F) << 12; c |= (uint32_t)(*p++ & 0x3F) << 6; c |= *p++ & 0x3F; }
+        else { c = (uint32_t)(*p++ & 0x07) << 18; c |= (uint32_t)(*p++ & 0x3F) << 12; c |= (uint32_t)(*p++ & 0x3F) << 6; c |= *p++ & 0x3F; }
+        if (c >= 0x10000) {
+            if (n + 2 > capacity) die("name too long: %s", utf8);
+            c -= 0x10000;
+            out[n++] = (ntfschar)(0xD800 + (c >> 10));
+            out[n++] = (ntfschar)(0xDC00 + (c & 0x3FF));
+        } else {
+            if (n + 1 > capacity) die("name too long: %s", utf8);
+            out[n++] = (ntfschar)c;
+        }
+    }
+    return n;
+}
+
+static const char *base_name(const char *path) {
+    const char *slash = strrchr(path, '/');
+    return slash ? slash + 1 : path;
+}
+
+/* Creates a folder or file named name in the folder parent; returns its open inode. */
+static ntfs_inode *create_inode(ntfs_volume *vol, const Entry *parent_entry, u64 parent, const char *name,
+                                mode_t type, Entry **made) {
+    ntfschar uname[256];
+    int len = utf16_name(name, uname, 255);
+    ntfs_inode *dir = ntfs_inode_open(vol, parent);
+    if (!dir) die("cannot open folder record %llu: %s", (unsigned long long)parent, strerror(errno));
+    ntfs_inode *ni = ntfs_create(dir, const_cpu_to_le32(0), uname, (u8)len, type);
+    if (!ni) die("cannot create %s: %s", name, strerror(errno));
+    ntfs_inode_close(dir);
+    char path[sizeof entries[0].path];
+    if (snprintf(path, sizeof path, "%s%s%s", parent_entry ? parent_entry->path : "", parent_entry ? "/" : "", name) >=
+        (int)sizeof path)
+        die("path too long: %s", name);
+    Entry *e = new_entry();  /* may move the table, and parent_entry with it */
+    memcpy(e->path, path, sizeof path);
+    e->record = ni->mft_no;
+    e->parent = parent;
+    e->is_dir = type == S_IFDIR;
+    *made = e;
+    return ni;
+}
+
+static size_t make_folder(ntfs_volume *vol, size_t parent_index, const char *name) {
+    Entry *made;
+    const Entry *parent = parent_index == (size_t)-1 ? NULL : &entries[parent_index];
+    u64 parent_record = parent ? parent->record : FILE_root;
+    ntfs_inode *ni = create_inode(vol, parent, parent_record, name, S_IFDIR, &made);
+    ntfs_inode_close(ni);
+    return (size_t)(made - entries);
+}
+
+typedef struct {
+    ntfs_inode *ni;
+    ntfs_attr *na;
+    size_t index;
+} OpenFile;
+
+static OpenFile open_new_file(ntfs_volume *vol, size_t folder_index, const char *name, const char *kind, u64 seed,
+                              u64 size) {
+    OpenFile f;
+    Entry *made;
+    const Entry *parent = folder_index == (size_t)-1 ? NULL : &entries[folder_index];
+    f.ni = create_inode(vol, parent, parent ? parent->record : FILE_root, name, S_IFREG, &made);
+    made->kind = kind;
+    made->seed = seed;
+    made->size = size;
+    made->hash = FNV1A64_INIT;
+    f.index = (size_t)(made - entries);
+    f.na = ntfs_attr_open(f.ni, AT_DATA, AT_UNNAMED, 0);
+    if (!f.na) die("cannot open the data of %s: %s", name, strerror(errno));
+    return f;
+}
+
+/* Writes the bytes [from, to) of the file's content. */
+static void write_piece(OpenFile *f, u64 from, u64 to, unsigned char *buffer) {
+    Entry *e = &entries[f->index];
+    while (from < to) {
+        size_t n = (size_t)((to - from) < PIECE ? (to - from) : PIECE);
+        sample_fill(e->kind, e->seed, from, buffer, n);
+        e->hash = fnv1a64_update(e->hash, buffer, n);
+        if (ntfs_attr_pwrite(f->na, (s64)from, (s64)n, buffer) != (s64)n)
+            die("cannot write %s: %s", e->path, strerror(errno));
+        from += n;
+    }
+}
+
+static void close_file(OpenFile *f) {
+    ntfs_attr_close(f->na);
+    if (ntfs_inode_close(f->ni)) die("cannot close %s: %s", entries[f->index].path, strerror(errno));
+}
+
+static size_t make_file(ntfs_volume *vol, size_t folder, const char *name, const char *kind, u64 seed, u64 size,
+                        unsigned char *buffer) {
+    OpenFile f = open_new_file(vol, folder, name, kind, seed, size);
+    write_piece(&f, 0, size, buffer);
+    close_file(&f);
+    return f.index;
+}
+
+/* Two files written in turns, 16 KiB at a time, so that each one's clusters
+ * interleave with the other's: both end up in many runs. */
+static void make_fragmented_pair(ntfs_volume *vol, size_t folder, const char *a, const char *b, u64 seed, u64 size_a,
+                                 u64 size_b, unsigned char *buffer, size_t *index_a, size_t *index_b) {
+    OpenFile fa = open_new_file(vol, folder, a, "doc", seed, size_a);
+    OpenFile fb = open_new_file(vol, folder, b, "jpg", seed + 1, size_b);
+    const u64 step = 16384;
+    for (u64 at = 0; at < size_a || at < size_b; at += step) {
+        if (at < size_a) write_piece(&fa, at, at + step < size_a ? at + step : size_a, buffer);
+        if (at < size_b) write_piece(&fb, at, at + step < size_b ? at + step : size_b, buffer);
+    }
+    close_file(&fa);
+    close_file(&fb);
+    *index_a = fa.index;
+    *index_b = fb.index;
+}
+
+static void delete_entry(ntfs_volume *vol, size_t index) {
+    Entry *e = &entries[index];
+    ntfschar uname[256];
+    int len = utf16_name(base_name(e->path), uname, 255);
+    ntfs_inode *ni = ntfs_inode_open(vol, e->record);
+    ntfs_inode *dir = ntfs_inode_open(vol, e->parent);
+    if (!ni || !dir) die("cannot open %s to delete it", e->path);
+    if (ntfs_delete(vol, e->path, ni, dir, uname, (u8)len)) die("cannot delete %s: %s", e->path, strerror(errno));
+    e->deleted = 1;
+}
+
+static void run_mkntfs(const char *partition) {
+    pid_t pid = fork();
+    if (pid < 0) die("fork: %s", strerror(errno));
+    if (pid == 0) {
+        if (quiet) {
+            int null = open("/dev/null", O_WRONLY);
+            if (null >= 0) { dup2(null, 1); dup2(null, 2); }
+        }
+        execlp("mkntfs", "mkntfs", "-q", "-Q", "-F", "-s", "512", "-c", "4096", "-p", "2048", "-H", "255", "-S", "63",
+               "-L", "Sample", partition, (char *)NULL);
+        execl("/usr/sbin/mkntfs", "mkntfs", "-q", "-Q", "-F", "-s", "512", "-c", "4096", "-p", "2048", "-H", "255",
+              "-S", "63", "-L", "Sample", partition, (char *)NULL);
+        fprintf(stderr, "make-sample-disk: cannot run mkntfs (Debian package ntfs-3g): %s\n", strerror(errno));
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) die("mkntfs failed on %s", partition);
+}
+
+/* Copies the partition file into the disk image at sector 2048, skipping holes. */
+static void assemble_disk(const char *partition, const char *disk, u64 partition_sectors) {
+    int in = open(partition, O_RDONLY);
+    int out = open(disk, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (in < 0 || out < 0) die("cannot open %s or %s: %s", partition, disk, strerror(errno));
+    const off_t base = (off_t)(PARTITION_START_SECTOR * 512);
+    if (ftruncate(out, base + (off_t)(partition_sectors * 512))) die("cannot size %s: %s", disk, strerror(errno));
+
+    unsigned char mbr[512] = {0};
+    unsigned char *entry = mbr + 446;
+    entry[0] = 0x00;
+    entry[4] = 0x07; /* NTFS */
+    u64 start = PARTITION_START_SECTOR, count = partition_sectors;
+    for (int i = 0; i < 4; ++i) {
+        entry[8 + i] = (unsigned char)(start >> (8 * i));
+        entry[12 + i] = (unsigned char)(count >> (8 * i));
+    }
+    mbr[510] = 0x55;
+    mbr[511] = 0xAA;
+    if (pwrite(out, mbr, 512, 0) != 512) die("cannot write the master boot record: %s", strerror(errno));
+
+    static unsigned char buffer[PIECE];
+    off_t end = lseek(in, 0, SEEK_END), at = 0;
+    while (at < end) {
+        off_t data = lseek(in, at, SEEK_DATA);
+        if (data < 0) break;
+        off_t hole = lseek(in, data, SEEK_HOLE);
+        for (off_t p = data; p < hole;) {
+            size_t n = (size_t)(hole - p < (off_t)PIECE ? hole - p : (off_t)PIECE);
+            ssize_t got = pread(in, buffer, n, p);
+            if (got <= 0 || pwrite(out, buffer, (size_t)got, base + p) != got) die("copy failed: %s", strerror(errno));
+            p += got;
+        }
+        at = hole;
+    }
+    close(in);
+    if (close(out)) die("cannot close %s: %s", disk, strerror(errno));
+}
+
+/* The scan finds the MFT only where one of its probes lands: the first probe
+ * is at cluster (clusters / 2000). */
+static int mft_reaches_first_probe(ntfs_volume *vol, u64 partition_sectors, u64 *probe, u64 *mft_clusters) {
+    u64 clusters = (partition_sectors - 1) / 8;
+    *probe = clusters / 2000;
+    *mft_clusters = 0;
+    if (ntfs_attr_map_whole_runlist(vol->mft_na)) return 0;
+    int reached = 0;
+    for (runlist_element *rl = vol->mft_na->rl; rl && rl->length; ++rl) {
+        if (rl->lcn < 0) continue;
+        *mft_clusters += (u64)rl->length;
+        if ((u64)rl->lcn <= *probe && *probe < (u64)(rl->lcn + rl->length)) reached = 1;
+    }
+    return reached;
+}
+
+static void write_manifest(const char *path) {
+    FILE *out = fopen(path, "w");
+    if (!out) die("cannot write %s: %s", path, strerror(errno));
+    fprintf(out, "deleted\trecord\tparent\tkind\tsize\tfnv1a64\tpath\n");
+    for (size_t i = 0; i < entry_count; ++i) {
+        const Entry *e = &entries[i];
+        fprintf(out, "%d\t%llu\t%llu\t%s\t%llu\t%016llx\t%s\n", e->deleted, (unsigned long long)e->record,
+                (unsigned long long)e->parent, e->is_dir ? "dir" : e->kind, (unsigned long long)e->size,
+                (unsigned long long)(e->is_dir ? 0 : e->hash), e->path);
+    }
+    if (fclose(out)) die("cannot write %s", path);
+}
+
+static const char *const kFirstNames[] = {"Alice", "Bob", "Carol"};
+static const char *const kUserFolders[] = {"Documents", "Pictures", "Downloads"};
+
+int main(int argc, char **argv) {
+    const char *out_path = NULL, *manifest_path = NULL;
+    u64 size_gib = 6, files = 4000, deleted = 400, large_mib = 0, seed = 1;
+    static const struct option options[] = {
+        {"out", required_argument, 0, 'o'},   {"size-gib", required_argument, 0, 'g'},
+        {"files", required_argument, 0, 'f'}, {"deleted", required_argument, 0, 'd'},
+        {"large-mib", required_argument, 0, 'l'}, {"seed", required_argument, 0, 's'},
+        {"manifest", required_argument, 0, 'm'}, {"quiet", no_argument, 0, 'q'},
+        {"help", no_argument, 0, 'h'},        {0, 0, 0, 0}};
+    int c;
+    while ((c = getopt_long(argc, argv, "", options, NULL)) != -1) {
+        switch (c) {
+            case 'o': out_path = optarg; break;
+            case 'g': size_gib = strtoull(optarg, NULL, 10); break;
+            case 'f': files = strtoull(optarg, NULL, 10); break;
+            case 'd': deleted = strtoull(optarg, NULL, 10); break;
+            case 'l': large_mib = strtoull(optarg, NULL, 10); break;
+            case 's': seed = strtoull(optarg, NULL, 10); break;
+            case 'm': manifest_path = optarg; break;
+            case 'q': quiet = 1; break;
+            default:
+                printf("usage: make-sample-disk --out DISK.img [--size-gib N (6)] [--files N (4000)] "
+                       "[--deleted N (400)] [--large-mib N (0)] [--seed N (1)] [--manifest PATH] [--quiet]\n");
+                return c == 'h' ? 0 : 2;
+        }
+    }
+    if (!out_path) die("--out DISK.img is required (see --help)");
+    if (size_gib < 5 || size_gib > 1000) die("--size-gib must be from 5 to 1000 (partitions under 5 GiB are not listed)");
+    if (deleted > files) deleted = files;
+
+    char partition[4096], manifest_default[4096];
+    snprintf(partition, sizeof partition, "%s.partition", out_path);
+    snprintf(manifest_default, sizeof manifest_default, "%s.manifest.tsv", out_path);
+    if (!manifest_path) manifest_path = manifest_default;
+
+    u64 partition_sectors = size_gib * 2097152ULL + 1;  /* listed with Size = size_gib */
+    partition_sectors -= partition_sectors % 8;
+    int fd = open(partition, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0 || ftruncate(fd, (off_t)(partition_sectors * 512)) || close(fd))
+        die("cannot make %s: %s", partition, strerror(errno));
+    run_mkntfs(partition);
+
+    ntfs_volume *vol = ntfs_mount(partition, NTFS_MNT_NONE);
+    if (!vol) die("libntfs-3g cannot open %s: %s", partition, strerror(errno));
+    unsigned char *buffer = malloc(PIECE);
+    if (!buffer) die("out of memory");
+    SampleRandom rnd;
+    sample_random_seed(&rnd, seed);
+
+    /* Folders. */
+    size_t *leaves = NULL, leaf_count = 0, leaf_capacity = 0;
+#define ADD_LEAF(i) do { if (leaf_count == leaf_capacity) { leaf_capacity = leaf_capacity ? 2 * leaf_capacity : 256; \
+        leaves = realloc(leaves, leaf_capacity * sizeof *leaves); } leaves[leaf_count++] = (i); } while (0)
+    size_t users = make_folder(vol, (size_t)-1, "Users");
+    for (int u = 0; u < 3; ++u) {
+        size_t user = make_folder(vol, users, kFirstNames[u]);
+        for (int k = 0; k < 3; ++k) ADD_LEAF(make_folder(vol, user, kUserFolders[k]));
+    }
+    size_t photos = make_folder(vol, (size_t)-1, "Photos");
+    for (int y = 2019; y <= 2024; ++y) {
+        char name[16];
+        snprintf(name, sizeof name, "%d", y);
+        size_t year = make_folder(vol, photos, name);
+        for (int m = 1; m <= 12; ++m) {
+            snprintf(name, sizeof name, "%02d", m);
+            ADD_LEAF(make_folder(vol, year, name));
+        }
+    }
+    size_t projects = make_folder(vol, (size_t)-1, "Projects");
+    u64 project_count = files / 150 > 10 ? files / 150 : 10;
+    for (u64 p = 1; p <= project_count; ++p) {
+        char name[32];
+        snprintf(name, sizeof name, "Project %03llu", (unsigned long long)p);
+        size_t project = make_folder(vol, projects, name);
+        ADD_LEAF(project);
+        if (p % 4 == 0) ADD_LEAF(make_folder(vol, project, "Drafts"));
+    }
+    size_t music = make_folder(vol, (size_t)-1, "Music");
+    ADD_LEAF(music);
+    size_t deep = make_folder(vol, (size_t)-1, "Deep");
+    for (int level = 1; level <= 13; ++level) {
+        char name[16];
+        snprintf(name, sizeof name, "L%02d", level);
+        deep = make_folder(vol, deep, name);
+    }
+    size_t old_stuff = make_folder(vol, (size_t)-1, "Old Stuff");
+    size_t alice_docs = leaves[0];
+
+    /* Files that each show one case the scan and the restore must get right;
+     * every one of them is deleted below. */
+    size_t special[32], special_count = 0;
+    special[special_count++] = make_file(vol, (size_t)-1, "root note.txt", "txt", seed * 7 + 1, 300, buffer);
+    special[special_count++] = make_file(vol, alice_docs, "a=b.txt", "txt", seed * 7 + 2, 5000, buffer);
+    special[special_count++] = make_file(vol, alice_docs, "Ünïcödé ½ файл 文件.txt", "txt", seed * 7 + 3, 9000, buffer);
+    special[special_count++] = make_file(vol, alice_docs, "emoji 😀 note.txt", "txt", seed * 7 + 4, 700, buffer);
+    special[special_count++] = make_file(vol, alice_docs, "report.doc", "doc", seed * 7 + 5, 15360, buffer);
+    special[special_count++] = make_file(vol, alice_docs, "Report.DOC", "doc", seed * 7 + 6, 20480, buffer);
+    special[special_count++] = make_file(vol, deep, "deep file.txt", "txt", seed * 7 + 7, 12345, buffer);
+    special[special_count++] = make_file(vol, music, "tiny.txt", "txt", seed * 7 + 8, 37, buffer);
+    for (int k = 0; k < 5; ++k) {
+        char name[32];
+        snprintf(name, sizeof name, "old %d.doc", k + 1);
+        special[special_count++] = make_file(vol, old_stuff, name, "doc", seed * 7 + 10 + (u64)k, 4096 * (u64)(k + 1) + 100, buffer);
+    }
+    size_t frag_a, frag_b;
+    make_fragmented_pair(vol, leaves[1], "fragmented a.doc", "fragmented b.jpg", seed * 7 + 20, 300000, 250000,
+                         buffer, &frag_a, &frag_b);
+    special[special_count++] = frag_a;
+    size_t large = (size_t)-1;
+    if (large_mib) {
+        large = make_file(vol, music, "large video.mp4", "mp4", seed * 7 + 30, large_mib << 20, buffer);
+        special[special_count++] = large;
+    }
+
+    /* The bulk: files of every size over the leaf folders, fragmented pairs among them. */
+    size_t first_bulk = entry_count;
+    for (u64 i = 0; i < files; ++i) {
+        size_t folder = leaves[sample_random_next(&rnd) % leaf_count];
+        u64 pick = sample_random_next(&rnd) % 100, size;
+        const char *kind;
+        if (pick < 25) { kind = "txt"; size = sample_random_range(&rnd, 1, 600); }
+        else if (pick < 55) { kind = (pick & 1) ? "txt" : "csv"; size = sample_random_range(&rnd, 1024, 65536); }
+        else if (pick < 75) { kind = (pick & 1) ? "doc" : "pdf"; size = sample_random_range(&rnd, 8192, 262144); }
+        else if (pick < 97) { kind = (pick & 1) ? "jpg" : "png"; size = sample_random_range(&rnd, 32768, 524288); }
+        else { kind = "log"; size = sample_random_range(&rnd, 65536, 1048576); }
+        char name[64];
+        snprintf(name, sizeof name, "file %06llu.%s", (unsigned long long)i, kind);
+        if (i % 97 == 5 && i + 1 < files) {
+            char other[64];
+            snprintf(other, sizeof other, "file %06llu.jpg", (unsigned long long)(i + 1));
+            size_t a, b;
+            make_fragmented_pair(vol, folder, name, other, seed * 1000003 + i, 65536 + size % 200000,
+                                 98304 + size % 150000, buffer, &a, &b);
+            ++i;
+            continue;
+        }
+        make_file(vol, folder, name, kind, seed * 1000003 + i, size, buffer);
+        if (!quiet && i % 1000 == 999) fprintf(stderr, "\r%llu files made", (unsigned long long)(i + 1));
+    }
+    if (!quiet) fprintf(stderr, "\r%llu files made\n", (unsigned long long)files);
+
+    /* Deletions come last, so no freed cluster or record is used again. */
+    for (size_t k = 0; k < special_count; ++k) delete_entry(vol, special[k]);
+    delete_entry(vol, old_stuff);
+    size_t bulk = entry_count - first_bulk;
+    u64 to_delete = deleted > special_count ? deleted - special_count : 0;
+    for (u64 k = 0; k < to_delete && bulk > 0; ++k) {
+        size_t index = first_bulk + (size_t)(k * bulk / to_delete);
+        if (!entries[index].deleted && !entries[index].is_dir) delete_entry(vol, index);
+    }
+
+    u64 probe, mft_clusters;
+    int reached = mft_reaches_first_probe(vol, partition_sectors, &probe, &mft_clusters);
+    if (ntfs_umount(vol, FALSE)) die("cannot close the volume: %s", strerror(errno));
+    assemble_disk(partition, out_path, partition_sectors);
+    unlink(partition);
+    write_manifest(manifest_path);
+    free(buffer);
+    free(leaves);
+
+    u64 deleted_made = 0;
+    for (size_t i = 0; i < entry_count; ++i) deleted_made += entries[i].deleted;
+    if (!quiet)
+        printf("%s: %llu GiB NTFS partition at sector %llu, %zu entries (%llu deleted); MFT of %llu clusters, "
+               "first probe at cluster %llu\n",
+               out_path, (unsigned long long)size_gib, PARTITION_START_SECTOR, entry_count,
+               (unsigned long long)deleted_made, (unsigned long long)mft_clusters, (unsigned long long)probe);
+    if (!reached) {
+        fprintf(stderr,
+                "make-sample-disk: the MFT (%llu clusters from cluster 4) does not reach cluster %llu, the scan's "
+                "first probe: the scan would not find it. Make more files (--files) or a smaller partition.\n",
+                (unsigned long long)mft_clusters, (unsigned long long)probe);
+        return 3;
+    }
+    return 0;
+}
