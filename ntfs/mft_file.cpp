@@ -9,7 +9,7 @@ bool DecodeFileData(MftImage& image, int64_t position, TMFTFile& file, const std
     file.Resident = false;
     file.ResidentLength = 0;
     file.Size = 0;
-    if (position < 0 || position % kRecordSize != 0 || static_cast<uint64_t>(position) + kRecordSize > image.size())
+    if (position < 0 || position % kRecordSize != 0 || static_cast<uint64_t>(position) + 2 * kRecordSize > image.size())  // the last 1024 bytes are spare
         return false;
     unsigned char* record = image.data() + position;
     ApplyFixups(record);

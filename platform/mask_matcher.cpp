@@ -27,7 +27,7 @@ std::optional<FileMask> FileMask::Compile(std::string_view mask, std::string* er
                     closed = true;
                     break;
                 }
-                if (a == '-') {
+                if (a == '-' && set.ranges.empty()) {
                     if (error) *error = "a range in '[...]' has nothing before its '-'";
                     return std::nullopt;
                 }

@@ -1,0 +1,201 @@
+#include <gtest/gtest.h>
+
+#include <numeric>
+
+#include "results/file_restore.h"
+#include "results/restore_names.h"
+#include "support/record_builder.h"
+#include "support/temp_dir.h"
+
+namespace vantrel {
+namespace {
+
+using test::RecordBuilder;
+
+// A disk in memory whose cluster c holds bytes (c * 31 + i) & 0xFF, a session
+// whose partition starts at sector 0, and a restore folder.
+class RestoreTest : public ::testing::Test {
+protected:
+    static constexpr int kClusters = 4096;  // 16 MiB
+
+    RestoreTest() : disk_(std::make_shared<std::vector<unsigned char>>(size_t{kClusters} * 4096)) {
+        for (size_t i = 0; i < disk_->size(); ++i) (*disk_)[i] = Expected(i / 4096, i % 4096);
+        platform::DriveMap map;
+        map.AssignMemory(0, disk_);
+        disks_ = std::make_unique<SectorAccess>(std::move(map));
+        session_.ScannedPartition = Selection{"0", 0, kClusters * 4};  // a partition larger than the disk
+    }
+
+    static unsigned char Expected(size_t cluster, size_t offset) {
+        return static_cast<unsigned char>(cluster * 31 + offset);
+    }
+
+    // Stores one record and answers its value.
+    std::string Store(const std::vector<unsigned char>& record) {
+        session_.MFTImage = test::ImageOf({record});
+        return "0#d#t#1";
+    }
+
+    FileRestoreResult Restore(const std::string& value, const std::string& name = "out.bin",
+                              std::function<bool()> keepGoing = [] { return true; }) {
+        return RestoreFile(session_, *disks_, value, dir_.Path().string(), name, "File7", keepGoing);
+    }
+
+    std::vector<unsigned char> Clusters(std::initializer_list<std::pair<size_t, size_t>> runs, size_t size) {
+        std::vector<unsigned char> out;
+        for (auto [lcn, length] : runs)
+            for (size_t c = lcn; c < lcn + length; ++c)
+                for (size_t i = 0; i < 4096; ++i) out.push_back(c < kClusters ? Expected(c, i) : 0);
+        out.resize(std::min(out.size(), size));
+        return out;
+    }
+
+    std::vector<unsigned char> Written(const std::string& name = "out.bin") {
+        return test::ReadWholeFile(dir_.File(name));
+    }
+
+    std::shared_ptr<std::vector<unsigned char>> disk_;
+    std::unique_ptr<SectorAccess> disks_;
+    ScanSession session_;
+    test::TempDir dir_;
+};
+
+TEST_F(RestoreTest, RunsAreCutAtTheRealSize) {
+    struct Case {
+        const char* what;
+        int64_t size;
+        std::vector<unsigned char> runList;
+        std::vector<unsigned char> expected;
+    } cases[] = {
+        {"5000 bytes in one run of 2", 5000, {0x11, 0x02, 0x20, 0x00}, Clusters({{32, 2}}, 5000)},
+        {"8192 bytes in two runs of 1", 8192, {0x11, 0x01, 0x20, 0x11, 0x01, 0x10, 0x00}, Clusters({{32, 1}, {48, 1}}, 8192)},
+        {"5000 bytes in three runs of 1", 5000, {0x11, 0x01, 0x20, 0x11, 0x01, 0x10, 0x11, 0x01, 0x10, 0x00},
+         Clusters({{32, 1}, {48, 1}, {64, 1}}, 5000)},
+        {"a run longer than one read block", 9 << 20, {0x12, 0x00, 0x09, 0x10, 0x00},
+         Clusters({{16, 0x900}}, 9 << 20)},
+    };
+    for (const auto& c : cases) {
+        auto value = Store(RecordBuilder().FileName(5, u"x").NonResidentData(c.size, c.runList).End().OnDisk());
+        auto result = Restore(value);
+        EXPECT_EQ(result.Status, RestoreStatus::Restored) << c.what;
+        EXPECT_EQ(result.UnreadableRuns, 0) << c.what;
+        EXPECT_TRUE(Written() == c.expected) << c.what;
+    }
+}
+
+TEST_F(RestoreTest, UnreadableRunIsWrittenAsZerosAndReported) {
+    // 10000 bytes in runs of 1 cluster at 32, past the disk's end, and 48.
+    auto value = Store(RecordBuilder()
+                           .FileName(5, u"x")
+                           .NonResidentData(10000, {0x11, 0x01, 0x20, 0x31, 0x01, 0x00, 0x00, 0x01,
+                                                    0x31, 0x01, 0x10, 0x00, 0xFF, 0x00})
+                           .End()
+                           .OnDisk());
+    auto result = Restore(value);
+    ASSERT_EQ(result.Status, RestoreStatus::Restored);
+    EXPECT_EQ(result.UnreadableRuns, 1);
+    auto written = Written();
+    ASSERT_EQ(written.size(), 10000u);
+    auto first = Clusters({{32, 1}}, 4096);
+    EXPECT_TRUE(std::equal(first.begin(), first.end(), written.begin()));
+    EXPECT_TRUE(std::all_of(written.begin() + 4096, written.begin() + 8192, [](unsigned char b) { return b == 0; }));
+    auto third = Clusters({{48, 1}}, 1808);
+    EXPECT_TRUE(std::equal(third.begin(), third.end(), written.begin() + 8192));
+}
+
+TEST_F(RestoreTest, SparseRunIsZerosAndTheRunsAfterItFollow) {
+    auto value = Store(
+        RecordBuilder().FileName(5, u"x").NonResidentData(3 * 4096, {0x11, 0x01, 0x20, 0x01, 0x01, 0x11, 0x01, 0x10, 0x00}).End().OnDisk());
+    ASSERT_EQ(Restore(value).Status, RestoreStatus::Restored);
+    auto expected = Clusters({{32, 1}}, 4096);
+    expected.resize(8192, 0);
+    auto last = Clusters({{48, 1}}, 4096);
+    expected.insert(expected.end(), last.begin(), last.end());
+    EXPECT_TRUE(Written() == expected);
+}
+
+TEST_F(RestoreTest, NothingLongerThanThePartition) {
+    session_.ScannedPartition.PartitionClusterCount = 100;
+    // A real size of 2^62 and a sparse run of 2^31 - 1 clusters.
+    auto value = Store(RecordBuilder()
+                           .FileName(5, u"x")
+                           .NonResidentData(int64_t{1} << 62, {0x04, 0xFF, 0xFF, 0xFF, 0x7F, 0x00})
+                           .End()
+                           .OnDisk());
+    ASSERT_EQ(Restore(value).Status, RestoreStatus::Restored);
+    EXPECT_EQ(Written().size(), 100u * 4096);
+}
+
+TEST_F(RestoreTest, ResidentFileIsWrittenWithoutReadingTheDisk) {
+    std::vector<unsigned char> bytes(300);
+    std::iota(bytes.begin(), bytes.end(), 0);
+    disk_->clear();  // any disk read would fail now
+    auto value = Store(RecordBuilder().FileName(5, u"x").ResidentData(bytes).End().OnDisk());
+    auto result = Restore(value);
+    EXPECT_EQ(result.Status, RestoreStatus::Restored);
+    EXPECT_EQ(result.UnreadableRuns, 0);
+    EXPECT_EQ(Written(), bytes);
+}
+
+TEST_F(RestoreTest, NoRecordNoFile) {
+    auto value = Store(RecordBuilder().FileName(5, u"x").End().OnDisk());
+    EXPECT_EQ(Restore(value).Status, RestoreStatus::NoRecord);
+    for (const char* bad : {"", "12", "x#1#2#3", "4096#d#t#1", "-1024#d#t#1"})
+        EXPECT_EQ(Restore(bad).Status, RestoreStatus::NoRecord) << bad;
+    EXPECT_FALSE(std::filesystem::exists(dir_.File("out.bin")));
+}
+
+TEST_F(RestoreTest, UnsafeNamesGoToTheFallbackName) {
+    auto value = Store(RecordBuilder().FileName(5, u"x").ResidentData({1, 2, 3}).End().OnDisk());
+    const std::string names[] = {"../escape.txt", "a/b", "a\\b", "..", ".", "", "c:stream", std::string(300, 'n')};
+    for (const std::string& name : names) {
+        std::filesystem::remove(dir_.File("File7"));
+        auto result = Restore(value, name);
+        ASSERT_EQ(result.Status, RestoreStatus::Restored) << name;
+        EXPECT_EQ(result.WrittenPath, dir_.File("File7")) << name;
+        EXPECT_EQ(Written("File7"), (std::vector<unsigned char>{1, 2, 3})) << name;
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir_.Path().parent_path() / "escape.txt"));
+}
+
+#ifndef _WIN32
+TEST_F(RestoreTest, LinkInTheRestoreFolderIsNotFollowed) {
+    test::TempDir elsewhere;
+    std::string victim = elsewhere.File("victim");
+    test::WriteWholeFile(victim, "keep");
+    std::filesystem::create_symlink(victim, dir_.File("report.doc"));
+    auto value = Store(RecordBuilder().FileName(5, u"x").ResidentData({1, 2, 3}).End().OnDisk());
+    auto result = Restore(value, "report.doc");
+    EXPECT_EQ(result.WrittenPath, dir_.File("File7"));
+    EXPECT_EQ(test::ReadWholeFile(victim), (std::vector<unsigned char>{'k', 'e', 'e', 'p'}));
+}
+#endif
+
+TEST_F(RestoreTest, ExistingFileIsReplaced) {
+    test::WriteWholeFile(dir_.File("out.bin"), std::string(10000, 'z'));
+    auto value = Store(RecordBuilder().FileName(5, u"x").ResidentData({7}).End().OnDisk());
+    ASSERT_EQ(Restore(value).Status, RestoreStatus::Restored);
+    EXPECT_EQ(Written(), (std::vector<unsigned char>{7}));
+}
+
+TEST_F(RestoreTest, StopEndsTheFileBeforeItsNextRun) {
+    auto value = Store(RecordBuilder().FileName(5, u"x").NonResidentData(8192, {0x11, 0x01, 0x20, 0x11, 0x01, 0x10, 0x00}).End().OnDisk());
+    std::string out = dir_.File("out.bin");
+    auto result = Restore(value, "out.bin", [&] {
+        std::error_code ec;
+        return !(std::filesystem::exists(out) && std::filesystem::file_size(out, ec) >= 4096);
+    });
+    EXPECT_EQ(result.Status, RestoreStatus::Restored);
+    EXPECT_TRUE(result.Stopped);
+    EXPECT_EQ(Written().size(), 4096u);
+}
+
+TEST(RestoreNames, SectionFoldersAreSafe) {
+    EXPECT_EQ(SectionFolders("0\\Users\\Docs\\"), (std::vector<std::string>{"0", "Users", "Docs"}));
+    EXPECT_EQ(SectionFolders("0\\.\\"), (std::vector<std::string>{"0"}));
+    EXPECT_EQ(SectionFolders("0\\..\\x:y\\"), (std::vector<std::string>{"0", "%2E%2E", "x%3Ay"}));
+    EXPECT_EQ(FallbackFileName(12), "File12");
+}
+
+}  // namespace
+}  // namespace vantrel

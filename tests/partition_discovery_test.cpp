@@ -1,0 +1,187 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "disk/drive_list.h"
+#include "disk/partition_discovery.h"
+#include "support/temp_dir.h"
+
+namespace vantrel {
+namespace {
+
+struct Entry {
+    uint8_t type;
+    uint32_t start;
+    uint32_t count;
+};
+
+// A 512-byte partition table sector with up to four entries.
+std::vector<unsigned char> Table(std::initializer_list<Entry> entries) {
+    std::vector<unsigned char> sector(512, 0);
+    int k = 0;
+    for (const Entry& e : entries) {
+        unsigned char* p = sector.data() + 446 + 16 * k++;
+        p[4] = e.type;
+        for (int i = 0; i < 4; ++i) {
+            p[8 + i] = static_cast<unsigned char>(e.start >> (8 * i));
+            p[12 + i] = static_cast<unsigned char>(e.count >> (8 * i));
+        }
+    }
+    sector[510] = 0x55;
+    sector[511] = 0xAA;
+    return sector;
+}
+
+constexpr uint32_t kGiB = 2097152;
+
+class DiscoveryTest : public ::testing::Test {
+protected:
+    // A sparse drive image with table sectors at the given sector numbers.
+    std::string Drive(const std::string& name, std::initializer_list<std::pair<uint32_t, std::vector<unsigned char>>> tables) {
+        test::SparseImage image(dir_.File(name), 64ull << 30);
+        for (const auto& [sector, bytes] : tables) image.Write(uint64_t{sector} * 512, bytes.data(), bytes.size());
+        return image.Path();
+    }
+    std::vector<PartitionEntry> List(std::initializer_list<std::string> drives) {
+        platform::DriveMap map;
+        int n = 0;
+        for (const auto& d : drives) map.Assign(n++, d);
+        SectorAccess disks(std::move(map));
+        platform::IniDocument doc;
+        ListPartitions(disks, doc);
+        return ReadPartitionEntries(doc);
+    }
+    test::TempDir dir_;
+};
+
+TEST_F(DiscoveryTest, NtfsEntryInTheMasterBootRecord) {
+    auto list = List({Drive("a", {{0, Table({{0x07, 63, 156296385}})}})});
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0].section, "1");
+    EXPECT_EQ(list[0].Drive, 0);
+    EXPECT_EQ(list[0].Type, "NTFS");
+    EXPECT_EQ(list[0].Size, 74);
+    EXPECT_EQ(list[0].StartSector, 63);
+    EXPECT_EQ(list[0].SectorCount, 156296384);
+}
+
+TEST_F(DiscoveryTest, TableRules) {
+    struct Case {
+        const char* what;
+        std::vector<unsigned char> mbr;
+        std::vector<std::string> types;  // listed, in order
+    } cases[] = {
+        {"first entry empty ends the table", Table({{0x00, 0, 0}, {0x07, 63, 20 * kGiB}}), {}},
+        {"exactly 5 GiB is listed", Table({{0x07, 63, 10485760}}), {"NTFS"}},
+        {"just under 5 GiB is not", Table({{0x07, 63, 10485759}}), {}},
+        {"negative count ends the table", Table({{0x07, 63, 0x80000000u}, {0x07, 64, 20 * kGiB}}), {}},
+        {"protective 0xEE lists nothing", Table({{0xEE, 1, 0xFFFFFFFFu}}), {}},
+        {"0x85 is listed, not followed", Table({{0x85, 2048, 20 * kGiB}}), {"Linux extended"}},
+        {"unknown type passed over, table goes on", Table({{0x42, 63, 20 * kGiB}, {0x83, 100, 6 * kGiB}}), {"Linux"}},
+        {"start 0 with a known type ends the table", Table({{0x07, 0, 20 * kGiB}, {0x83, 100, 6 * kGiB}}), {}},
+        {"small extended is neither listed nor followed", Table({{0x0F, 2048, kGiB}}), {}},
+    };
+    for (const auto& c : cases) {
+        auto list = List({Drive(std::string("d") + std::to_string(&c - cases), {{0, c.mbr}})});
+        std::vector<std::string> types;
+        for (const auto& e : list) types.push_back(e.Type);
+        EXPECT_EQ(types, c.types) << c.what;
+    }
+}
+
+TEST_F(DiscoveryTest, SecondPrimaryKeepsItsStart) {
+    auto list = List({Drive("a", {{0, Table({{0x07, 63, 20 * kGiB}, {0x0B, 41945715, 6 * kGiB}})}})});
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[1].StartSector, 41945715);
+    EXPECT_EQ(list[1].Type, "FAT32");
+}
+
+TEST_F(DiscoveryTest, ExtendedChainWithTwoLogicalPartitions) {
+    const uint32_t E = 40 * kGiB, L2 = 10 * kGiB, L3 = 20 * kGiB;
+    auto list = List({Drive("a", {{0, Table({{0x05, E, 100u * 1000 * 1000}})},
+                                  {E, Table({{0x07, 63, 6 * kGiB}, {0x05, L2, 8 * kGiB}})},
+                                  {E + L2, Table({{0x83, 63, 7 * kGiB}, {0x05, L3, 8 * kGiB}})},
+                                  {E + L3, Table({{0x0C, 63, 9 * kGiB}})}})});
+    ASSERT_EQ(list.size(), 3u);
+    EXPECT_EQ(list[0].StartSector, static_cast<int32_t>(E + 63));
+    EXPECT_EQ(list[1].StartSector, static_cast<int32_t>(E + L2 + 63));
+    EXPECT_EQ(list[2].StartSector, static_cast<int32_t>(E + L3 + 63));  // the third table was read at E + L3
+    EXPECT_EQ(list[2].Type, "FAT32 (LBA)");
+}
+
+TEST_F(DiscoveryTest, ChainsThatLoopEnd) {
+    const uint32_t E = 40 * kGiB, A = 8 * kGiB, B = 12 * kGiB;
+    // A table whose link leads back to itself.
+    auto self = List({Drive("self", {{0, Table({{0x05, E, 100u * 1000 * 1000}})},
+                                     {E, Table({{0x07, 63, 6 * kGiB}, {0x05, A, 8 * kGiB}})},
+                                     {E + A, Table({{0x07, 63, 6 * kGiB}, {0x05, A, 8 * kGiB}})}})});
+    EXPECT_EQ(self.size(), 2u);
+    // Two tables linking to each other.
+    auto cycle = List({Drive("cycle", {{0, Table({{0x05, E, 100u * 1000 * 1000}})},
+                                       {E, Table({{0x07, 63, 6 * kGiB}, {0x05, A, 8 * kGiB}})},
+                                       {E + A, Table({{0x07, 63, 6 * kGiB}, {0x05, B, 8 * kGiB}})},
+                                       {E + B, Table({{0x83, 63, 6 * kGiB}, {0x05, A, 8 * kGiB}})}})});
+    ASSERT_EQ(cycle.size(), 3u);
+    EXPECT_EQ(cycle[2].Type, "Linux");
+}
+
+TEST_F(DiscoveryTest, LinkPastTheEndOfTheDriveEndsTheWalk) {
+    const uint32_t E = 40 * kGiB;
+    auto list = List({Drive("a", {{0, Table({{0x05, E, 100u * 1000 * 1000}})},
+                                  {E, Table({{0x07, 63, 6 * kGiB}, {0x05, 0x7FFFFFF0, 8 * kGiB}})}})});
+    EXPECT_EQ(list.size(), 1u);
+}
+
+TEST_F(DiscoveryTest, FirstOfTwoLinksIsFollowed) {
+    const uint32_t E = 40 * kGiB;
+    auto list = List({Drive("a", {{0, Table({{0x05, E, 100u * 1000 * 1000}})},
+                                  {E, Table({{0x05, 10 * kGiB, 8 * kGiB}, {0x05, 20 * kGiB, 8 * kGiB}})},
+                                  {E + 10 * kGiB, Table({{0x07, 63, 6 * kGiB}})},
+                                  {E + 20 * kGiB, Table({{0x83, 63, 6 * kGiB}})}})});
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0].Type, "NTFS");
+}
+
+TEST_F(DiscoveryTest, TwoDrivesNumberOn) {
+    auto d0 = Drive("a", {{0, Table({{0x07, 63, 20 * kGiB}, {0x07, 50000000, 6 * kGiB}})}});
+    auto d1 = Drive("b", {{0, Table({{0x83, 2048, 7 * kGiB}})}});
+    platform::DriveMap map;
+    map.Assign(0, d0);
+    map.Assign(1, d1);
+    map.Assign(2, dir_.File("absent.img"));
+    SectorAccess disks(std::move(map));
+    platform::IniDocument doc;
+    EXPECT_EQ(ListPartitions(disks, doc), 3);
+    EXPECT_EQ(doc.SectionNames(), (std::vector<std::string>{"1", "2", "3"}));
+    Selection s = SelectPartition(doc, 3);
+    EXPECT_EQ(s.SelectedDrive, "1");
+    EXPECT_EQ(s.PartitionStartSector, 2048);
+    EXPECT_EQ(s.PartitionClusterCount, (7 * kGiB - 1) / 8);
+}
+
+TEST(DriveListFile, WrittenFileReadsBackAndOldOneIsReplaced) {
+    test::TempDir dir;
+    std::string path = dir.File("Drives.txt");
+    test::WriteWholeFile(path, "[1]\nDrive=3\n[7]\nDrive=1\n");
+    DriveListFile file(path);
+    EXPECT_TRUE(file.Document().SectionNames().empty());  // the old file was deleted
+    file.Document().WriteString("1", "Drive", "0");
+    file.Document().WriteString("1", "Type", "NTFS");
+    ASSERT_TRUE(file.Flush());
+    auto back = ReadPartitionEntries(platform::IniDocument::Load(path));
+    ASSERT_EQ(back.size(), 1u);
+    EXPECT_EQ(back[0].Type, "NTFS");
+    EXPECT_EQ(back[0].Size, 0);  // defaults for missing keys
+}
+
+TEST(DriveListFile, SelectingAMissingSectionGivesDefaults) {
+    platform::IniDocument doc;
+    Selection s = SelectPartition(doc, 4);
+    EXPECT_EQ(s.SelectedDrive, "0");
+    EXPECT_EQ(s.PartitionStartSector, 0);
+    EXPECT_EQ(s.PartitionClusterCount, 0);
+    EXPECT_EQ(ReadPartitionEntry(doc, "4").Type, "Unknown");
+}
+
+}  // namespace
+}  // namespace vantrel

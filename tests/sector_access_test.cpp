@@ -1,0 +1,120 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "disk/sector_access.h"
+#include "support/temp_dir.h"
+
+namespace vantrel {
+namespace {
+
+TEST(SectorByteOffset, SplitsAtTwoToTheTwentyThird) {
+    struct Case {
+        uint32_t sector;
+        uint64_t offset;
+    } cases[] = {
+        {0, 0},
+        {8388607u, 4294966784ull},
+        {8388608u, 4294967296ull},
+        {4294967295u, 2199023255040ull},
+        {static_cast<uint32_t>(int32_t{-1}), 2199023255040ull},
+    };
+    for (const auto& c : cases) EXPECT_EQ(SectorByteOffset(c.sector), c.offset) << c.sector;
+}
+
+TEST(ClusterToSector, AddsSignExtendedStart) {
+    EXPECT_EQ(ClusterToSector(0, 63), 63);
+    EXPECT_EQ(ClusterToSector(1, 63), 71);
+    EXPECT_EQ(ClusterToSector(786432, 63), 6291519);
+    EXPECT_EQ(ClusterToSector(10, -100), -20);
+    EXPECT_EQ(ClusterToSector(0, INT32_MIN), int64_t{INT32_MIN});
+}
+
+class SectorAccessTest : public ::testing::Test {
+protected:
+    SectorAccess Disks() {
+        platform::DriveMap map;
+        map.Assign(0, image_.Path());
+        map.Assign(1, dir_.File("missing.img"));
+        return SectorAccess(std::move(map));
+    }
+    test::TempDir dir_;
+    test::SparseImage image_{dir_.File("disk.img"), 4096 + 100};  // ends mid-sector
+};
+
+TEST_F(SectorAccessTest, ReadsTheBytesAtTheSector) {
+    unsigned char mark[4] = {1, 2, 3, 4};
+    image_.Write(512 * 3, mark, 4);
+    SectorAccess disks = Disks();
+    std::vector<unsigned char> buffer(512, 0xEE);
+    ASSERT_TRUE(disks.ReadSectors("0", 3, buffer.data(), 512));
+    EXPECT_EQ(0, std::memcmp(buffer.data(), mark, 4));
+    EXPECT_EQ(buffer[4], 0);
+}
+
+TEST_F(SectorAccessTest, MissingDriveFailsAndLeavesZeros) {
+    SectorAccess disks = Disks();
+    std::vector<unsigned char> buffer(4096, 0xEE);
+    for (const char* drive : {"1", "2", "x", "", "-1", " 0"}) {
+        std::fill(buffer.begin(), buffer.end(), 0xEE);
+        EXPECT_FALSE(disks.ReadSectors(drive, 0, buffer.data(), 4096)) << drive;
+        EXPECT_EQ(std::count(buffer.begin(), buffer.end(), 0), 4096) << drive;
+    }
+}
+
+TEST_F(SectorAccessTest, ReadCutShortByTheEndSucceedsWithZerosAfterIt) {
+    unsigned char tail[100];
+    std::memset(tail, 0x5A, sizeof tail);
+    image_.Write(4096, tail, sizeof tail);
+    SectorAccess disks = Disks();
+    std::vector<unsigned char> buffer(4096, 0xEE);
+    ASSERT_TRUE(disks.ReadSectors("0", 8, buffer.data(), 4096));
+    EXPECT_EQ(buffer[99], 0x5A);
+    EXPECT_EQ(buffer[100], 0);
+    EXPECT_EQ(buffer[4095], 0);
+}
+
+TEST_F(SectorAccessTest, ReadBeyondTheEndFails) {
+    SectorAccess disks = Disks();
+    std::vector<unsigned char> buffer(512, 0xEE);
+    EXPECT_FALSE(disks.ReadSectors("0", 100, buffer.data(), 512));
+    EXPECT_EQ(std::count(buffer.begin(), buffer.end(), 0), 512);
+}
+
+TEST_F(SectorAccessTest, WriteLandsAtTheSectorAndIsReadBack) {
+    SectorAccess disks = Disks();
+    std::vector<unsigned char> sector(512, 0x42);
+    ASSERT_TRUE(disks.ReadSectors("0", 2, std::vector<unsigned char>(512).data(), 512));  // keeps a reader open
+    ASSERT_TRUE(disks.WriteSectors("0", 2, sector.data(), 512));
+    std::vector<unsigned char> back(512);
+    ASSERT_TRUE(disks.ReadSectors("0", 2, back.data(), 512));
+    EXPECT_EQ(back, sector);
+    EXPECT_FALSE(disks.WriteSectors("1", 0, sector.data(), 512));
+}
+
+TEST(SectorAccessMemory, InMemoryDiskServesReads) {
+    auto disk = std::make_shared<std::vector<unsigned char>>(8192, 0x11);
+    platform::DriveMap map;
+    map.AssignMemory(2, disk);
+    SectorAccess disks(std::move(map));
+    std::vector<unsigned char> buffer(512);
+    ASSERT_TRUE(disks.ReadSectors("2", 15, buffer.data(), 512));
+    EXPECT_EQ(buffer[511], 0x11);
+    EXPECT_FALSE(disks.ReadSectors("2", 16, buffer.data(), 512));
+}
+
+TEST(DriveMap, ParsesAssignments) {
+    std::string error;
+    auto ok = platform::DriveMap::ParseAssignment("2=/tmp/a=b.img", &error);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(ok->first, 2);
+    EXPECT_EQ(ok->second, "/tmp/a=b.img");
+    for (const char* bad : {"4=/x", "a=/x", "=/x", "1=", "1", "-1=/x"}) {
+        EXPECT_FALSE(platform::DriveMap::ParseAssignment(bad, &error)) << bad;
+        EXPECT_FALSE(error.empty());
+    }
+}
+
+}  // namespace
+}  // namespace vantrel

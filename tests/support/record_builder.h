@@ -1,0 +1,134 @@
+#pragma once
+// Builds 1024-byte MFT records byte by byte, laid out as NTFS lays them out:
+// header, attributes from offset 0x38, the end marker, and the update
+// sequence protecting the last two bytes of each sector.
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace vantrel::test {
+
+class RecordBuilder {
+public:
+    explicit RecordBuilder(uint32_t recordNumber = 100, uint8_t flags = 0) {
+        std::memcpy(bytes_.data(), "FILE", 4);
+        Put16(0x04, 0x30);  // update sequence offset
+        Put16(0x06, 3);     // count: check value + two sectors
+        Put16(0x14, 0x38);  // first attribute
+        bytes_[0x16] = flags;
+        Put32(0x2C, recordNumber);
+    }
+
+    RecordBuilder& StandardInformation(int64_t creationTime) {
+        size_t a = Begin(0x10, 0x18 + 0x30, false);
+        Put64(a + 0x18, static_cast<uint64_t>(creationTime));
+        Put16(a + 0x10, 0x30);
+        Put16(a + 0x14, 0x18);
+        return *this;
+    }
+
+    RecordBuilder& FileName(uint64_t parent, const std::u16string& name, int64_t creationTime = 0) {
+        size_t length = (0x18 + 0x42 + 2 * name.size() + 7) & ~size_t{7};
+        size_t a = Begin(0x30, static_cast<uint16_t>(length), false);
+        Put64(a + 0x18, parent | (uint64_t{1} << 48));
+        Put64(a + 0x20, static_cast<uint64_t>(creationTime));
+        bytes_[a + 0x58] = static_cast<unsigned char>(name.size());
+        bytes_[a + 0x59] = 1;
+        for (size_t i = 0; i < name.size(); ++i) Put16(a + 0x5A + 2 * i, name[i]);
+        Put16(a + 0x10, static_cast<uint16_t>(0x42 + 2 * name.size()));
+        Put16(a + 0x14, 0x18);
+        return *this;
+    }
+
+    RecordBuilder& ResidentData(const std::vector<unsigned char>& value, uint16_t valueOffset = 0x18) {
+        size_t length = (valueOffset + value.size() + 7) & ~size_t{7};
+        size_t a = Begin(0x80, static_cast<uint16_t>(length), false);
+        Put16(a + 0x10, static_cast<uint16_t>(value.size()));
+        Put16(a + 0x14, valueOffset);
+        std::memcpy(bytes_.data() + a + valueOffset, value.data(), value.size());
+        return *this;
+    }
+
+    RecordBuilder& NonResidentData(int64_t realSize, const std::vector<unsigned char>& runList) {
+        size_t length = (0x40 + runList.size() + 7) & ~size_t{7};
+        size_t a = Begin(0x80, static_cast<uint16_t>(length), true);
+        Put16(a + 0x20, 0x40);
+        Put64(a + 0x30, static_cast<uint64_t>(realSize));
+        std::memcpy(bytes_.data() + a + 0x40, runList.data(), runList.size());
+        return *this;
+    }
+
+    RecordBuilder& IndexRoot() {
+        Begin(0x90, 0x58, false);
+        return *this;
+    }
+
+    RecordBuilder& Attribute(uint8_t type, uint16_t length) {
+        Begin(type, length, false);
+        return *this;
+    }
+
+    // The end marker and the two bytes after it (the walk's "length" of it).
+    RecordBuilder& End(unsigned char after0 = 0x82, unsigned char after1 = 0x79) {
+        Put32(next_, 0xFFFFFFFF);
+        bytes_[next_ + 4] = after0;
+        bytes_[next_ + 5] = after1;
+        return *this;
+    }
+
+    // The record as it lies on disk: the update sequence saved at 0x30 and
+    // the check value written over the last two bytes of each sector.
+    std::vector<unsigned char> OnDisk(uint16_t checkValue = 0x0001) const {
+        auto out = bytes_;
+        out[0x30] = static_cast<unsigned char>(checkValue);
+        out[0x31] = static_cast<unsigned char>(checkValue >> 8);
+        for (int s = 1; s <= 2; ++s) {
+            size_t end = 512 * s - 2;
+            out[0x30 + 2 * s] = out[end];
+            out[0x31 + 2 * s] = out[end + 1];
+            out[end] = out[0x30];
+            out[end + 1] = out[0x31];
+        }
+        return std::vector<unsigned char>(out.begin(), out.end());
+    }
+
+    // Where the next attribute would begin.
+    size_t Next() const { return next_; }
+
+private:
+    size_t Begin(uint8_t type, uint16_t length, bool nonResident) {
+        size_t a = next_;
+        Put32(a, type);
+        Put16(a + 4, length);
+        bytes_[a + 8] = nonResident ? 1 : 0;
+        next_ += length;
+        return a;
+    }
+    void Put16(size_t at, uint16_t v) {
+        bytes_[at] = static_cast<unsigned char>(v);
+        bytes_[at + 1] = static_cast<unsigned char>(v >> 8);
+    }
+    void Put32(size_t at, uint32_t v) {
+        Put16(at, static_cast<uint16_t>(v));
+        Put16(at + 2, static_cast<uint16_t>(v >> 16));
+    }
+    void Put64(size_t at, uint64_t v) {
+        Put32(at, static_cast<uint32_t>(v));
+        Put32(at + 4, static_cast<uint32_t>(v >> 32));
+    }
+
+    std::array<unsigned char, 1024> bytes_{};
+    size_t next_ = 0x38;
+};
+
+// Records back to back with the 1024 spare zero bytes of an MFT image.
+inline std::vector<unsigned char> ImageOf(const std::vector<std::vector<unsigned char>>& records) {
+    std::vector<unsigned char> image;
+    for (const auto& r : records) image.insert(image.end(), r.begin(), r.end());
+    image.resize(image.size() + 1024, 0);
+    return image;
+}
+
+}  // namespace vantrel::test
