@@ -1,0 +1,100 @@
+#pragma once
+// The NTFS disk image that the sample disk maker built for these tests (its
+// path comes in VANTREL_TEST_VOLUME), its manifest, and The Sleuth Kit's view
+// of it.
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace vantrel::test {
+
+inline constexpr int kSampleStartSector = 2048;
+
+struct ManifestEntry {
+    bool deleted = false;
+    uint64_t record = 0;
+    uint64_t parent = 0;
+    std::string kind;
+    uint64_t size = 0;
+    uint64_t fnv = 0;
+    std::string path;  // '/' between names
+};
+
+inline std::string SampleVolumePath() {
+    const char* path = std::getenv("VANTREL_TEST_VOLUME");
+    return path ? path : "";
+}
+
+inline std::vector<ManifestEntry> ReadManifest(const std::string& path) {
+    std::ifstream in(path);
+    std::string line;
+    std::getline(in, line);  // header
+    std::vector<ManifestEntry> out;
+    while (std::getline(in, line)) {
+        std::istringstream fields(line);
+        ManifestEntry e;
+        std::string deleted, record, parent, size, fnv;
+        std::getline(fields, deleted, '\t');
+        std::getline(fields, record, '\t');
+        std::getline(fields, parent, '\t');
+        std::getline(fields, e.kind, '\t');
+        std::getline(fields, size, '\t');
+        std::getline(fields, fnv, '\t');
+        std::getline(fields, e.path);
+        e.deleted = deleted == "1";
+        e.record = std::stoull(record);
+        e.parent = std::stoull(parent);
+        e.size = std::stoull(size);
+        e.fnv = std::stoull(fnv, nullptr, 16);
+        out.push_back(e);
+    }
+    return out;
+}
+
+inline uint64_t Fnv1a64(const std::vector<unsigned char>& data) {
+    uint64_t h = 0xcbf29ce484222325ULL;
+    for (unsigned char b : data) {
+        h ^= b;
+        h *= 0x100000001B3ULL;
+    }
+    return h;
+}
+
+// Runs a command and answers what it printed on stdout.
+inline std::string CommandOutput(const std::string& command) {
+    std::string out;
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+    if (!pipe) return out;
+    char buffer[65536];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe.get())) > 0) out.append(buffer, n);
+    return out;
+}
+
+// fls -rdp: the deleted entries, record number -> path.
+inline std::map<uint64_t, std::string> SleuthKitDeletedFiles(const std::string& image) {
+    std::map<uint64_t, std::string> out;
+    std::istringstream lines(CommandOutput("fls -rdp -o " + std::to_string(kSampleStartSector) + " '" + image + "'"));
+    std::string line;
+    while (std::getline(lines, line)) {
+        // "r/r * 206-128-2:\tUsers/Alice/Documents/a=b.txt"
+        size_t star = line.find(" * "), colon = line.find(":\t");
+        if (star == std::string::npos || colon == std::string::npos) continue;
+        if (line.compare(0, 3, "d/d") == 0) continue;
+        out[std::stoull(line.substr(star + 3))] = line.substr(colon + 2);
+    }
+    return out;
+}
+
+inline std::vector<unsigned char> SleuthKitContent(const std::string& image, uint64_t record) {
+    std::string data = CommandOutput("icat -o " + std::to_string(kSampleStartSector) + " '" + image + "' " +
+                                     std::to_string(record));
+    return std::vector<unsigned char>(data.begin(), data.end());
+}
+
+}  // namespace vantrel::test

@@ -1,0 +1,282 @@
+// The engine on a real NTFS volume made by libntfs-3g, judged by the maker's
+// manifest and by The Sleuth Kit.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+
+#include "disk/drive_list.h"
+#include "disk/partition_discovery.h"
+#include "ntfs/deleted_file_scan.h"
+#include "results/file_restore.h"
+#include "support/recording_front_end.h"
+#include "support/sample_volume.h"
+#include "support/scripted_prompt.h"
+#include "platform/text_encoding.h"
+#include "support/temp_dir.h"
+
+namespace vantrel {
+namespace {
+
+using test::RecordingFrontEnd;
+
+std::string ExpectedSection(const std::string& path) {
+    std::vector<std::string> parts;
+    size_t from = 0;
+    while (true) {
+        size_t slash = path.find('/', from);
+        if (slash == std::string::npos) break;
+        parts.push_back(path.substr(from, slash - from));
+        from = slash + 1;
+    }
+    if (parts.empty()) return "0\\.\\";
+    if (parts.size() > 11) parts.erase(parts.begin(), parts.end() - 11);
+    std::string section = "0\\";
+    for (const auto& p : parts) section += p + "\\";
+    return section;
+}
+
+std::string ExpectedKey(const std::string& path) {
+    std::string name = path.substr(path.rfind('/') + 1);
+    if (size_t eq = name.find('='); eq != std::string::npos) name.erase(eq, 1);
+    return name;
+}
+
+// The record numbers that the scan read into MFTImage.
+std::set<uint64_t> RecordsInImage(const ScanSession& session) {
+    std::set<uint64_t> out;
+    for (size_t p = 0; p + 2 * kRecordSize <= session.MFTImage.size(); p += kRecordSize)
+        if (HasRecordSignature(session.MFTImage.data() + p)) out.insert(RecordNumber(session.MFTImage.data() + p));
+    return out;
+}
+
+class VolumeTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        image_ = test::SampleVolumePath();
+        if (image_.empty()) GTEST_SKIP() << "VANTREL_TEST_VOLUME is not set";
+        manifest_ = test::ReadManifest(image_ + ".manifest.tsv");
+        platform::DriveMap map;
+        map.Assign(0, image_);
+        disks_ = std::make_unique<SectorAccess>(std::move(map));
+        ListPartitions(*disks_, driveList_);
+        selection_ = SelectPartition(driveList_, 1);
+    }
+
+    ScanOutcome Scan(ScanSession& session, bool showAll, const std::string& mask = "*.*",
+                     RecordingFrontEnd* frontEnd = nullptr) {
+        ScanOptions options;
+        options.ShowAllFiles = showAll;
+        options.FileMask = mask;
+        RecordingFrontEnd own(flags_);
+        DeletedFileScan scan(*disks_, LanguageFile(), prompt_, frontEnd ? *frontEnd : own, tree_, flags_);
+        return scan.Run(selection_, options, session);
+    }
+
+    std::string image_;
+    std::vector<test::ManifestEntry> manifest_;
+    std::unique_ptr<SectorAccess> disks_;
+    platform::IniDocument driveList_;
+    Selection selection_;
+    ScanFlags flags_;
+    test::ScriptedPrompt prompt_;
+    MemoryFolderTree tree_;
+};
+
+TEST_F(VolumeTest, PartitionIsListed) {
+    auto entries = ReadPartitionEntries(driveList_);
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].Type, "NTFS");
+    EXPECT_EQ(entries[0].StartSector, test::kSampleStartSector);
+    EXPECT_GE(entries[0].Size, 5);
+}
+
+TEST_F(VolumeTest, DeletedFilesAreListedWhereTheyLived) {
+    ScanSession session;
+    ScanOutcome outcome = Scan(session, false);
+    EXPECT_FALSE(outcome.Stopped);
+    EXPECT_TRUE(prompt_.messages.empty());
+    auto sleuthKit = test::SleuthKitDeletedFiles(image_);
+
+    std::set<uint64_t> read = RecordsInImage(session);
+    std::map<std::string, uint64_t> firstOfKey;  // section + folded key -> lowest record
+    size_t deletedFiles = 0, missing = 0;
+    for (const auto& e : manifest_) {
+        if (!e.deleted || e.kind == "dir") continue;
+        if (!read.count(e.record)) {
+            ++missing;
+            continue;
+        }
+        ++deletedFiles;
+        // The Sleuth Kit agrees that the file is deleted and where it lived.
+        ASSERT_TRUE(sleuthKit.count(e.record)) << e.path;
+        EXPECT_EQ(sleuthKit[e.record], e.path);
+        std::string section = ExpectedSection(e.path), key = ExpectedKey(e.path);
+        std::string folded = section + platform::FoldCase(key);
+        if (firstOfKey.count(folded)) continue;  // another letter case of a name met first
+        firstOfKey[folded] = e.record;
+        std::string value = session.Results.Read(section, key);
+        ASSERT_FALSE(value.empty()) << e.path << " expected in " << section;
+        auto parsed = ParseResultValue(value);
+        EXPECT_EQ(parsed->Size, std::to_string(e.size)) << e.path;
+        EXPECT_FALSE(parsed->Date.empty());
+    }
+    EXPECT_GT(deletedFiles, 300u);
+    EXPECT_LE(missing, 8u);
+    // Nothing but deleted files is listed, and no file twice.
+    EXPECT_EQ(session.Results.EntryCount(), firstOfKey.size());
+    // Every record without the in-use flag counts, free records formatted in advance included.
+    EXPECT_GE(outcome.FoundCount, static_cast<int32_t>(sleuthKit.size()));
+}
+
+TEST_F(VolumeTest, RestoredContentIsTheOriginal) {
+    ScanSession session;
+    Scan(session, false);
+    test::TempDir out;
+    size_t checked = 0, againstSleuthKit = 0;
+    for (const auto& e : manifest_) {
+        if (!e.deleted || e.kind == "dir") continue;
+        std::string section = ExpectedSection(e.path), key = ExpectedKey(e.path);
+        std::string value = session.Results.Read(section, key);
+        if (value.empty()) continue;  // the other letter case of a name
+        if (RecordPositionOf(value) &&
+            RecordNumber(session.MFTImage.data() + *RecordPositionOf(value)) != e.record)
+            continue;
+        auto result = RestoreFile(session, *disks_, value, out.Path().string(), key, "File0", nullptr);
+        ASSERT_EQ(result.Status, RestoreStatus::Restored) << e.path;
+        EXPECT_EQ(result.UnreadableRuns, 0);
+        auto bytes = test::ReadWholeFile(result.WrittenPath);
+        ASSERT_EQ(bytes.size(), e.size) << e.path;
+        EXPECT_EQ(test::Fnv1a64(bytes), e.fnv) << e.path;
+        if (checked++ % 25 == 0 || e.size > (100u << 20) || e.path.find("fragmented") != std::string::npos) {
+            EXPECT_TRUE(bytes == test::SleuthKitContent(image_, e.record)) << e.path;
+            ++againstSleuthKit;
+        }
+        std::filesystem::remove(result.WrittenPath);
+    }
+    EXPECT_GT(checked, 300u);
+    EXPECT_GT(againstSleuthKit, 10u);
+}
+
+TEST_F(VolumeTest, AllFilesListsExistingFilesToo) {
+    ScanSession session;
+    Scan(session, true);
+    // The chunks' edges may fall one cluster short of the MFT's end: the
+    // last few records can be missing from the image, and only those.
+    std::set<uint64_t> read = RecordsInImage(session);
+    size_t files = 0, missing = 0;
+    std::set<std::string> keys;
+    for (const auto& e : manifest_)
+        if (e.kind != "dir" && read.count(e.record))
+            keys.insert(ExpectedSection(e.path) + platform::FoldCase(ExpectedKey(e.path)));
+    for (const auto& e : manifest_) {
+        if (e.kind == "dir" || e.deleted) continue;
+        if (!read.count(e.record)) {
+            ++missing;
+            continue;
+        }
+        ++files;
+        EXPECT_FALSE(session.Results.Read(ExpectedSection(e.path), ExpectedKey(e.path)).empty()) << e.path;
+    }
+    EXPECT_GT(files, 3000u);
+    EXPECT_LE(missing, 8u);
+    EXPECT_EQ(session.Results.EntryCount(), keys.size());
+}
+
+TEST_F(VolumeTest, MaskSelectsNames) {
+    ScanSession session;
+    Scan(session, false, " *.DOC ");
+    ASSERT_GT(session.Results.EntryCount(), 10u);
+    for (const auto& section : session.Results.SectionNames())
+        for (const auto& name : session.Results.ReadSection(section))
+            EXPECT_EQ(platform::FoldCase(name.substr(name.size() - 4)), ".DOC") << name;
+}
+
+TEST_F(VolumeTest, MalformedMaskEndsTheScanInOrder) {
+    ScanSession session;
+    ScanOutcome outcome = Scan(session, false, "[abc");
+    EXPECT_TRUE(outcome.MaskRejected);
+    EXPECT_FALSE(flags_.ScanRunning);
+    ASSERT_EQ(prompt_.messages.size(), 1u);
+    EXPECT_NE(prompt_.messages[0].find("[abc"), std::string::npos);
+}
+
+TEST_F(VolumeTest, StopInEachStep) {
+    for (int step = 1; step <= 3; ++step) {
+        ScanSession session;
+        prompt_.messages.clear();
+        RecordingFrontEnd frontEnd(flags_);
+        frontEnd.PressAt(step, 2, RecordingFrontEnd::Action::Stop);
+        ScanOutcome outcome = Scan(session, false, "*.*", &frontEnd);
+        EXPECT_TRUE(outcome.Stopped) << step;
+        EXPECT_EQ(outcome.FoundCount, 0) << step;
+        EXPECT_EQ(session.Results.EntryCount(), 0u) << step;
+        EXPECT_EQ(prompt_.messages, (std::vector<std::string>{"Found 0 deleted files on this drive!"})) << step;
+        EXPECT_EQ(frontEnd.steps.size(), static_cast<size_t>(step)) << step;
+    }
+    // In Step 4, after some records: what was stored stays.
+    ScanSession full;
+    Scan(full, false);
+    ScanSession session;
+    RecordingFrontEnd frontEnd(flags_);
+    frontEnd.PressAt(4, 4000, RecordingFrontEnd::Action::Stop);
+    ScanOutcome outcome = Scan(session, false, "*.*", &frontEnd);
+    EXPECT_TRUE(outcome.Stopped);
+    EXPECT_GT(outcome.FoundCount, 0);
+    EXPECT_GT(session.Results.EntryCount(), 0u);
+    EXPECT_LT(session.Results.EntryCount(), full.Results.EntryCount());
+    EXPECT_FALSE(flags_.ScanRunning);
+}
+
+TEST_F(VolumeTest, SkipInEachStep) {
+    ScanSession full;
+    Scan(full, false);
+    struct Case {
+        int step;
+        bool nothingFound;
+    } cases[] = {{1, true}, {2, true}, {3, false}, {4, false}};
+    for (const auto& c : cases) {
+        ScanSession session;
+        prompt_.messages.clear();
+        RecordingFrontEnd frontEnd(flags_);
+        frontEnd.PressAt(c.step, c.step == 4 ? 4000 : 1, RecordingFrontEnd::Action::Skip);
+        ScanOutcome outcome = Scan(session, false, "*.*", &frontEnd);
+        EXPECT_FALSE(outcome.Stopped) << c.step;
+        EXPECT_EQ(outcome.FoundCount == 0, c.nothingFound) << c.step;
+        if (c.step == 3) {
+            // Without folders every file lands in a "Folder <n>" section.
+            EXPECT_EQ(session.Results.EntryCount(), full.Results.EntryCount());
+            for (const auto& section : session.Results.SectionNames())
+                EXPECT_EQ(section.rfind("0\\Folder ", 0), 0u) << section;
+        }
+        if (c.step == 4) {
+            EXPECT_LT(session.Results.EntryCount(), full.Results.EntryCount());
+        }
+    }
+}
+
+TEST_F(VolumeTest, SecondScanSkippedInStepTwoListsNothingOfTheFirst) {
+    ScanSession session;
+    Scan(session, false);
+    ASSERT_GT(session.Results.EntryCount(), 0u);
+    RecordingFrontEnd frontEnd(flags_);
+    frontEnd.PressAt(2, 1, RecordingFrontEnd::Action::Skip);
+    ScanOutcome outcome = Scan(session, false, "*.*", &frontEnd);
+    EXPECT_EQ(outcome.FoundCount, 0);
+    EXPECT_EQ(session.Results.EntryCount(), 0u);
+}
+
+TEST_F(VolumeTest, ProgressRunsThroughTheFourSteps) {
+    ScanSession session;
+    RecordingFrontEnd frontEnd(flags_);
+    Scan(session, true, "*.*", &frontEnd);
+    EXPECT_EQ(frontEnd.steps, (std::vector<std::string>{"Find MFT records", "Read MFT records", "Find folders",
+                                                        "Find files"}));
+    EXPECT_TRUE(frontEnd.ended);
+    EXPECT_GE(frontEnd.lastPercent, 99);
+    ASSERT_FALSE(frontEnd.foundCounts.empty());
+    for (int32_t count : frontEnd.foundCounts) EXPECT_EQ(count % 100, 0);
+}
+
+}  // namespace
+}  // namespace vantrel
