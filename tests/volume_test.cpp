@@ -54,7 +54,6 @@ class VolumeTest : public ::testing::Test {
 protected:
     void SetUp() override {
         image_ = test::SampleVolumePath();
-        if (image_.empty()) GTEST_SKIP() << "VANTREL_TEST_VOLUME is not set";
         manifest_ = test::ReadManifest(image_ + ".manifest.tsv");
         platform::DriveMap map;
         map.Assign(0, image_);

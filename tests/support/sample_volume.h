@@ -25,9 +25,14 @@ struct ManifestEntry {
     std::string path;  // '/' between names
 };
 
+// The image the build made for the tests; VANTREL_TEST_VOLUME names another.
 inline std::string SampleVolumePath() {
-    const char* path = std::getenv("VANTREL_TEST_VOLUME");
-    return path ? path : "";
+    if (const char* path = std::getenv("VANTREL_TEST_VOLUME")) return path;
+#ifdef VANTREL_TEST_VOLUME_PATH
+    return VANTREL_TEST_VOLUME_PATH;
+#else
+    return "";
+#endif
 }
 
 inline std::vector<ManifestEntry> ReadManifest(const std::string& path) {

@@ -1,0 +1,160 @@
+// vantrel-cli end to end, as a user runs it, on the test volume and on small
+// hand-made disk images.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include "support/sample_volume.h"
+#include "support/temp_dir.h"
+
+namespace vantrel {
+namespace {
+
+struct CliRun {
+    int exitCode = -1;
+    std::string out, err;
+};
+
+class CliTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        cli_ = VANTREL_CLI_PATH;
+        volume_ = test::SampleVolumePath();
+    }
+
+    CliRun Cli(const std::string& args) {
+        std::string out = dir_.File("stdout"), err = dir_.File("stderr");
+        std::string command = "XDG_CONFIG_HOME='" + dir_.File("config") + "' '" + cli_ + "' " + args + " >'" + out +
+                              "' 2>'" + err + "' </dev/null";
+        int status = std::system(command.c_str());
+        CliRun run;
+        run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        auto o = test::ReadWholeFile(out), e = test::ReadWholeFile(err);
+        run.out.assign(o.begin(), o.end());
+        run.err.assign(e.begin(), e.end());
+        return run;
+    }
+    std::string OnVolume() const { return "--drive '0=" + volume_ + "' "; }
+
+    std::string cli_, volume_;
+    test::TempDir dir_;
+};
+
+TEST_F(CliTest, DrivesListsTheSamplePartition) {
+    CliRun run = Cli(OnVolume() + "drives");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.out.find("NTFS"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find(" 2048 "), std::string::npos) << run.out;
+}
+
+TEST_F(CliTest, DrivesOnTwoDrivesNumberOn) {
+    auto mbr = [](uint8_t type, uint32_t start, uint32_t count, uint8_t type2 = 0, uint32_t start2 = 0, uint32_t count2 = 0) {
+        std::vector<unsigned char> s(512, 0);
+        auto put = [&](int k, uint8_t t, uint32_t st, uint32_t c) {
+            unsigned char* p = s.data() + 446 + 16 * k;
+            p[4] = t;
+            for (int i = 0; i < 4; ++i) p[8 + i] = static_cast<unsigned char>(st >> (8 * i)), p[12 + i] = static_cast<unsigned char>(c >> (8 * i));
+        };
+        put(0, type, start, count);
+        if (type2) put(1, type2, start2, count2);
+        return s;
+    };
+    test::SparseImage a(dir_.File("a.img"), 1 << 20), b(dir_.File("b.img"), 1 << 20);
+    auto ma = mbr(0x07, 63, 12582912, 0x0B, 20000000, 10485760);
+    auto mb = mbr(0x83, 2048, 14680064);
+    a.Write(0, ma.data(), 512);
+    b.Write(0, mb.data(), 512);
+    CliRun run = Cli("--drive 0=" + a.Path() + " --drive 1=" + b.Path() + " drives");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.out.find("1    0      NTFS"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("2    0      FAT32"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("3    1      Linux"), std::string::npos) << run.out;
+}
+
+TEST_F(CliTest, BadInputGetsOneClearLineAndExitCodeTwo) {
+    std::filesystem::create_directories(dir_.File("folder"));
+    struct Case {
+        std::string args;
+        std::string says;
+    } cases[] = {
+        {"--drive 0=" + dir_.File("missing.img") + " drives", "no such file"},
+        {"--drive 0=" + dir_.File("folder") + " drives", "folder"},
+        {"--drive x=/dev/null drives", "drive number"},
+        {"--drive 5=/dev/null drives", "0 to 3"},
+        {OnVolume() + "scan 9", "no partition 9"},
+        {OnVolume() + "scan 1 --mask '[abc'", "malformed"},
+        {OnVolume() + "scan", "partition"},
+        {OnVolume() + "restore 1", "--to"},
+        {"frobnicate", "subcommand"},
+    };
+    for (const auto& c : cases) {
+        CliRun run = Cli(c.args);
+        EXPECT_EQ(run.exitCode, 2) << c.args << "\n" << run.err;
+        EXPECT_NE(run.err.find(c.says), std::string::npos) << c.args << "\n" << run.err;
+    }
+}
+
+TEST_F(CliTest, HelpExplainsEveryOption) {
+    CliRun run = Cli("--help");
+    EXPECT_EQ(run.exitCode, 0);
+    for (const char* word : {"--drive", "drives", "scan", "restore"}) EXPECT_NE(run.out.find(word), std::string::npos) << word;
+    CliRun restore = Cli("restore --help");
+    for (const char* word : {"--to", "--mask", "--folder", "--file", "--deleted-only", "--all-files", "--quiet"})
+        EXPECT_NE(restore.out.find(word), std::string::npos) << word;
+}
+
+TEST_F(CliTest, ScanPrintsEveryDeletedFile) {
+    CliRun run = Cli(OnVolume() + "scan 1 --deleted-only");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.out.find("0\\Users\\Alice\\Documents\\\tab.txt\t5000\t"), std::string::npos);
+    EXPECT_NE(run.out.find("0\\Old Stuff\\\told 1.doc\t4196\t"), std::string::npos);
+    size_t lines = std::count(run.out.begin(), run.out.end(), '\n');
+    EXPECT_GT(lines, 300u);
+    EXPECT_NE(run.err.find(std::to_string(lines) + " file(s) listed"), std::string::npos) << run.err;
+
+    CliRun json = Cli(OnVolume() + "scan 1 --deleted-only --json --quiet");
+    ASSERT_EQ(json.exitCode, 0);
+    EXPECT_EQ(json.out.front(), '[');
+    EXPECT_NE(json.out.find("\"section\": \"0\\\\Users\\\\Alice\\\\Documents\\\\\", \"name\": \"ab.txt\", \"size\": 5000"),
+              std::string::npos);
+    EXPECT_EQ(static_cast<size_t>(std::count(json.out.begin(), json.out.end(), '{')), lines);
+}
+
+TEST_F(CliTest, RestoreKeepsFoldersAndContent) {
+    auto manifest = test::ReadManifest(volume_ + ".manifest.tsv");
+    std::string to = dir_.File("restored");
+    CliRun run = Cli(OnVolume() + "restore 1 --deleted-only --quiet --to '" + to +
+                  "' --file '0\\Users\\Alice\\Documents\\ab.txt' --folder '0\\Old Stuff' --file '0\\Music\\large video.mp4'");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.out.find("7 file(s) restored!"), std::string::npos) << run.out;
+    for (const auto& e : manifest) {
+        std::string expected;
+        if (e.path == "Users/Alice/Documents/a=b.txt") expected = to + "/0/Users/Alice/Documents/ab.txt";
+        else if (e.path.rfind("Old Stuff/", 0) == 0) expected = to + "/0/Old Stuff/" + e.path.substr(10);
+        else if (e.path == "Music/large video.mp4") expected = to + "/0/Music/large video.mp4";
+        else continue;
+        EXPECT_EQ(test::Fnv1a64(test::ReadWholeFile(expected)), e.fnv) << expected;
+    }
+}
+
+TEST_F(CliTest, RestoreOfAFileThatWasNotFoundIsAFailure) {
+    CliRun run = Cli(OnVolume() + "restore 1 --deleted-only --quiet --to '" + dir_.File("r") + "' --file '0\\nope.txt'");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("No found file is 0\\nope.txt"), std::string::npos) << run.err;
+    EXPECT_NE(run.out.find("0 file(s) restored!"), std::string::npos);
+}
+
+TEST_F(CliTest, RestoreEverythingDeleted) {
+    std::string to = dir_.File("all");
+    CliRun run = Cli(OnVolume() + "restore 1 --deleted-only --quiet --to '" + to + "'");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    size_t files = 0;
+    for (auto it = std::filesystem::recursive_directory_iterator(to); it != std::filesystem::recursive_directory_iterator(); ++it)
+        files += it->is_regular_file();
+    EXPECT_NE(run.out.find(std::to_string(files) + " file(s) restored!"), std::string::npos) << run.out;
+    EXPECT_GT(files, 300u);
+    EXPECT_TRUE(std::filesystem::exists(to + "/0/root note.txt"));  // the root folder's files sit in the drive's folder
+}
+
+}  // namespace
+}  // namespace vantrel
