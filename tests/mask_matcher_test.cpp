@@ -26,9 +26,6 @@ TEST(FileMask, Matching) {
         {"?", "", false},
         {"*a*b*c", "xxaxxbxxc", true},
         {"*a*b*c", "xxaxxcxxb", false},
-        {"ä*.txt", "Ärger.TXT", true},
-        {"файл*", "ФАЙЛ 1", true},
-        {"?.txt", "😀.txt", true},
         {"[x-]", "-", true},
     };
     for (const auto& c : cases) {
@@ -37,6 +34,17 @@ TEST(FileMask, Matching) {
         EXPECT_EQ(mask->Matches(c.name), c.matches) << c.mask << " vs " << c.name;
     }
 }
+
+#ifndef _WIN32
+// On Linux names are UTF-8: letters beyond ASCII fold, and '?' is one character.
+TEST(FileMask, Utf8Names) {
+    struct Case {
+        const char* mask;
+        const char* name;
+    } cases[] = {{"ä*.txt", "Ärger.TXT"}, {"файл*", "ФАЙЛ 1"}, {"?.txt", "😀.txt"}};
+    for (const auto& c : cases) EXPECT_TRUE(FileMask::Compile(c.mask)->Matches(c.name)) << c.mask;
+}
+#endif
 
 TEST(FileMask, MalformedMasksAreRejected) {
     for (const char* bad : {"[abc", "*.[t", "[-a]", "x[!-z]"}) {

@@ -114,8 +114,8 @@ TEST(FieldReaders, NamesParentsTimes) {
 }
 
 TEST(FieldReaders, NameRunningPastTheRecordIsMissing) {
-    auto rec = RecordBuilder().Attribute(0x10, 0x380).FileName(5, u"abcdefgh").OnDisk();
-    uint32_t f = 0x38 + 0x380;
+    auto rec = RecordBuilder().Attribute(0x10, 0x300).FileName(5, u"abcdefgh").OnDisk();
+    uint32_t f = 0x38 + 0x300;
     rec[f + 0x58] = 255;  // 510 bytes of name from f + 0x5A run past 1024
     EXPECT_FALSE(FileNameAt(rec.data(), f));
     EXPECT_FALSE(FileNameAt(rec.data(), 1000));

@@ -2,7 +2,9 @@
 // Builds 1024-byte MFT records byte by byte, laid out as NTFS lays them out:
 // header, attributes from offset 0x38, the end marker, and the update
 // sequence protecting the last two bytes of each sector.
+#include <algorithm>
 #include <array>
+#include <stdexcept>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -100,6 +102,7 @@ public:
 private:
     size_t Begin(uint8_t type, uint16_t length, bool nonResident) {
         size_t a = next_;
+        if (a + std::max<size_t>(length, 0x60) > bytes_.size()) throw std::out_of_range("attribute past the record");
         Put32(a, type);
         Put16(a + 4, length);
         bytes_[a + 8] = nonResident ? 1 : 0;
@@ -107,8 +110,8 @@ private:
         return a;
     }
     void Put16(size_t at, uint16_t v) {
-        bytes_[at] = static_cast<unsigned char>(v);
-        bytes_[at + 1] = static_cast<unsigned char>(v >> 8);
+        bytes_.at(at) = static_cast<unsigned char>(v);
+        bytes_.at(at + 1) = static_cast<unsigned char>(v >> 8);
     }
     void Put32(size_t at, uint32_t v) {
         Put16(at, static_cast<uint16_t>(v));

@@ -1,0 +1,60 @@
+// The Windows backends on Windows (or Wine): the real registry and the
+// physical drive paths.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include "app/settings.h"
+#include "platform/drive_map.h"
+
+namespace vantrel {
+namespace {
+
+using platform::RegistryRoot;
+
+constexpr const char* kTestKey = "SOFTWARE\\Oskerby\\VantrelTest";
+
+class RegistryTest : public ::testing::Test {
+protected:
+    void SetUp() override { RegDeleteTreeA(HKEY_CURRENT_USER, kTestKey); }
+    void TearDown() override { RegDeleteTreeA(HKEY_CURRENT_USER, kTestKey); }
+};
+
+TEST_F(RegistryTest, StringsComeBackUpperCasedAndIntegersAreNoStrings) {
+    WriteRegString(RegistryRoot::CurrentUser, kTestKey, "SaveDir", "c:\\Users\\me\\Restored Files");
+    WriteRegBool(RegistryRoot::CurrentUser, kTestKey, "ShowNote", false);
+    EXPECT_EQ(ReadRegString(RegistryRoot::CurrentUser, kTestKey, "SaveDir"), "C:\\USERS\\ME\\RESTORED FILES");
+    EXPECT_EQ(ReadRegString(RegistryRoot::CurrentUser, kTestKey, "ShowNote"), "");
+    EXPECT_EQ(ReadRegString(RegistryRoot::CurrentUser, kTestKey, "Missing"), "");
+    auto key = platform::SettingsKey::Open(RegistryRoot::CurrentUser, kTestKey, false);
+    ASSERT_TRUE(key);
+    EXPECT_EQ(key->TypeOf("ShowNote"), platform::RegistryValueType::Integer);
+    EXPECT_EQ(key->ReadInteger("ShowNote"), 0);
+    EXPECT_FALSE(platform::SettingsKey::Open(RegistryRoot::CurrentUser, "SOFTWARE\\Oskerby\\NoSuchKey", false));
+}
+
+TEST_F(RegistryTest, LoadSettingsWritesTheDefaultsIntoTheRegistry) {
+    Settings s = LoadSettings();
+    auto key = platform::SettingsKey::Open(RegistryRoot::CurrentUser, kSettingsKey, false);
+    ASSERT_TRUE(key);
+    EXPECT_EQ(key->ReadString("DisplayName"), "Vantrel");
+    EXPECT_EQ(key->TypeOf("ShowAllFiles"), platform::RegistryValueType::Integer);
+    EXPECT_EQ(s.ShowAllFiles, key->ReadInteger("ShowAllFiles") != 0);
+}
+
+TEST(WindowsFolders, DefaultRestoreFolderIsOnTheDesktop) {
+    Folders f = InitFolders();
+    // The desktop folder as the registry gives it, upper-cased, then "\\Restored Files".
+    EXPECT_NE(f.DefaultRestoreFolder.find("DESKTOP\\Restored Files"), std::string::npos) << f.DefaultRestoreFolder;
+    EXPECT_EQ(f.WindowsFolder.back(), '\\');
+}
+
+TEST(WindowsDrives, PhysicalDrivePaths) {
+    auto paths = platform::DefaultDrivePaths();
+    ASSERT_EQ(paths.size(), 4u);
+    EXPECT_EQ(paths[0], "\\\\.\\PHYSICALDRIVE0");
+    EXPECT_EQ(paths[3], "\\\\.\\PHYSICALDRIVE3");
+}
+
+}  // namespace
+}  // namespace vantrel

@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Installs the Debian 12 packages that building, running and testing Vantrel
+# need, when they are missing. As root it runs apt-get; otherwise it says what
+# to install and stops.
+#   tools/install-dependencies.sh [build|test|windows|fuzz]...
+set -euo pipefail
+
+packages=(cmake ninja-build g++ pkg-config libcli11-dev ntfs-3g ntfs-3g-dev)
+for need in "$@"; do
+  case "$need" in
+    build) ;;
+    gui) packages+=(qt6-base-dev qt6-base-dev-tools libgl-dev fp-utils) ;;
+    test) packages+=(libgtest-dev googletest sleuthkit xvfb) ;;
+    windows) packages+=(g++-mingw-w64-x86-64 wine64 googletest) ;;
+    fuzz) packages+=(clang libclang-rt-14-dev) ;;
+    bench) packages+=(sleuthkit time) ;;
+    *) echo "unknown dependency group: $need" >&2; exit 2 ;;
+  esac
+done
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+if [ "$(id -u)" -eq 0 ]; then
+  echo "Installing: ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+  apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+else
+  echo "Vantrel needs these Debian packages: ${missing[*]}" >&2
+  echo "Install them with: sudo apt-get install ${missing[*]}" >&2
+  exit 1
+fi

@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Windows is the product's home platform: cross-build the core, vantrel-cli and
+# the core's tests with mingw-w64, run the tests under Wine (the real registry,
+# device paths opened with the Windows calls), and run vantrel-cli.exe on the
+# test volume, checking that it finds and restores what the Linux build does.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+tools/install-dependencies.sh build windows
+cmake -S . -B build-windows -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+  -DCMAKE_BUILD_TYPE=Release -DVANTREL_BUILD_TOOLS=OFF >/dev/null
+cmake --build build-windows
+
+export WINEDEBUG=-all WINEPREFIX="${WINEPREFIX:-$PWD/build-windows/wineprefix}"
+echo "== core tests under Wine"
+wine build-windows/bin/vantrel_core_tests.exe --gtest_brief=1
+
+volume=build/test-fixtures/volume.img
+if [ ! -f "$volume" ]; then
+  echo "== no test volume yet: making one"
+  tools/install-dependencies.sh build
+  cmake -S . -B build -G Ninja >/dev/null && cmake --build build --target make-sample-disk vantrel-cli
+  mkdir -p build/test-fixtures
+  build/bin/make-sample-disk --out "$volume" --files 4000 --deleted 400 --large-mib 110 --seed 7 --quiet
+fi
+[ -x build/bin/vantrel-cli ] || cmake --build build --target vantrel-cli
+
+echo "== vantrel-cli.exe on the test volume"
+wine build-windows/bin/vantrel-cli.exe --drive "0=Z:$PWD/$volume" drives | grep -q "NTFS"
+linux=$(XDG_CONFIG_HOME=$(mktemp -d) build/bin/vantrel-cli --drive "0=$volume" scan 1 --deleted-only --quiet | wc -l)
+windows=$(wine build-windows/bin/vantrel-cli.exe --drive "0=Z:$PWD/$volume" scan 1 --deleted-only --quiet | wc -l)
+echo "deleted files listed: Linux $linux, Windows $windows"
+[ "$linux" -gt 0 ] && [ "$linux" -eq "$windows" ]
+out=$(mktemp -d)
+summary=$(wine build-windows/bin/vantrel-cli.exe --drive "0=Z:$PWD/$volume" restore 1 --deleted-only --quiet --to "Z:$out" | tr -d '\r')
+restored=$(find "$out" -type f | wc -l)
+rm -rf "$out"
+echo "restore under Wine: $summary ($restored files written)"
+[ "$summary" = "$restored file(s) restored!" ] && [ "$restored" -gt 0 ]
+echo "Windows check passed."
