@@ -3,6 +3,7 @@
 // the user's local time, in the user's short date and long time formats. The
 // texts never hold '#', which separates the fields of a scan result.
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace vantrel::platform {
@@ -14,5 +15,15 @@ struct LocalDateTimeText {
 
 // Empty texts for a time stamp that the calendar cannot show.
 LocalDateTimeText FormatFileTime(int64_t fileTimeUtc);
+
+}  // namespace vantrel::platform
+
+namespace vantrel::platform {
+
+// Reads back what FormatFileTime wrote: the day number of a short date, and
+// the milliseconds since midnight of a long time; nullopt when the text does
+// not parse.
+std::optional<int64_t> ParseShortDate(const std::string& text);
+std::optional<int64_t> ParseLongTime(const std::string& text);
 
 }  // namespace vantrel::platform

@@ -26,3 +26,22 @@ LocalDateTimeText FormatFileTime(int64_t fileTimeUtc) {
 }
 
 }  // namespace vantrel::platform
+
+namespace vantrel::platform {
+
+std::optional<int64_t> ParseShortDate(const std::string& text) {
+    std::tm fields{};
+    const char* end = strptime(text.c_str(), "%x", &fields);
+    if (!end || *end) return std::nullopt;
+    fields.tm_hour = 12;
+    return static_cast<int64_t>(timegm(&fields) / 86400);
+}
+
+std::optional<int64_t> ParseLongTime(const std::string& text) {
+    std::tm fields{};
+    const char* end = strptime(text.c_str(), "%X", &fields);
+    if (!end || *end) return std::nullopt;
+    return (fields.tm_hour * 3600 + fields.tm_min * 60 + fields.tm_sec) * int64_t{1000};
+}
+
+}  // namespace vantrel::platform

@@ -1,0 +1,51 @@
+#pragma once
+// What the windows of the desktop program share for the whole run: the
+// folders and settings, the texts, the drives and the partition list, the
+// selected partition, the scan's session and flags, and the window flags.
+#include <QString>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "app/language_file.h"
+#include "app/settings.h"
+#include "disk/drive_list.h"
+#include "disk/sector_access.h"
+#include "ntfs/deleted_file_scan.h"
+
+namespace vantrel::gui {
+
+// Where the About and promotion windows point: pages of the project's own.
+struct Links {
+    std::string HomePageLink = "https://vantrel.example.org/";
+    std::string SupportMailLink = "mailto:support@vantrel.example.org";
+    std::string PromotionLink = "https://vantrel.example.org/hollin/";
+    std::string PromotionOrderLink = "https://vantrel.example.org/hollin/order/";
+};
+
+struct AppContext {
+    Folders folders;
+    Settings settings;
+    LanguageFile texts;
+    std::unique_ptr<SectorAccess> disks;
+    std::unique_ptr<DriveListFile> driveList;
+    Selection selection;
+    ScanSession session;
+    ScanFlags flags;
+    bool ChildWindowOpen = false;
+    bool ResultsBusy = false;
+    Links links;
+    // Hands a file, folder, web address or mail link to the system's handler.
+    std::function<void(const QString&)> Open;
+    // The folder chooser: (title, initial folder) -> chosen folder, or "" when cancelled.
+    std::function<QString(QWidget*, const QString&, const QString&)> ChooseFolder;
+
+    QString Text(const char* section, const char* key, const char* fallback) const;
+};
+
+// Fixes the folders, reads the settings, chooses the language file and opens
+// the drive list file (deleting the old one) over the given drives.
+std::unique_ptr<AppContext> MakeAppContext(platform::DriveMap drives);
+
+}  // namespace vantrel::gui

@@ -1,0 +1,28 @@
+#pragma once
+// TForm3b: asks one question; Answer is "Yes" only when Yes was pressed this time.
+#include "app/app_context.h"
+#include "app/skinned_window.h"
+
+namespace vantrel::gui {
+
+class TForm3b final : public SkinnedWindow {
+    Q_OBJECT
+public:
+    TForm3b(AppContext& app, QWidget* parent = nullptr);
+    // Shows the question modally and answers whether the user said Yes.
+    bool Ask(const QString& question);
+    bool InDragStrip(const QPoint& client) const override { return client.y() < InfoLabel->y(); }
+
+    QLabel* InfoLabel;
+    QString Answer = "No";
+
+protected:
+    void showEvent(QShowEvent* event) override;     // ShowForm
+    void keyPressEvent(QKeyEvent* event) override;  // FormKeyDown
+
+private:
+    void Button1Click();
+    void Button2Click() { reject(); }
+};
+
+}  // namespace vantrel::gui

@@ -1,0 +1,20 @@
+#pragma once
+// The core's questions and messages, through the confirmation and information boxes.
+#include "app/confirmation_box.h"
+#include "app/information_box.h"
+#include "app/user_prompt.h"
+
+namespace vantrel::gui {
+
+class GuiPrompt final : public UserPrompt {
+public:
+    GuiPrompt(TForm3a& information, TForm3b& confirmation) : information_(information), confirmation_(confirmation) {}
+    bool Confirm(const std::string& question) override { return confirmation_.Ask(QString::fromStdString(question)); }
+    void Inform(const std::string& message) override { information_.ShowMessage(QString::fromStdString(message)); }
+
+private:
+    TForm3a& information_;
+    TForm3b& confirmation_;
+};
+
+}  // namespace vantrel::gui

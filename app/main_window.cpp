@@ -1,0 +1,346 @@
+#include "app/main_window.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QScreen>
+
+#include "app/about_window.h"
+#include "app/gui_prompt.h"
+#include "app/options_window.h"
+#include "app/promotion_window.h"
+#include "disk/partition_discovery.h"
+#include "platform/paths.h"
+#include "results/results_window.h"
+
+namespace vantrel::gui {
+
+const char* const kMaskBoxMasks[12] = {"*.*",   "*.txt", "*.doc", "*.xls", "*.jpg", "*.gif",
+                                       "*.mp3", "*.wma", "*.mpg", "*.avi", "*.zip", "*.rar"};
+
+namespace {
+constexpr int kPumpIntervalMs = 20;
+
+QGroupBox* MakeBox(QWidget* parent, const char* name, const QRect& place, const QString& caption) {
+    auto* box = new QGroupBox(" " + caption + " ", parent);
+    box->setObjectName(name);
+    box->setGeometry(place);
+    box->setFont(PixelFont("Arial", 11, true));
+    box->setStyleSheet(
+        "QGroupBox { color: white; border: 1px solid rgba(255,255,255,120); border-radius: 4px; margin-top: 7px; }"
+        "QGroupBox::title { subcontrol-origin: margin; left: 8px; padding: 0 2px; }");
+    return box;
+}
+
+QLabel* DetailsLine(QWidget* parent, const char* name, int top) {
+    auto* label = new QLabel(parent);
+    label->setObjectName(name);
+    label->setGeometry(8, top, 200, 13);
+    label->setFont(PixelFont("Arial", 11));
+    label->setStyleSheet("color: white;");
+    return label;
+}
+}  // namespace
+
+TForm1a::TForm1a(AppContext& app, QWidget* parent)
+    : SkinnedWindow(parent, {QSize(500, 500), QColor(87, 131, 201), 30}, "TForm1a"), app_(app) {
+    setWindowFlags(Qt::FramelessWindowHint | Qt::Window);
+    setWindowTitle(" Vantrel");
+    setFont(PixelFont("Arial", 11));
+    SetActionTitle("Vantrel");
+    // Centred in the work area, the work area's origin not added.
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        QRect area = screen->availableGeometry();
+        move((area.width() - width()) / 2, (area.height() - height()) / 2);
+    }
+
+    AddButton("TopButton1", QRect(342, 3, 30, 23), {}, std::nullopt, [this] { TopButton1Click(); }, ButtonKind::Title,
+              skin::Symbol::Options);
+    AddButton("TopButton2", QRect(372, 3, 28, 23), {}, std::nullopt, [this] { TopButton2Click(); }, ButtonKind::Title,
+              skin::Symbol::Help);
+    AddButton("TopButton3", QRect(401, 3, 28, 23), {}, std::nullopt, [this] { TopButton3Click(); }, ButtonKind::Title,
+              skin::Symbol::About);
+    AddButton("TopButton4", QRect(430, 3, 29, 23), {}, std::nullopt, [this] { TopButton4Click(); }, ButtonKind::Title,
+              skin::Symbol::Minimise);
+    AddButton("TopButton5", QRect(460, 4, 34, 21), {}, std::nullopt, [this] { TopButton5Click(); }, ButtonKind::Title,
+              skin::Symbol::Close);
+
+    Box1 = MakeBox(this, "Box1", QRect(24, 68, 220, 236), app.Text("General", "Drive", "Drives"));
+    DriveList = new QTreeWidget(Box1);
+    DriveList->setObjectName("DriveList");
+    DriveList->setGeometry(8, 20, 204, 204);
+    DriveList->setHeaderHidden(true);
+    DriveList->setIndentation(19);
+    DriveList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    DriveList->installEventFilter(this);
+    connect(DriveList, &QTreeWidget::currentItemChanged, this, [this] { DriveListChange(); });
+
+    Box2 = MakeBox(this, "Box2", QRect(254, 68, 220, 236), app.Text("General", "Details", "Details"));
+    LogoImage = new QLabel(Box2);
+    LogoImage->setObjectName("LogoImage");
+    LogoImage->setGeometry(64, 16, 110, 123);
+    LogoImage->setPixmap(skin::Logo(QSize(110, 123)));
+    Box2Label1 = DetailsLine(Box2, "Box2Label1", 152);
+    Box2Label2 = DetailsLine(Box2, "Box2Label2", 168);
+    Box2Label3 = DetailsLine(Box2, "Box2Label3", 184);
+    Box2Label4 = DetailsLine(Box2, "Box2Label4", 200);
+
+    Box3 = MakeBox(this, "Box3", QRect(24, 318, 450, 163), app.Text("General", "Actions", "Actions"));
+    InfoLabel = new QLabel(app.Text("Messages", "Message1",
+                                    "Please select a drive and file mask to restore and press Start button"),
+                           Box3);
+    InfoLabel->setObjectName("InfoLabel");
+    InfoLabel->setGeometry(28, 21, 277, 30);
+    InfoLabel->setFont(PixelFont("Arial", 11, true));
+    InfoLabel->setStyleSheet("color: rgb(158, 205, 255);");
+    InfoLabel->setAlignment(Qt::AlignCenter);
+    InfoLabel->setWordWrap(true);
+    MaskEdit = new QLineEdit("*.*", Box3);
+    MaskEdit->setObjectName("MaskEdit");
+    MaskEdit->setGeometry(326, 23, 91, 22);
+    MaskBox = new QComboBox(Box3);
+    MaskBox->setObjectName("MaskBox");
+    MaskBox->setGeometry(419, 23, 20, 22);
+    const char* keys[12] = {"Type12", "Type1", "Type2", "Type3", "Type4",  "Type5",
+                            "Type6",  "Type7", "Type8", "Type9", "Type10", "Type11"};
+    const char* defaults[12] = {"All files",       "Text documents (txt)", "MS Word documents (doc)",
+                                "MS Excel documents (xls)", "Graphics (jpg)", "Graphics (gif)",
+                                "Music (mp3)",     "Music (wma)",          "Clips (mpeg)",
+                                "Movies (avi)",    "Archive (zip)",        "Archive (rar)"};
+    for (int i = 0; i < 12; ++i) MaskBox->addItem(app.Text("FileType", keys[i], defaults[i]));
+    MaskBox->setCurrentIndex(0);
+    MaskBox->view()->setMinimumWidth(150);
+    connect(MaskBox, &QComboBox::activated, this, [this](int index) { MaskBoxChange(index); });
+    ProgressBar = new QProgressBar(Box3);
+    ProgressBar->setObjectName("ProgressBar");
+    ProgressBar->setGeometry(56, 74, 345, 17);
+    ProgressBar->setRange(0, 100);
+    ProgressBar->setValue(0);
+    ProgressBar->setTextVisible(false);
+
+    const QPoint box3 = Box3->pos();
+    AddButton("Button1", QRect(box3 + QPoint(204, 122), QSize(106, 30)), app.Text("Buttons", "Start", "Start"),
+              QRect(box3 + QPoint(213, 130), QSize(85, 14)), [this] { Button1Click(); });
+    AddButton("Button2", QRect(box3 + QPoint(323, 122), QSize(106, 30)), app.Text("Buttons", "Close", "Close"),
+              QRect(box3 + QPoint(334, 130), QSize(85, 14)), [this] { Button2Click(); });
+    for (const char* name : {"Button1", "Button2"}) FindButton(name)->Label->setFont(PixelFont("Verdana", 12, true));
+
+    information_ = new TForm3a(app, this);
+    sincePump_.start();
+}
+
+TForm1a::~TForm1a() = default;
+
+bool TForm1a::InDragStrip(const QPoint& client) const {
+    return client.y() < Box1->y() && client.x() < FindButtonConst("TopButton1")->A->x() - 8;
+}
+
+void TForm1a::showEvent(QShowEvent* event) {
+    if (!shown_) ShowForm();
+    SkinnedWindow::showEvent(event);
+}
+
+void TForm1a::ShowForm() {
+    shown_ = true;
+    platform::IniDocument& doc = app_.driveList->Document();
+    ListPartitions(*app_.disks, doc);
+    app_.driveList->Flush();
+    DriveList->clear();
+    QTreeWidgetItem* device = nullptr;
+    int32_t lastDrive = 0;
+    std::vector<std::string> sections = doc.SectionNames();
+    for (size_t n = 1; n <= sections.size(); ++n) {
+        PartitionEntry e = ReadPartitionEntry(doc, std::to_string(n));
+        if (n == 1 || e.Drive != lastDrive || !device) {
+            device = new QTreeWidgetItem(DriveList, QStringList("Device " + QString::number(e.Drive)));
+            lastDrive = e.Drive;
+        }
+        new QTreeWidgetItem(device, QStringList(QString::fromStdString("Drive " + sections[n - 1] + " (" + e.Type +
+                                                                      "," + std::to_string(e.Size) + " Gb)")));
+    }
+    DriveList->expandAll();
+}
+
+int TForm1a::PartitionNumberOf(QTreeWidgetItem* node) const {
+    if (!node || node->childCount() > 0) return 0;
+    int n = 0;
+    for (QTreeWidgetItemIterator it(DriveList); *it; ++it) {
+        if ((*it)->childCount() == 0) ++n;
+        if (*it == node) return n;
+    }
+    return 0;
+}
+
+void TForm1a::DriveListChange() {
+    for (QLabel* l : {Box2Label1, Box2Label2, Box2Label3, Box2Label4}) l->clear();
+    int n = PartitionNumberOf(DriveList->currentItem());
+    if (n == 0) return;
+    const platform::IniDocument& doc = app_.driveList->Document();
+    app_.selection = SelectPartition(doc, n);
+    PartitionEntry e = ReadPartitionEntry(doc, std::to_string(n));
+    Box2Label1->setText(app_.Text("Drive", "Type", "Type") + ": " + QString::fromStdString(e.Type));
+    Box2Label2->setText(app_.Text("Drive", "Size", "Size") + ": " + QString::number(e.Size) + " Gb");
+    Box2Label3->setText(app_.Text("Drive", "StartSector", "Start sector") + ": " +
+                        QString::number(app_.selection.PartitionStartSector));
+    Box2Label4->setText(app_.Text("Drive", "Sectors", "Sectors") + ": " + QString::number(e.SectorCount));
+}
+
+void TForm1a::MaskBoxChange(int index) {
+    if (index >= 0 && index < 12) MaskEdit->setText(kMaskBoxMasks[index]);
+}
+
+void TForm1a::Button1Click() {
+    if (app_.flags.ScanRunning) {
+        if (confirmation_->Ask(app_.Text("General", "Skip", "Skip current step?"))) app_.flags.SkipStep = true;
+        return;
+    }
+    if (bootCheckRunning_) return;  // a second press while the boot sector check pumps is held back
+    if (DriveList->topLevelItemCount() == 0) {
+        information_->ShowMessage(app_.Text("RestoreImages", "Message1", "Drives not found!"));
+        return;
+    }
+    if (app_.selection.SelectedDrive.empty()) {
+        information_->ShowMessage(app_.Text("RestoreImages", "Message2", "Please select a drive!"));
+        return;
+    }
+    MaskEdit->setText(QString::fromStdString(TrimFileMask(MaskEdit->text().toStdString())));
+    ScanOptions options;
+    options.FileMask = MaskEdit->text().toStdString();
+    options.ShowAllFiles = app_.settings.ShowAllFiles;
+    GuiPrompt prompt(*information_, *confirmation_);
+    bootCheckRunning_ = true;
+    DeletedFileScan scan(*app_.disks, app_.texts, prompt, *this, *results_, app_.flags);
+    ScanOutcome outcome = scan.Run(app_.selection, options, app_.session);
+    bootCheckRunning_ = false;
+    if (outcome.FoundCount != 0 && !outcome.MaskRejected) results_->ShowResults();
+    for (QLabel* l : {Box2Label2, Box2Label3}) {
+        l->clear();
+        l->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    }
+}
+
+void TForm1a::ScanStarted() {
+    bootCheckRunning_ = false;
+    Box2Label1->clear();
+    Box2Label4->clear();
+    Box2Label2->setAlignment(Qt::AlignCenter);
+    Box2Label3->setAlignment(Qt::AlignCenter);
+    Box2Label2->setText(app_.Text("General", "Found", "Files found:"));
+    Box2Label3->setText("0");
+    SetControlsEnabled(false);
+    FindButton("Button1")->Label->setText(app_.Text("Buttons", "Skip", "Skip"));
+    FindButton("Button2")->Label->setText(app_.Text("Buttons", "Stop", "Stop"));
+}
+
+void TForm1a::ShowStep(int, const std::string& infoLine) {
+    InfoLabel->setText(QString::fromStdString(infoLine));
+    ProgressBar->setValue(0);
+    QCoreApplication::processEvents();
+}
+
+void TForm1a::ShowPercent(int percent) { ProgressBar->setValue(percent); }
+
+void TForm1a::ShowFoundCount(int32_t count) { Box2Label3->setText(QString::number(count)); }
+
+void TForm1a::ScanEnded() {
+    SetControlsEnabled(true);
+    ProgressBar->setValue(100);
+    InfoLabel->setText(app_.Text("Messages", "Message1",
+                                 "Please select a drive and file mask to restore and press Start button"));
+    FindButton("Button1")->Label->setText(app_.Text("Buttons", "Start", "Start"));
+    FindButton("Button2")->Label->setText(app_.Text("Buttons", "Close", "Close"));
+}
+
+void TForm1a::SetControlsEnabled(bool enabled) {
+    DriveList->setEnabled(enabled);
+    MaskBox->setEnabled(enabled);
+    MaskEdit->setEnabled(enabled);
+}
+
+void TForm1a::Pump() {
+    // The window events run every 20 ms at most: the scan calls this per
+    // record and per attribute, and the flags are read after every call.
+    if (sincePump_.elapsed() < kPumpIntervalMs) return;
+    sincePump_.restart();
+    QCoreApplication::processEvents();
+}
+
+void TForm1a::Button2Click() {
+    if (app_.flags.ScanRunning) {
+        if (confirmation_->Ask(app_.Text("General", "Stop", "Stop operation?"))) app_.flags.ScanRunning = false;
+        return;
+    }
+    close();
+}
+
+void TForm1a::TopButton1Click() {
+    if (app_.flags.ScanRunning) return;
+    TForm1c options(app_, this);
+    options.CentreOver(this);
+    options.exec();
+}
+
+void TForm1a::TopButton2Click() {
+    std::string help = platform::JoinPath(app_.folders.ProgramFolder, "Vantrel.chm");
+    if (platform::FileExists(help)) {
+        if (app_.Open) app_.Open(QString::fromStdString(help));
+    } else {
+        information_->ShowMessage(app_.Text("Messages", "HelpNotFound", "Help file not found!"));
+    }
+}
+
+void TForm1a::TopButton3Click() {
+    if (app_.flags.ScanRunning) return;
+    TForm2a about(app_, this);
+    about.CentreOver(this);
+    about.exec();
+}
+
+void TForm1a::TopButton4Click() { showMinimized(); }
+
+void TForm1a::TopButton5Click() {
+    if (app_.flags.ScanRunning) return;
+    hide();
+    if (app_.settings.ShowLastWindow1) {
+        app_.ChildWindowOpen = true;
+        {
+            TForm4 promotion(app_, nullptr);
+            promotion.CentreOver(nullptr);
+            promotion.exec();
+        }
+        app_.ChildWindowOpen = false;
+    }
+    close();
+}
+
+void TForm1a::RestoreAndRaise() {
+    setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    show();
+    raise();
+    activateWindow();
+}
+
+void TForm1a::closeEvent(QCloseEvent* event) {
+    if (app_.ChildWindowOpen || app_.flags.ScanRunning) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    QCoreApplication::quit();
+}
+
+void TForm1a::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_F1) TopButton2Click();
+}
+
+bool TForm1a::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == DriveList && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_F1) {
+        TopButton2Click();
+        return true;
+    }
+    return SkinnedWindow::eventFilter(watched, event);
+}
+
+}  // namespace vantrel::gui

@@ -1,0 +1,95 @@
+#include "app/screenshots.h"
+
+#include <QCoreApplication>
+#include <QDir>
+
+#include "app/about_window.h"
+#include "app/main_window.h"
+#include "app/note_window.h"
+#include "app/options_window.h"
+#include "app/promotion_window.h"
+#include "results/results_window.h"
+#include "app/user_prompt.h"
+
+namespace vantrel::gui {
+namespace {
+
+bool Save(QWidget& window, const QString& folder, const QString& name) {
+    window.show();
+    QCoreApplication::processEvents();
+    bool ok = window.grab().save(QDir(folder).filePath(name));
+    window.hide();
+    return ok;
+}
+
+// Nobody to ask: every question is answered No.
+class SilentPrompt final : public UserPrompt {
+public:
+    bool Confirm(const std::string&) override { return false; }
+    void Inform(const std::string&) override {}
+};
+
+// The scan's front end when nobody watches.
+class QuietFrontEnd final : public ScanFrontEnd {
+public:
+    void Pump() override {}
+    void ShowStep(int, const std::string&) override {}
+    void ShowPercent(int) override {}
+    void ShowFoundCount(int32_t) override {}
+};
+
+}  // namespace
+
+bool RenderScreenshots(const QString& folder, AppContext& app, TForm1a& main, TForm1b& results,
+                       TForm3b& confirmation) {
+    QDir().mkpath(folder);
+    bool ok = true;
+    main.ShowForm();
+    QTreeWidgetItem* firstPartition = nullptr;
+    for (QTreeWidgetItemIterator it(main.DriveList); *it && !firstPartition; ++it)
+        if ((*it)->childCount() == 0) firstPartition = *it;
+    if (firstPartition) main.DriveList->setCurrentItem(firstPartition);
+    ok &= Save(main, folder, "main-window.png");
+
+    if (firstPartition) {
+        SilentPrompt prompt;
+        QuietFrontEnd quiet;
+        ScanOptions options;
+        options.ShowAllFiles = false;
+        DeletedFileScan scan(*app.disks, app.texts, prompt, quiet, results, app.flags);
+        scan.Run(app.selection, options, app.session);
+        // Show the folder with the most files.
+        QTreeWidgetItem* best = nullptr;
+        size_t most = 0;
+        for (QTreeWidgetItemIterator it(results.DList); *it; ++it) {
+            QString path;
+            for (QTreeWidgetItem* n = *it; n; n = n->parent()) path = n->text(0) + "\\" + path;
+            size_t count = app.session.Results.ReadSection(path.toStdString()).size();
+            if (count > most) {
+                most = count;
+                best = *it;
+            }
+        }
+        results.DList->expandAll();
+        if (best) results.DList->setCurrentItem(best);
+        for (int i = 0; i < results.FList->topLevelItemCount(); i += 3)
+            results.FList->topLevelItem(i)->setCheckState(0, Qt::Checked);
+        ok &= Save(results, folder, "results-window.png");
+    }
+
+    TForm1c options(app, &main);
+    ok &= Save(options, folder, "options-window.png");
+    TForm2a about(app, &main);
+    ok &= Save(about, folder, "about-window.png");
+    TForm4 promotion(app, nullptr);
+    ok &= Save(promotion, folder, "promotion-window.png");
+    TForm3c note(app, nullptr);
+    ok &= Save(note, folder, "note-window.png");
+    main.InformationBox()->InfoLabel->setText(app.Text("Drive", "Message5", "file(s) restored!").prepend("12 "));
+    ok &= Save(*main.InformationBox(), folder, "information-box.png");
+    confirmation.InfoLabel->setText(app.Text("Drive", "Message4", "Restore selected files?"));
+    ok &= Save(confirmation, folder, "confirmation-box.png");
+    return ok;
+}
+
+}  // namespace vantrel::gui

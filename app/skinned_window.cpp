@@ -1,0 +1,201 @@
+#include "app/skinned_window.h"
+
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QWindow>
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
+namespace vantrel::gui {
+
+QFont PixelFont(const QString& family, int pixels, bool bold) {
+    QFont f(family);
+    f.setPixelSize(pixels);
+    f.setBold(bold);
+    return f;
+}
+
+SkinnedWindow::SkinnedWindow(QWidget* parent, const skin::BackgroundStyle& style, const QString& objectName)
+    : QDialog(parent, Qt::FramelessWindowHint | Qt::Dialog) {
+    setObjectName(objectName);
+    setFixedSize(style.size);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, style.form);
+    setPalette(pal);
+    setAutoFillBackground(true);
+
+    WndImage = new QLabel(this);
+    WndImage->setObjectName("WndImage");
+    WndImage->setGeometry(0, 0, style.size.width(), style.size.height());
+    WndImage->setPixmap(skin::Background(style));
+    WndImage->setMouseTracking(true);
+    WndImage->installEventFilter(this);
+
+    ActionLabel = AddLabel("ActionLabel", QRect(16, 5, style.size.width() - 140, 20), QString(),
+                           PixelFont("Verdana", 13, true), Qt::yellow);
+}
+
+void SkinnedWindow::SetActionTitle(const QString& text) {
+    ActionLabel->setText(text);
+    ActionLabel->adjustSize();
+}
+
+QLabel* SkinnedWindow::AddLabel(const QString& name, const QRect& place, const QString& text, const QFont& font,
+                                const QColor& colour, Qt::Alignment align) {
+    auto* label = new QLabel(text, this);
+    label->setObjectName(name);
+    label->setGeometry(place);
+    label->setFont(font);
+    label->setAlignment(align);
+    QPalette pal = label->palette();
+    pal.setColor(QPalette::WindowText, colour);
+    label->setPalette(pal);
+    label->setMouseTracking(true);
+    label->installEventFilter(this);
+    return label;
+}
+
+QLabel* SkinnedWindow::AddLink(const QString& name, const QPoint& at, const QString& text, const QColor& colour,
+                               std::function<void()> open) {
+    QFont font = PixelFont("Arial", 12);
+    font.setUnderline(true);
+    QLabel* link = AddLabel(name, QRect(at, QSize(10, 16)), text, font, colour);
+    link->adjustSize();
+    link->setCursor(Qt::PointingHandCursor);
+    links_.emplace_back(link, std::move(open));
+    return link;
+}
+
+PictureButton& SkinnedWindow::AddButton(const QString& name, const QRect& pictures, const QString& caption,
+                                        std::optional<QRect> label, std::function<void()> click, ButtonKind kind,
+                                        skin::Symbol symbol) {
+    PictureButton b;
+    b.name = name;
+    b.click = std::move(click);
+    for (bool lit : {false, true}) {
+        auto* picture = new QLabel(this);
+        picture->setObjectName(name + (lit ? "B" : "A"));
+        picture->setGeometry(pictures);
+        picture->setPixmap(kind == ButtonKind::Title ? skin::TitleButton(pictures.size(), lit, symbol)
+                                                     : skin::Button(pictures.size(), lit, symbol));
+        picture->setCursor(Qt::PointingHandCursor);
+        picture->setMouseTracking(true);
+        picture->installEventFilter(this);
+        picture->setVisible(!lit);
+        (lit ? b.B : b.A) = picture;
+    }
+    if (label) {
+        b.Label = AddLabel(name + "Label", *label, caption, PixelFont("Verdana", 11, true), Qt::white, Qt::AlignCenter);
+        b.Label->setCursor(Qt::PointingHandCursor);
+    }
+    buttons_.push_back(b);
+    return buttons_.back();
+}
+
+PictureButton* SkinnedWindow::FindButton(const QString& name) {
+    for (auto& b : buttons_)
+        if (b.name == name) return &b;
+    return nullptr;
+}
+
+const PictureButton* SkinnedWindow::FindButtonConst(const QString& name) const {
+    for (const auto& b : buttons_)
+        if (b.name == name) return &b;
+    return nullptr;
+}
+
+void SkinnedWindow::WndImageMouseMove() {
+    for (auto& b : buttons_) {
+        if (b.B->isVisibleTo(this)) {
+            b.A->setVisible(true);
+            b.B->setVisible(false);
+        }
+    }
+}
+
+void SkinnedWindow::ButtonMouseMove(PictureButton& button) {
+    if (button.B->isVisibleTo(this)) return;
+    WndImageMouseMove();
+    button.B->setVisible(true);
+    button.A->setVisible(false);
+    if (button.Label) button.Label->raise();
+}
+
+void SkinnedWindow::ClickButton(const QString& name) {
+    if (PictureButton* b = FindButton(name); b && b->click && b->A->isEnabled()) b->click();
+}
+
+bool SkinnedWindow::eventFilter(QObject* watched, QEvent* event) {
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (event->type() == QEvent::MouseMove) {
+        if (watched == WndImage) {
+            WndImageMouseMove();
+            return false;
+        }
+        for (auto& b : buttons_)
+            if (watched == b.A || watched == b.B || watched == b.Label) {
+                ButtonMouseMove(b);
+                return false;
+            }
+    } else if (event->type() == QEvent::MouseButtonPress && widget) {
+        auto* press = static_cast<QMouseEvent*>(event);
+        QPoint client = widget->mapTo(this, press->position().toPoint());
+        bool onButton = false;
+        for (auto& b : buttons_) onButton = onButton || watched == b.A || watched == b.B || watched == b.Label;
+        for (auto& [link, open] : links_) onButton = onButton || watched == link;
+        if (!onButton && press->button() == Qt::LeftButton && InDragStrip(client)) {
+            StartDrag(client);
+            return true;
+        }
+    } else if (event->type() == QEvent::MouseButtonRelease && widget) {
+        auto* release = static_cast<QMouseEvent*>(event);
+        if (release->button() != Qt::LeftButton || !widget->rect().contains(release->position().toPoint()))
+            return false;
+        for (auto& b : buttons_)
+            if ((watched == b.A || watched == b.B || watched == b.Label) && b.A->isEnabled()) {
+                if (b.click) b.click();
+                return true;
+            }
+        for (auto& [link, open] : links_)
+            if (watched == link) {
+                open();
+                return true;
+            }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void SkinnedWindow::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && InDragStrip(event->position().toPoint())) StartDrag(event->position().toPoint());
+    QDialog::mousePressEvent(event);
+}
+
+void SkinnedWindow::StartDrag(const QPoint&) {
+#ifndef Q_OS_WIN
+    if (QWindow* w = windowHandle()) w->startSystemMove();
+#endif
+}
+
+#ifdef Q_OS_WIN
+bool SkinnedWindow::nativeEvent(const QByteArray& eventType, void* message, qintptr* result) {
+    MSG* msg = static_cast<MSG*>(message);
+    if (eventType == "windows_generic_MSG" && msg->message == WM_NCHITTEST) {
+        *result = DefWindowProc(msg->hwnd, msg->message, msg->wParam, msg->lParam);
+        QPoint screen(GET_X_LPARAM(msg->lParam), GET_Y_LPARAM(msg->lParam));
+        if (*result == HTCLIENT && InDragStrip(mapFromGlobal(screen))) *result = HTCAPTION;
+        return true;
+    }
+    return QDialog::nativeEvent(eventType, message, result);
+}
+#endif
+
+void SkinnedWindow::CentreOver(QWidget* over) {
+    QRect area = over ? over->frameGeometry()
+                      : (QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry()
+                                                          : QRect(0, 0, 1024, 768));
+    move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
+}
+
+}  // namespace vantrel::gui

@@ -1,0 +1,77 @@
+#pragma once
+// What every window of the desktop program shares: no border, a fixed size, a
+// background picture that draws the whole window, buttons made of a normal
+// and a highlighted picture with a caption over them, a title at the top
+// left, a strip along the top by which the window is dragged, and buttons that
+// light up under the mouse until the mouse moves over the background or
+// another button.
+#include <QDialog>
+#include <QLabel>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "resources/skin/skin_painter.h"
+
+namespace vantrel::gui {
+
+struct PictureButton {
+    QString name;     // "Button1", "TopButton3", ...
+    QLabel* A = nullptr;      // normal picture, shown at start
+    QLabel* B = nullptr;      // highlighted picture, hidden at start
+    QLabel* Label = nullptr;  // caption, or nullptr
+    std::function<void()> click;
+    bool Lit() const { return B->isVisible(); }
+};
+
+enum class ButtonKind { Standard, Title };
+
+class SkinnedWindow : public QDialog {
+    Q_OBJECT
+public:
+    // Whether a point (client coordinates) lies in the strip that drags the window.
+    virtual bool InDragStrip(const QPoint& client) const = 0;
+
+    PictureButton* FindButton(const QString& name);
+    const PictureButton* FindButtonConst(const QString& name) const;
+    // The highlighting handlers, as the mouse moves over a button or the background.
+    void ButtonMouseMove(PictureButton& button);
+    void WndImageMouseMove();
+    // Clicks a button as the user would.
+    void ClickButton(const QString& name);
+    // Centres the window over another widget, or over the desktop's work area.
+    void CentreOver(QWidget* over);
+
+    QLabel* WndImage = nullptr;
+    QLabel* ActionLabel = nullptr;
+
+protected:
+    SkinnedWindow(QWidget* parent, const skin::BackgroundStyle& style, const QString& objectName);
+
+    PictureButton& AddButton(const QString& name, const QRect& pictures, const QString& caption,
+                             std::optional<QRect> label, std::function<void()> click,
+                             ButtonKind kind = ButtonKind::Standard, skin::Symbol symbol = skin::Symbol::None);
+    // A plain label at a place, with a font and a colour.
+    QLabel* AddLabel(const QString& name, const QRect& place, const QString& text, const QFont& font,
+                     const QColor& colour, Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter);
+    // An underlined link that runs open() when clicked.
+    QLabel* AddLink(const QString& name, const QPoint& at, const QString& text, const QColor& colour,
+                    std::function<void()> open);
+    void SetActionTitle(const QString& text);
+
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+#ifdef Q_OS_WIN
+    bool nativeEvent(const QByteArray& eventType, void* message, qintptr* result) override;
+#endif
+
+    std::vector<PictureButton> buttons_;
+
+private:
+    void StartDrag(const QPoint& client);
+    std::vector<std::pair<QLabel*, std::function<void()>>> links_;
+};
+
+QFont PixelFont(const QString& family, int pixels, bool bold = false);
+
+}  // namespace vantrel::gui

@@ -1,0 +1,30 @@
+#pragma once
+// The skin of every window, painted from code so that it is reproducible and
+// needs no image files: window backgrounds (frame, title band, panel), the
+// normal and highlighted pictures of each kind of button, the title-strip
+// symbols, the logo and the folder pictures of the results tree.
+#include <QColor>
+#include <QPixmap>
+#include <QSize>
+
+namespace vantrel::skin {
+
+enum class Symbol { None, Options, Help, About, Minimise, Close, Browse };
+
+struct BackgroundStyle {
+    QSize size;
+    QColor form;          // the window's colour under the picture
+    int titleBand = 30;   // height of the title band
+    bool productBox = false;  // the promotion window's product box at the left
+};
+
+QPixmap Background(const BackgroundStyle& style);
+// A captioned (or symbol) button of the given size; lit = the highlighted picture.
+QPixmap Button(QSize size, bool lit, Symbol symbol = Symbol::None);
+// A title-strip button: a small symbol on the title band.
+QPixmap TitleButton(QSize size, bool lit, Symbol symbol);
+QPixmap Logo(QSize size);
+// 16 x 16 folder pictures: yellow (0) and grey (1).
+QPixmap Folder(bool yellow);
+
+}  // namespace vantrel::skin

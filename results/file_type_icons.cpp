@@ -1,0 +1,64 @@
+#include "results/file_type_icons.h"
+
+#include <QApplication>
+#include <QMimeDatabase>
+#include <QStyle>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#include <shellapi.h>
+
+#include "platform/paths.h"
+#include "results/command_program_path.h"
+#endif
+
+namespace vantrel::gui {
+
+QString ExtensionOf(const QString& name) {
+    int dot = name.lastIndexOf('.');
+    return dot < 0 ? QString() : name.mid(dot);
+}
+
+namespace {
+
+QIcon Stock(QStyle::StandardPixmap which) { return QApplication::style()->standardIcon(which); }
+
+QIcon ApplicationIcon() { return QIcon::fromTheme("application-x-executable", Stock(QStyle::SP_DesktopIcon)); }
+
+#ifdef Q_OS_WIN
+QIcon ProgramIcon(const QString& extension, const Folders& folders) {
+    using platform::RegistryRoot;
+    std::string type = ReadRegString(RegistryRoot::ClassesRoot, extension.toStdString(), "");
+    if (type.empty()) return {};
+    std::string command = ReadRegString(RegistryRoot::ClassesRoot, type + "\\shell\\open\\command", "");
+    if (command.empty()) return {};
+    std::string program = CommandProgramPath(command, folders);
+    if (!platform::FileExists(program)) return {};
+    HICON small = nullptr;
+    if (ExtractIconExA(program.c_str(), 0, nullptr, &small, 1) == 0 || !small) return {};
+    QIcon icon(QPixmap::fromImage(QImage::fromHICON(small)));
+    DestroyIcon(small);
+    return icon;
+}
+#else
+QIcon ProgramIcon(const QString& extension, const Folders&) {
+    if (extension.isEmpty()) return {};
+    static QMimeDatabase mimes;
+    QMimeType type = mimes.mimeTypeForFile("x" + extension, QMimeDatabase::MatchExtension);
+    if (!type.isValid() || type.isDefault()) return {};
+    QIcon icon = QIcon::fromTheme(type.iconName());
+    if (icon.isNull()) icon = QIcon::fromTheme(type.genericIconName());
+    return icon;
+}
+#endif
+
+}  // namespace
+
+QIcon FileTypeIcon(const QString& extension, const Folders& folders) {
+    if (extension == ".") return Stock(QStyle::SP_FileIcon);
+    if (extension == ".Dir") return Stock(QStyle::SP_DirClosedIcon);
+    QIcon icon = ProgramIcon(extension, folders);
+    return icon.isNull() ? ApplicationIcon() : icon;
+}
+
+}  // namespace vantrel::gui

@@ -1,0 +1,354 @@
+#include "results/results_window.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QHeaderView>
+#include <algorithm>
+
+#include "app/note_window.h"
+#include "platform/date_time.h"
+#include "platform/paths.h"
+#include "platform/volume_location.h"
+#include "results/file_restore.h"
+#include "results/file_type_icons.h"
+#include "results/restore_names.h"
+
+namespace vantrel::gui {
+namespace {
+
+QTreeWidgetItem* Item(FolderTree::Node node) { return static_cast<QTreeWidgetItem*>(node); }
+
+QIcon FolderPicture(int picture) { return QIcon(skin::Folder(picture == 0)); }
+
+// ASCII letters folded, other characters by code.
+int CompareNames(const QString& a, const QString& b) {
+    auto fold = [](QChar c) { return (c >= 'a' && c <= 'z') ? QChar(c.unicode() - 32) : c; };
+    for (int i = 0; i < std::min(a.size(), b.size()); ++i) {
+        QChar x = fold(a[i]), y = fold(b[i]);
+        if (x != y) return x.unicode() < y.unicode() ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+}  // namespace
+
+TForm1b::TForm1b(AppContext& app, TForm3a& information, TForm3b& confirmation, QWidget* parent)
+    : SkinnedWindow(parent, {QSize(705, 559), QColor(51, 102, 204), 30}, "TForm1b"),
+      app_(app), information_(information), confirmation_(confirmation) {
+    SetActionTitle("Vantrel");
+    auto& minimise = AddButton("TopButton1", QRect(624, 4, 30, 22), {}, std::nullopt, [this] { TopButton1Click(); },
+                               ButtonKind::Title, skin::Symbol::Minimise);
+    minimise.A->setToolTip(app.Text("Buttons", "Minimize", "Minimize"));
+    minimise.B->setToolTip(minimise.A->toolTip());
+    auto& closer = AddButton("TopButton2", QRect(653, 5, 36, 22), {}, std::nullopt, [this] { TopButton2Click(); },
+                             ButtonKind::Title, skin::Symbol::Close);
+    closer.A->setToolTip(app.Text("Buttons", "Close", "Close"));
+    closer.B->setToolTip(closer.A->toolTip());
+
+    ListSplitter = new QSplitter(Qt::Horizontal, this);
+    ListSplitter->setObjectName("ListPanel");
+    ListSplitter->setGeometry(29, 52, 644, 440);
+    ListSplitter->setChildrenCollapsible(false);
+    DList = new QTreeWidget(ListSplitter);
+    DList->setObjectName("DList");
+    DList->setHeaderHidden(true);
+    DList->setIndentation(19);
+    DList->setSelectionBehavior(QAbstractItemView::SelectRows);
+    DList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    DList->setFont(PixelFont("Arial", 11));
+    connect(DList, &QTreeWidget::currentItemChanged, this, [this] { DListChange(); });
+    FList = new QTreeWidget(ListSplitter);
+    FList->setObjectName("FList");
+    FList->setRootIsDecorated(false);
+    FList->setSelectionBehavior(QAbstractItemView::SelectRows);
+    FList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    FList->setIconSize(QSize(16, 16));
+    FList->setFont(PixelFont("Arial", 11));
+    FList->setStyleSheet(
+        "QTreeWidget { background: white; color: black; }"
+        " QTreeWidget::item { border-bottom: 1px solid #e4e4e4; }"
+        " QTreeWidget::item:selected { background: rgb(51, 102, 204); color: white; }");
+    FList->setHeaderLabels({app.Text("Drive", "File", "File"), app.Text("Drive", "Date", "Date"),
+                            app.Text("Drive", "Time", "Time"), app.Text("Drive", "Size", "Size")});
+    FList->setColumnWidth(1, 80);
+    FList->setColumnWidth(2, 54);
+    FList->setColumnWidth(3, 80);
+    FList->headerItem()->setTextAlignment(1, Qt::AlignCenter);
+    FList->headerItem()->setTextAlignment(2, Qt::AlignCenter);
+    FList->headerItem()->setTextAlignment(3, Qt::AlignRight | Qt::AlignVCenter);
+    FList->header()->setSectionsClickable(true);
+    FList->header()->setSortIndicatorShown(false);
+    connect(FList->header(), &QHeaderView::sectionClicked, this, [this](int c) { FListColumnClick(c); });
+    ListSplitter->setSizes({182, 644 - 182 - ListSplitter->handleWidth()});
+    connect(ListSplitter, &QSplitter::splitterMoved, this, [this](int position) {
+        if (!ResizeSplitter(position)) ListSplitter->setSizes({lastTreeWidth_, 644 - lastTreeWidth_});
+    });
+
+    SelectLabel = AddLink("SelectLabel", QPoint(16, 517), app.Text("Buttons", "SelectAll", "Select all"), Qt::white,
+                          [this] { SelectLabelClick(); });
+    DeSelectLabel = AddLink("DeSelectLabel", QPoint(64, 517), app.Text("Buttons", "DeselectAll", "Deselect all"),
+                            Qt::white, [this] { DeselectLabelClick(); });
+    DeSelectLabel->move(SelectLabel->x() + SelectLabel->width() + 10, 517);
+    ProgressLabel = AddLabel("ProgressLabel", QRect(248, 520, 153, 14), "File 0 of 0", PixelFont("Arial", 11),
+                             Qt::white, Qt::AlignCenter);
+    ProgressLabel->hide();
+    AddButton("Button1", QRect(470, 520, 106, 30), app.Text("Buttons", "Restore", "Restore"), QRect(480, 528, 85, 14),
+              [this] { Button1Click(); });
+    AddButton("Button2", QRect(584, 520, 106, 30), app.Text("Buttons", "Close", "Close"), QRect(594, 528, 85, 14),
+              [this] { close(); });
+    ResizeForm();
+}
+
+bool TForm1b::InDragStrip(const QPoint& client) const {
+    return client.y() < 30 && client.x() < FindButtonConst("TopButton1")->A->x();
+}
+
+void TForm1b::ShowResults() {
+    ListedFolder.clear();
+    app_.ResultsBusy = false;
+    if (DList->topLevelItemCount() > 0 && DList->topLevelItem(0)->childCount() > 0) DList->topLevelItem(0)->setExpanded(true);
+    DList->setFocus();
+    CentreOver(nullptr);
+    exec();
+}
+
+void TForm1b::Pump() { QCoreApplication::processEvents(); }
+
+void TForm1b::DListChange() {
+    QTreeWidgetItem* node = DList->currentItem();
+    if (app_.ResultsBusy || DList->topLevelItemCount() == 0 || !node) return;
+    app_.ResultsBusy = true;
+    ListedFolder.clear();
+    for (QTreeWidgetItem* n = node; n; n = n->parent()) {
+        Pump();
+        ListedFolder = n->text(0) + "\\" + ListedFolder;
+    }
+    FList->clear();
+    const std::string section = ListedFolder.toStdString();
+    int keys = 0;
+    for (const std::string& name : app_.session.Results.ReadSection(section)) {
+        if (++keys % 64 == 0) Pump();
+        auto value = ParseResultValue(app_.session.Results.Read(section, name));
+        if (!value) continue;
+        auto* row = new QTreeWidgetItem(FList);
+        row->setText(0, QString::fromStdString(name));
+        row->setText(1, QString::fromStdString(value->Date));
+        row->setText(2, QString::fromStdString(value->Time));
+        row->setText(3, QString::fromStdString(value->Size));
+        row->setTextAlignment(1, Qt::AlignCenter);
+        row->setTextAlignment(2, Qt::AlignCenter);
+        row->setTextAlignment(3, Qt::AlignRight | Qt::AlignVCenter);
+        row->setCheckState(0, Qt::Unchecked);
+        row->setIcon(0, FileTypeIcon(ExtensionOf(row->text(0)), app_.folders));
+    }
+    app_.ResultsBusy = false;
+    if (FList->topLevelItemCount() > 0) FList->setCurrentItem(FList->topLevelItem(0));
+}
+
+int TForm1b::FListCompare(QTreeWidgetItem* row1, QTreeWidgetItem* row2) const {
+    switch (SortColumn) {
+        case 0: return CompareNames(row1->text(0), row2->text(0));
+        case 1: {
+            auto a = platform::ParseShortDate(row1->text(1).toStdString());
+            if (!a) return 0;
+            auto b = platform::ParseShortDate(row2->text(1).toStdString()).value_or(0);
+            return *a == b ? 0 : (*a < b ? -1 : 1);
+        }
+        case 2: {
+            auto a = platform::ParseLongTime(row1->text(2).toStdString());
+            if (!a) return 0;
+            auto b = platform::ParseLongTime(row2->text(2).toStdString()).value_or(0);
+            return *a == b ? 0 : (*a < b ? -1 : 1);
+        }
+        default: {
+            qint64 a = row1->text(3).toLongLong(), b = row2->text(3).toLongLong();
+            return a == b ? 0 : (a < b ? -1 : 1);
+        }
+    }
+}
+
+void TForm1b::FListColumnClick(int column) {
+    if (app_.ResultsBusy || FList->topLevelItemCount() < 2) return;
+    SortColumn = column;
+    QTreeWidgetItem* current = FList->currentItem();
+    std::vector<QTreeWidgetItem*> rows;
+    while (FList->topLevelItemCount() > 0) rows.push_back(FList->takeTopLevelItem(0));
+    std::stable_sort(rows.begin(), rows.end(),
+                     [this](QTreeWidgetItem* a, QTreeWidgetItem* b) { return FListCompare(a, b) < 0; });
+    for (auto* row : rows) FList->addTopLevelItem(row);
+    if (current) FList->setCurrentItem(current);
+}
+
+void TForm1b::TickAll(bool ticked) {
+    if (app_.ResultsBusy || FList->topLevelItemCount() == 0) return;
+    QTreeWidgetItem* current = FList->currentItem();
+    app_.ResultsBusy = true;
+    for (int i = 0; i < FList->topLevelItemCount(); ++i)
+        FList->topLevelItem(i)->setCheckState(0, ticked ? Qt::Checked : Qt::Unchecked);
+    app_.ResultsBusy = false;
+    if (current) FList->setCurrentItem(current);
+}
+
+bool TForm1b::ResizeSplitter(int newTreeWidth) {
+    if (newTreeWidth < 170 || newTreeWidth > width() - 400) return false;
+    lastTreeWidth_ = newTreeWidth;
+    ResizeForm();
+    return true;
+}
+
+void TForm1b::ResizeForm() {
+    int listWidth = ListSplitter->sizes().value(1, 457);
+    FList->setColumnWidth(0, listWidth - FList->columnWidth(1) - FList->columnWidth(2) - FList->columnWidth(3) - 24);
+}
+
+void TForm1b::TopButton1Click() {
+    if (parentWidget()) parentWidget()->showMinimized();
+    showMinimized();
+}
+
+void TForm1b::closeEvent(QCloseEvent* event) {
+    if (app_.ResultsBusy) {
+        event->ignore();
+        return;
+    }
+    Clear();
+    app_.session.Results.Clear();
+    SkinnedWindow::closeEvent(event);
+}
+
+// --- The folder tree, as the scan builds it ---
+
+FolderTree::Node TForm1b::FindTopLevel(const std::string& caption) {
+    QString c = QString::fromStdString(caption);
+    for (int i = 0; i < DList->topLevelItemCount(); ++i)
+        if (DList->topLevelItem(i)->text(0) == c) return DList->topLevelItem(i);
+    return nullptr;
+}
+
+FolderTree::Node TForm1b::AddTopLevel(const std::string& caption) {
+    auto* node = new QTreeWidgetItem(DList, QStringList(QString::fromStdString(caption)));
+    node->setIcon(0, FolderPicture(0));
+    return node;
+}
+
+FolderTree::Node TForm1b::FindChild(Node parent, const std::string& caption) {
+    QString c = QString::fromStdString(caption);
+    for (int i = 0; i < Item(parent)->childCount(); ++i)
+        if (Item(parent)->child(i)->text(0) == c) return Item(parent)->child(i);
+    return nullptr;
+}
+
+FolderTree::Node TForm1b::AddChild(Node parent, const std::string& caption, int picture) {
+    auto* node = new QTreeWidgetItem(Item(parent), QStringList(QString::fromStdString(caption)));
+    node->setIcon(0, FolderPicture(picture));
+    return node;
+}
+
+void TForm1b::Clear() {
+    DList->clear();
+    FList->clear();
+    ListedFolder.clear();
+}
+
+// --- Restore ---
+
+void TForm1b::EnterBusy() {
+    ProgressLabel->clear();
+    ProgressLabel->show();
+    FindButton("Button1")->Label->setText(app_.Text("Buttons", "Stop", "Stop"));
+    for (QLabel* l : {FindButton("Button2")->A, FindButton("Button2")->B, FindButton("Button2")->Label})
+        l->setEnabled(false);
+    app_.ResultsBusy = true;
+}
+
+void TForm1b::LeaveBusy() {
+    ProgressLabel->clear();
+    ProgressLabel->hide();
+    FindButton("Button1")->Label->setText(app_.Text("Buttons", "Restore", "Restore"));
+    for (QLabel* l : {FindButton("Button2")->A, FindButton("Button2")->B, FindButton("Button2")->Label})
+        l->setEnabled(true);
+    app_.ResultsBusy = false;
+}
+
+void TForm1b::Button1Click() {
+    if (app_.ResultsBusy) {
+        if (confirmation_.Ask(app_.Text("General", "Stop", "Stop operation?"))) app_.ResultsBusy = false;
+        return;
+    }
+    const int rows = FList->topLevelItemCount();
+    if (rows == 0) return;
+    int n = 0;
+    for (int i = 0; i < rows; ++i) n += FList->topLevelItem(i)->checkState(0) == Qt::Checked;
+    if (n == 0) {
+        information_.ShowMessage(app_.Text("Drive", "Message1", "No files selected!"));
+        return;
+    }
+    if (app_.settings.ShowNote) {
+        TForm3c note(app_, this);
+        note.CentreOver(nullptr);
+        note.exec();
+    }
+    const std::string folder = app_.folders.RestoreFolder;
+    if (!platform::FolderExists(folder) && !platform::CreateFolders(folder)) {
+        information_.ShowMessage(app_.Text("Drive", "Message2", "Folder to save restored files does not exist!"));
+        return;
+    }
+    // Writing onto the partition being recovered could overwrite the very
+    // clusters still to be read.
+    const Selection& scanned = app_.session.ScannedPartition;
+    bool onScannedPartition = platform::FolderLiesOnDriveRange(
+        folder, app_.disks->DrivePath(scanned.SelectedDrive), static_cast<uint32_t>(scanned.PartitionStartSector),
+        static_cast<uint64_t>(static_cast<uint32_t>(scanned.PartitionClusterCount)) * kSectorsPerCluster);
+    if (onScannedPartition || QString::fromStdString(folder) == ListedFolder) {
+        information_.ShowMessage(app_.Text("Drive", "Message3", "Select another folder to save restored files!"));
+        return;
+    }
+    if (!confirmation_.Ask(app_.Text("Drive", "Message4", "Restore selected files?"))) return;
+
+    EnterBusy();
+    int restored = 0, k = 0;
+    damagedFiles = 0;
+    std::string failure;
+    for (int row = 0; row < FList->topLevelItemCount(); ++row) {
+        Pump();
+        if (!app_.ResultsBusy || FList->topLevelItem(row)->checkState(0) != Qt::Checked) continue;
+        ++k;
+        ProgressLabel->setText(app_.Text("Drive", "File", "File") + " " + QString::number(k) + " " +
+                               app_.Text("Drive", "of", "of") + " " + QString::number(n));
+        FileRestoreResult result = RestoreRow(row);
+        if (result.Status == RestoreStatus::WriteFailed) {
+            failure = result.WrittenPath + ": " + result.Error;
+            break;
+        }
+        if (result.Status == RestoreStatus::Restored) {
+            ++restored;
+            if (result.UnreadableRuns > 0) ++damagedFiles;
+        }
+    }
+    LeaveBusy();
+    if (!failure.empty()) {  // the file is closed; the window is idle again
+        information_.ShowMessage(QString::fromStdString(failure));
+        return;
+    }
+    TickAll(false);
+    QString summary = QString::number(restored) + " " + app_.Text("Drive", "Message5", "file(s) restored!");
+    if (damagedFiles > 0)
+        summary += "\n" + QString::number(damagedFiles) + " " +
+                   app_.Text("Drive", "Damaged", "file(s) had unreadable parts, written as zeros.");
+    information_.ShowMessage(summary);
+    if (app_.Open) app_.Open(QString::fromStdString(folder));
+}
+
+FileRestoreResult TForm1b::RestoreRow(int row) {
+    if (!app_.ResultsBusy || row < 0 || row >= FList->topLevelItemCount()) return {};
+    const std::string name = FList->topLevelItem(row)->text(0).toStdString();
+    return RestoreFile(app_.session, *app_.disks, app_.session.Results.Read(ListedFolder.toStdString(), name),
+                       app_.folders.RestoreFolder, name, FallbackFileName(row), [this] {
+                           Pump();
+                           return app_.ResultsBusy;
+                       });
+}
+
+bool TForm1b::UndeleteFileNTFS(int row) { return RestoreRow(row).Status == RestoreStatus::Restored; }
+
+}  // namespace vantrel::gui
