@@ -20,7 +20,6 @@ const char* const kMaskBoxMasks[12] = {"*.*",   "*.txt", "*.doc", "*.xls", "*.jp
                                        "*.mp3", "*.wma", "*.mpg", "*.avi", "*.zip", "*.rar"};
 
 namespace {
-constexpr int kPumpIntervalMs = 20;
 
 QGroupBox* MakeBox(QWidget* parent, const char* name, const QRect& place, const QString& caption) {
     auto* box = new QGroupBox(" " + caption + " ", parent);
@@ -99,9 +98,11 @@ TForm1a::TForm1a(AppContext& app, QWidget* parent)
     MaskEdit = new QLineEdit("*.*", Box3);
     MaskEdit->setObjectName("MaskEdit");
     MaskEdit->setGeometry(326, 23, 91, 22);
+    MaskEdit->installEventFilter(this);
     MaskBox = new QComboBox(Box3);
     MaskBox->setObjectName("MaskBox");
     MaskBox->setGeometry(419, 23, 20, 22);
+    MaskBox->installEventFilter(this);
     const char* keys[12] = {"Type12", "Type1", "Type2", "Type3", "Type4",  "Type5",
                             "Type6",  "Type7", "Type8", "Type9", "Type10", "Type11"};
     const char* defaults[12] = {"All files",       "Text documents (txt)", "MS Word documents (doc)",
@@ -261,7 +262,7 @@ void TForm1a::SetControlsEnabled(bool enabled) {
 void TForm1a::Pump() {
     // The window events run every 20 ms at most: the scan calls this per
     // record and per attribute, and the flags are read after every call.
-    if (sincePump_.elapsed() < kPumpIntervalMs) return;
+    if (sincePump_.elapsed() < pumpIntervalMs_) return;
     sincePump_.restart();
     QCoreApplication::processEvents();
 }
@@ -335,10 +336,10 @@ void TForm1a::keyPressEvent(QKeyEvent* event) {
 }
 
 bool TForm1a::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == DriveList && event->type() == QEvent::KeyPress &&
-        static_cast<QKeyEvent*>(event)->key() == Qt::Key_F1) {
-        TopButton2Click();
-        return true;
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F1) {
+        // F1 belongs to the window and the drive tree, not to the mask controls.
+        if (watched == DriveList) TopButton2Click();
+        if (watched == DriveList || watched == MaskEdit || watched == MaskBox) return true;
     }
     return SkinnedWindow::eventFilter(watched, event);
 }

@@ -51,6 +51,8 @@ public:
     int PartitionNumberOf(QTreeWidgetItem* node) const;
 
     TForm3a* InformationBox() { return information_; }
+    // How often the scan lets window events run (20 ms; tests use 0).
+    void SetPumpInterval(int milliseconds) { pumpIntervalMs_ = milliseconds; }
 
     QGroupBox *Box1, *Box2, *Box3;
     QTreeWidget* DriveList;
@@ -84,6 +86,7 @@ private:
     bool shown_ = false;
     bool bootCheckRunning_ = false;
     QElapsedTimer sincePump_;
+    int pumpIntervalMs_ = 20;
 };
 
 }  // namespace vantrel::gui

@@ -1,0 +1,102 @@
+#pragma once
+// Helpers for the window tests: a context of the program over a temporary
+// settings folder and chosen drives, and a way to answer the modal boxes
+// that a handler opens.
+#include <QApplication>
+#include <QTest>
+#include <QTimer>
+#include <deque>
+#include <functional>
+#include <type_traits>
+
+#include "app/app_context.h"
+#include "app/skinned_window.h"
+#include "support/temp_dir.h"
+
+namespace vantrel::gui::test {
+
+// A program context whose settings live in a temporary folder.
+class TestContext {
+public:
+    explicit TestContext(platform::DriveMap drives = {}) {
+        qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(dir_.File("config")));
+        app = std::make_unique<AppContext>();
+        app->folders = InitFolders();
+        app->folders.WritableFolder = dir_.Path().string();
+        app->folders.RestoreFolder = dir_.File("Restored Files");
+        app->settings = LoadSettings();
+        app->disks = std::make_unique<SectorAccess>(std::move(drives));
+        app->driveList = std::make_unique<DriveListFile>(dir_.File("Drives.txt"));
+        app->Open = [this](const QString& target) { opened.push_back(target); };
+        app->ChooseFolder = [this](QWidget*, const QString&, const QString&) { return chosenFolder; };
+    }
+    // Language files are taken from this test's own folder.
+    void UseLanguage(int language) {
+        app->settings.Language = language;
+        app->texts = LanguageFile::ForLanguage(dir_.Path().string(), language);
+    }
+    std::string File(const std::string& name) const { return dir_.File(name); }
+
+    std::unique_ptr<AppContext> app;
+    std::vector<QString> opened;
+    QString chosenFolder;
+
+private:
+    vantrel::test::TempDir dir_;
+};
+
+// Runs each action, in order, on the modal window that is up when it is its
+// turn; an action that finds no modal window waits for one.
+class ModalScript : public QObject {
+public:
+    using Action = std::function<void(QWidget* modal)>;
+    // An action for the next modal window; with a class name, only for a window of that class.
+    struct Step {
+        template <class F, class = std::enable_if_t<std::is_invocable_v<F, QWidget*>>>
+        Step(F a) : action(std::move(a)) {}
+        template <class F>
+        Step(const char* w, F a) : window(w), action(std::move(a)) {}
+        QString window;
+        Action action;
+    };
+    explicit ModalScript(std::deque<Step> actions) : actions_(std::move(actions)) {
+        timer_.setInterval(5);
+        QObject::connect(&timer_, &QTimer::timeout, [this] { Tick(); });
+        timer_.start();
+    }
+    bool Done() const { return actions_.empty(); }
+    std::vector<QString> seen;  // objectName of each window acted on
+
+private:
+    void Tick() {
+        if (actions_.empty()) return;
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || modal == last_) return;
+        if (!actions_.front().window.isEmpty() && actions_.front().window != modal->objectName()) return;
+        last_ = modal;
+        seen.push_back(modal->objectName());
+        Action action = std::move(actions_.front().action);
+        actions_.pop_front();
+        if (auto* dialog = qobject_cast<QDialog*>(modal))
+            QObject::connect(dialog, &QDialog::finished, this, [this, modal] {
+                if (last_ == modal) last_ = nullptr;
+            });
+        // Run outside this tick: the action may open a modal window of its own.
+        QTimer::singleShot(0, modal, [action, modal] { action(modal); });
+    }
+    std::deque<Step> actions_;
+    QTimer timer_;
+    QWidget* last_ = nullptr;
+};
+
+inline ModalScript::Action Press(const QString& button) {
+    return [button](QWidget* w) { static_cast<SkinnedWindow*>(w)->ClickButton(button); };
+}
+
+inline ModalScript::Action Key(Qt::Key key) {
+    return [key](QWidget* w) { QTest::keyClick(w, key); };
+}
+
+inline QString InfoText(QWidget* w) { return w->findChild<QLabel*>("InfoLabel")->text(); }
+
+}  // namespace vantrel::gui::test

@@ -1,0 +1,234 @@
+// The main window: the drive tree, the details, the mask list, Start's checks
+// and the title-strip buttons.
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTest>
+
+#include "app/confirmation_box.h"
+#include "app/main_window.h"
+#include "gui_test_support.h"
+#include "platform/paths.h"
+#include "results/results_window.h"
+
+using namespace vantrel;
+using namespace vantrel::gui;
+using namespace vantrel::gui::test;
+
+namespace {
+
+// A drive image with primary partitions of the given sizes (GiB), one after another.
+std::string Disk(TestContext& context, const std::string& name, std::initializer_list<uint32_t> sizes) {
+    std::vector<unsigned char> mbr(512, 0);
+    uint32_t start = 2048;
+    int k = 0;
+    for (uint32_t gib : sizes) {
+        unsigned char* e = mbr.data() + 446 + 16 * k++;
+        e[4] = 0x07;
+        uint32_t count = gib * 2097152u;
+        for (int i = 0; i < 4; ++i) e[8 + i] = static_cast<unsigned char>(start >> (8 * i)), e[12 + i] = static_cast<unsigned char>(count >> (8 * i));
+        start += count;
+    }
+    vantrel::test::SparseImage image(context.File(name), 1 << 20);
+    image.Write(0, mbr.data(), 512);
+    return image.Path();
+}
+
+struct Windows {
+    explicit Windows(TestContext& context)
+        : main(*context.app), confirmation(*context.app), results(*context.app, *main.InformationBox(), confirmation, &main) {
+        main.SetWindows(&results, &confirmation);
+    }
+    TForm1a main;
+    TForm3b confirmation;
+    TForm1b results;
+};
+
+QStringList Tree(QTreeWidget* tree) {
+    QStringList out;
+    for (QTreeWidgetItemIterator it(tree); *it; ++it) out << ((*it)->parent() ? "  " : "") + (*it)->text(0);
+    return out;
+}
+
+}  // namespace
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+private slots:
+    void DriveTreeOfOneDrive() {
+        TestContext context;
+        platform::DriveMap map;
+        map.Assign(0, Disk(context, "a.img", {74}));
+        context.app->disks = std::make_unique<SectorAccess>(std::move(map));
+        Windows w(context);
+        w.main.show();
+        QCOMPARE(Tree(w.main.DriveList), QStringList({"Device 0", "  Drive 1 (NTFS,74 Gb)"}));
+        QVERIFY(w.main.DriveList->topLevelItem(0)->isExpanded());
+        QVERIFY(vantrel::test::ReadWholeFile(context.File("Drives.txt")).size() > 20);  // the list went to the file
+    }
+
+    void DriveTreeOfTwoDrivesAndSelection() {
+        TestContext context;
+        platform::DriveMap map;
+        map.Assign(0, Disk(context, "a.img", {20, 6}));
+        map.Assign(1, Disk(context, "b.img", {7}));
+        context.app->disks = std::make_unique<SectorAccess>(std::move(map));
+        Windows w(context);
+        w.main.show();
+        QCOMPARE(Tree(w.main.DriveList),
+                 QStringList({"Device 0", "  Drive 1 (NTFS,20 Gb)", "  Drive 2 (NTFS,6 Gb)", "Device 1", "  Drive 3 (NTFS,7 Gb)"}));
+        QTreeWidgetItem* drive3 = w.main.DriveList->topLevelItem(1)->child(0);
+        QCOMPARE(w.main.PartitionNumberOf(drive3), 3);
+        w.main.DriveList->setCurrentItem(w.main.DriveList->topLevelItem(0)->child(1));
+        QCOMPARE(context.app->selection.SelectedDrive, std::string("0"));
+        QCOMPARE(w.main.Box2Label1->text(), QString("Type: NTFS"));
+        QCOMPARE(w.main.Box2Label2->text(), QString("Size: 6 Gb"));
+        QCOMPARE(w.main.Box2Label3->text(), QString("Start sector: %1").arg(2048 + 20 * 2097152));
+        QCOMPARE(w.main.Box2Label4->text(), QString("Sectors: %1").arg(6 * 2097152 - 1));
+        // A device node clears the details and keeps the selection.
+        w.main.DriveList->setCurrentItem(w.main.DriveList->topLevelItem(1));
+        QCOMPARE(w.main.Box2Label1->text(), QString());
+        QCOMPARE(context.app->selection.PartitionStartSector, 2048 + 20 * 2097152);
+        w.main.DriveList->setCurrentItem(drive3);
+        QCOMPARE(context.app->selection.SelectedDrive, std::string("1"));
+    }
+
+    void MaskListAndDragStrip() {
+        TestContext context;
+        Windows w(context);
+        QCOMPARE(w.main.MaskBox->count(), 12);
+        QCOMPARE(w.main.MaskBox->itemText(0), QString("All files"));
+        w.main.MaskBoxChange(8);
+        QCOMPARE(w.main.MaskEdit->text(), QString("*.mpg"));
+        QVERIFY(w.main.InDragStrip(QPoint(333, 67)));
+        QVERIFY(!w.main.InDragStrip(QPoint(334, 10)));
+        QVERIFY(!w.main.InDragStrip(QPoint(10, 68)));
+    }
+
+    void StartChecksDrivesAndSelection() {
+        TestContext context;
+        {
+            Windows w(context);
+            w.main.show();
+            ModalScript script({[](QWidget* box) {
+                QCOMPARE(InfoText(box), QString("Drives not found!"));
+                QTest::keyClick(box, Qt::Key_Return);
+            }});
+            w.main.Button1Click();
+            QVERIFY(script.Done());
+        }
+        platform::DriveMap map;
+        map.Assign(0, Disk(context, "a.img", {74}));
+        context.app->disks = std::make_unique<SectorAccess>(std::move(map));
+        Windows w(context);
+        w.main.show();
+        w.main.DriveList->setCurrentItem(w.main.DriveList->topLevelItem(0));  // a device node only
+        ModalScript script({[](QWidget* box) {
+            QCOMPARE(InfoText(box), QString("Please select a drive!"));
+            QTest::keyClick(box, Qt::Key_Escape);
+        }});
+        w.main.Button1Click();
+        QVERIFY(script.Done());
+    }
+
+    void TitleButtonsDuringAScan() {
+        TestContext context;
+        Windows w(context);
+        w.main.show();
+        context.app->flags.ScanRunning = true;
+        w.main.TopButton1Click();  // options: nothing
+        w.main.TopButton3Click();  // About: nothing
+        w.main.TopButton5Click();  // exit: nothing
+        QVERIFY(w.main.isVisible());
+        QVERIFY(QApplication::activeModalWidget() == nullptr);
+        // Help acts: no help file in the test's program folder... the build puts one there.
+        std::string help = platform::JoinPath(context.app->folders.ProgramFolder, "Vantrel.chm");
+        if (platform::FileExists(help)) {
+            w.main.TopButton2Click();
+            QCOMPARE(context.opened.back(), QString::fromStdString(help));
+        }
+        w.main.TopButton4Click();
+        QVERIFY(w.main.isMinimized());
+        context.app->flags.ScanRunning = false;
+    }
+
+    void HelpFileMissingSaysSo() {
+        TestContext context;
+        context.app->folders.ProgramFolder = context.File("nowhere");
+        Windows w(context);
+        w.main.show();
+        ModalScript script({[](QWidget* box) {
+            QCOMPARE(InfoText(box), QString("Help file not found!"));
+            QTest::keyClick(box, Qt::Key_Escape);
+        }});
+        QTest::keyClick(w.main.DriveList, Qt::Key_F1);  // F1 on the drive tree
+        QVERIFY(script.Done());
+        QTest::keyClick(w.main.MaskEdit, Qt::Key_F1);  // F1 in the mask field does nothing
+        QVERIFY(QApplication::activeModalWidget() == nullptr);
+    }
+
+    void ExitButtonWithAndWithoutPromotion() {
+        TestContext context;
+        {
+            Windows w(context);
+            w.main.show();
+            ModalScript script({[&](QWidget* promotion) {
+                QCOMPARE(promotion->objectName(), QString("TForm4"));
+                QVERIFY(context.app->ChildWindowOpen);
+                QVERIFY(!w.main.close());  // refused while the promotion window is up
+                QTest::keyClick(promotion, Qt::Key_Escape);
+            }});
+            w.main.TopButton5Click();
+            QVERIFY(script.Done());
+            QVERIFY(!context.app->ChildWindowOpen);
+            QVERIFY(!w.main.isVisible());
+        }
+        context.app->settings.ShowLastWindow1 = false;
+        Windows w(context);
+        w.main.show();
+        w.main.TopButton5Click();
+        QVERIFY(!w.main.isVisible());
+        QVERIFY(QApplication::activeModalWidget() == nullptr);
+        // The Close button of the actions box never shows the promotion window.
+        context.app->settings.ShowLastWindow1 = true;
+        Windows again(context);
+        again.main.show();
+        again.main.Button2Click();
+        QVERIFY(!again.main.isVisible());
+        QVERIFY(QApplication::activeModalWidget() == nullptr);
+    }
+
+    void SecondInstanceHandsOverToTheFirst() {
+        TestContext context;
+        std::string image = Disk(context, "a.img", {74});
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("XDG_CONFIG_HOME", QString::fromStdString(context.File("config")));
+        auto start = [&](QProcess& p) {
+            p.setProcessEnvironment(env);
+            p.start(VANTREL_GUI_PATH, {"--drive", QString::fromStdString("0=" + image)});
+            QVERIFY(p.waitForStarted());
+        };
+        QProcess first, second;
+        start(first);
+        QTest::qWait(1500);  // until the first listens
+        QCOMPARE(first.state(), QProcess::Running);
+        QElapsedTimer clock;
+        clock.start();
+        start(second);
+        QVERIFY(second.waitForFinished(5000));
+        QCOMPARE(second.exitCode(), 0);
+        QVERIFY(clock.elapsed() >= 450);  // it waits half a second after handing over
+        QCOMPARE(first.state(), QProcess::Running);
+        first.kill();
+        first.waitForFinished();
+        // Without a first instance, a start runs on.
+        QProcess alone;
+        start(alone);
+        QVERIFY(!alone.waitForFinished(1500));
+        alone.kill();
+        alone.waitForFinished();
+    }
+};
+
+QTEST_MAIN(MainWindowTest)
+#include "main_window_test.moc"

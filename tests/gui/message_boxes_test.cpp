@@ -1,0 +1,126 @@
+// The information, confirmation and note boxes, and the behaviour all skinned windows share.
+#include <QCheckBox>
+#include <QTest>
+
+#include "app/confirmation_box.h"
+#include "app/information_box.h"
+#include "app/note_window.h"
+#include "gui_test_support.h"
+
+using namespace vantrel;
+using namespace vantrel::gui;
+using namespace vantrel::gui::test;
+
+class MessageBoxesTest : public QObject {
+    Q_OBJECT
+private slots:
+    void TextsComeFromTheLanguageFileWithDefaults() {
+        TestContext context;
+        vantrel::test::WriteWholeFile(context.File("German.ini"), "[buttons]\nYes=Ja\nNo=\n[Messages]\nConfirmation=Bestätigung\n");
+        context.UseLanguage(2);
+        TForm3b german(*context.app);
+        QCOMPARE(german.ActionLabel->text(), QString("Bestätigung"));
+        QCOMPARE(german.FindButton("Button1")->Label->text(), QString("Ja"));
+        QCOMPARE(german.FindButton("Button2")->Label->text(), QString(""));  // present but empty
+        context.UseLanguage(3);  // no French.ini: the built-in English
+        TForm3a english(*context.app);
+        QCOMPARE(english.ActionLabel->text(), QString("Information"));
+        QCOMPARE(english.FindButton("Button1")->Label->text(), QString("Close"));
+    }
+
+    void HighlightMovesFromYesToNo() {
+        TestContext context;
+        TForm3b box(*context.app);
+        box.show();
+        PictureButton* yes = box.FindButton("Button1");
+        PictureButton* no = box.FindButton("Button2");
+        QVERIFY(!yes->Lit() && !no->Lit());
+        QTest::mouseMove(yes->A, QPoint(5, 5));
+        QVERIFY(yes->Lit());
+        QTest::mouseMove(no->Label, QPoint(5, 5));
+        QVERIFY(no->Lit());
+        QVERIFY(!yes->Lit());
+        QTest::mouseMove(box.WndImage, QPoint(5, 150));
+        QVERIFY(!no->Lit() && !yes->Lit());
+    }
+
+    void DragStripOfASmallWindow() {
+        TestContext context;
+        TForm3a box(*context.app);
+        QVERIFY(box.InDragStrip(QPoint(10, 39)));
+        QVERIFY(!box.InDragStrip(QPoint(10, 40)));
+        QVERIFY(box.InDragStrip(QPoint(310, 0)));
+    }
+
+    void InformationBoxClosesOnEnterAndEsc() {
+        TestContext context;
+        TForm3a box(*context.app);
+        for (Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
+            ModalScript script({Key(key)});
+            box.ShowMessage("hello");
+            QVERIFY(script.Done());
+            QVERIFY(!box.isVisible());
+            QCOMPARE(box.InfoLabel->text(), QString("hello"));
+        }
+    }
+
+    void ConfirmationAnswers() {
+        TestContext context;
+        TForm3b box(*context.app);
+        {
+            ModalScript script({Press("Button1")});
+            QVERIFY(box.Ask("Go on?"));
+            QCOMPARE(box.Answer, QString("Yes"));
+        }
+        {
+            // Enter does nothing; Esc closes with "No", even after an earlier Yes.
+            ModalScript script({[](QWidget* w) {
+                QTest::keyClick(w, Qt::Key_Return);
+                QVERIFY(w->isVisible());
+                QTest::keyClick(w, Qt::Key_Escape);
+            }});
+            QVERIFY(!box.Ask("Go on?"));
+            QCOMPARE(box.Answer, QString("No"));
+        }
+        {
+            ModalScript script({Press("Button2")});
+            QVERIFY(!box.Ask("Go on?"));
+        }
+    }
+
+    void NoteWritesShowNoteOnlyOnContinue() {
+        TestContext context;
+        {
+            TForm3c note(*context.app);
+            note.Check1->setChecked(true);
+            ModalScript script({Key(Qt::Key_Escape)});
+            note.exec();
+            QVERIFY(context.app->settings.ShowNote);
+            QVERIFY(LoadSettings().ShowNote);
+        }
+        {
+            TForm3c note(*context.app);
+            // A click on the text does not toggle the box in the note window.
+            QTest::mouseClick(note.CheckLabel, Qt::LeftButton);
+            QVERIFY(!note.Check1->isChecked());
+            note.Check1->setChecked(true);
+            ModalScript script({Press("Button1")});
+            note.exec();
+            QVERIFY(!context.app->settings.ShowNote);
+            QVERIFY(!LoadSettings().ShowNote);
+        }
+    }
+
+    void NoteCheckBoxMovesWithTheLanguage() {
+        TestContext context;
+        for (auto [language, left] : {std::pair{1, 80}, {4, 156}, {5, 120}}) {
+            context.app->settings.Language = language;
+            TForm3c note(*context.app);
+            QCOMPARE(note.Check1->x(), left);
+            QCOMPARE(note.CheckLabel->x(), left + 16 + 8);
+        }
+    }
+};
+
+QTEST_MAIN(MessageBoxesTest)
+#include "message_boxes_test.moc"
