@@ -97,6 +97,32 @@ ScanOutcome DeletedFileScan::Run(const Selection& selection, const ScanOptions& 
     return endScan();
 }
 
+ScanOutcome DeletedFileScan::ScanImage(const Selection& selection, const ScanOptions& options, ScanSession& session) {
+    selection_ = selection;
+    ScanOutcome outcome;
+    std::string maskText = TrimFileMask(options.FileMask);
+    std::optional<platform::FileMask> mask;
+    if (maskText != kEveryNameMask) mask = platform::FileMask::Compile(maskText, &outcome.MaskError);
+    if (maskText != kEveryNameMask && !mask) {
+        outcome.MaskRejected = true;
+        return outcome;
+    }
+    session.Results.Clear();
+    tree_.Clear();
+    tree_.AddTopLevel(selection_.SelectedDrive);
+    flags_.ScanRunning = true;
+    flags_.SkipStep = false;
+    FolderTable folders;
+    if (session.MFTImage.size() > kRecordSize) {
+        FindFolders(session, folders);
+        flags_.SkipStep = false;
+        if (flags_.ScanRunning) FindFiles(session, folders, options, mask ? &*mask : nullptr, outcome);
+    }
+    outcome.Stopped = !flags_.ScanRunning;
+    flags_.ScanRunning = false;
+    return outcome;
+}
+
 void DeletedFileScan::FindChunks(ScanSession& session) {
     frontEnd_.ShowStep(1, texts_.LangText("General", "Step1", "Find MFT records"));
     frontEnd_.ShowPercent(0);

@@ -87,6 +87,11 @@ public:
     // four steps and the end. The session receives the image and the results.
     ScanOutcome Run(const Selection& selection, const ScanOptions& options, ScanSession& session);
 
+    // Steps 3 and 4 alone, over the MFTImage the session already holds (no
+    // disk read, no question): what the scan does after its reads. The mask
+    // must be well-formed.
+    ScanOutcome ScanImage(const Selection& selection, const ScanOptions& options, ScanSession& session);
+
 private:
     bool Pump();  // false when the scan is stopped or skipping
     void ShowPercent(int64_t done, int64_t total);

@@ -13,7 +13,7 @@ for need in "$@"; do
     test) packages+=(libgtest-dev googletest sleuthkit) ;;
     windows) packages+=(g++-mingw-w64-x86-64 wine64 googletest) ;;
     fuzz) packages+=(clang libclang-rt-14-dev) ;;
-    bench) packages+=(sleuthkit time) ;;
+    bench) packages+=(sleuthkit time bc) ;;
     *) echo "unknown dependency group: $need" >&2; exit 2 ;;
   esac
 done

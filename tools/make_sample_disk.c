@@ -9,6 +9,11 @@
  *
  * Usage: make-sample-disk --out DISK.img [--size-gib N] [--files N]
  *        [--deleted N] [--large-mib N] [--seed N] [--manifest PATH] [--quiet]
+ *        [--small-files] [--keep-partition]
+ * --small-files keeps the bulk of the files at a sixteenth of their usual
+ * size (for images of many files); --keep-partition keeps the partition
+ * alone beside the disk as DISK.img.partition, for tools that want it so.
+ * DISK.img.extents lists the clusters of the MFT and of every file.
  */
 #define _GNU_SOURCE
 #include <stddef.h>
@@ -51,6 +56,7 @@ typedef struct {
 } Entry;
 
 static Entry *entries;
+static FILE *extents_out;
 static size_t entry_count, entry_capacity;
 static int quiet;
 
@@ -170,7 +176,15 @@ static void write_piece(OpenFile *f, u64 from, u64 to, unsigned char *buffer) {
     }
 }
 
+/* The file's runs, "record lcn length" per line, into DISK.img.extents. */
+static void write_extents(ntfs_attr *na, u64 record) {
+    if (!extents_out || !NAttrNonResident(na) || ntfs_attr_map_whole_runlist(na)) return;
+    for (runlist_element *rl = na->rl; rl && rl->length; ++rl)
+        if (rl->lcn >= 0) fprintf(extents_out, "%llu\t%lld\t%lld\n", (unsigned long long)record, (long long)rl->lcn, (long long)rl->length);
+}
+
 static void close_file(OpenFile *f) {
+    write_extents(f->na, entries[f->index].record);
     ntfs_attr_close(f->na);
     if (ntfs_inode_close(f->ni)) die("cannot close %s: %s", entries[f->index].path, strerror(errno));
 }
@@ -280,6 +294,7 @@ static int mft_reaches_first_probe(ntfs_volume *vol, u64 partition_sectors, u64 
     int reached = 0;
     for (runlist_element *rl = vol->mft_na->rl; rl && rl->length; ++rl) {
         if (rl->lcn < 0) continue;
+        if (extents_out) fprintf(extents_out, "0\t%lld\t%lld\n", (long long)rl->lcn, (long long)rl->length);
         *mft_clusters += (u64)rl->length;
         if ((u64)rl->lcn <= *probe && *probe < (u64)(rl->lcn + rl->length)) reached = 1;
     }
@@ -305,11 +320,13 @@ static const char *const kUserFolders[] = {"Documents", "Pictures", "Downloads"}
 int main(int argc, char **argv) {
     const char *out_path = NULL, *manifest_path = NULL;
     u64 size_gib = 6, files = 4000, deleted = 400, large_mib = 0, seed = 1;
+    int small_files = 0, keep_partition = 0;
     static const struct option options[] = {
         {"out", required_argument, 0, 'o'},   {"size-gib", required_argument, 0, 'g'},
         {"files", required_argument, 0, 'f'}, {"deleted", required_argument, 0, 'd'},
         {"large-mib", required_argument, 0, 'l'}, {"seed", required_argument, 0, 's'},
         {"manifest", required_argument, 0, 'm'}, {"quiet", no_argument, 0, 'q'},
+        {"small-files", no_argument, 0, 'S'}, {"keep-partition", no_argument, 0, 'K'},
         {"help", no_argument, 0, 'h'},        {0, 0, 0, 0}};
     int c;
     while ((c = getopt_long(argc, argv, "", options, NULL)) != -1) {
@@ -322,9 +339,12 @@ int main(int argc, char **argv) {
             case 's': seed = strtoull(optarg, NULL, 10); break;
             case 'm': manifest_path = optarg; break;
             case 'q': quiet = 1; break;
+            case 'S': small_files = 1; break;
+            case 'K': keep_partition = 1; break;
             default:
                 printf("usage: make-sample-disk --out DISK.img [--size-gib N (6)] [--files N (4000)] "
-                       "[--deleted N (400)] [--large-mib N (0)] [--seed N (1)] [--manifest PATH] [--quiet]\n");
+                       "[--deleted N (400)] [--large-mib N (0)] [--seed N (1)] [--manifest PATH] [--quiet] "
+                       "[--small-files] [--keep-partition]\n");
                 return c == 'h' ? 0 : 2;
         }
     }
@@ -343,6 +363,12 @@ int main(int argc, char **argv) {
     if (fd < 0 || ftruncate(fd, (off_t)(partition_sectors * 512)) || close(fd))
         die("cannot make %s: %s", partition, strerror(errno));
     run_mkntfs(partition);
+
+    char extents_path[4096];
+    snprintf(extents_path, sizeof extents_path, "%s.extents", out_path);
+    extents_out = fopen(extents_path, "w");
+    if (!extents_out) die("cannot write %s: %s", extents_path, strerror(errno));
+    fprintf(extents_out, "record\tlcn\tclusters\n");
 
     ntfs_volume *vol = ntfs_mount(partition, NTFS_MNT_NONE);
     if (!vol) die("libntfs-3g cannot open %s: %s", partition, strerror(errno));
@@ -427,6 +453,7 @@ int main(int argc, char **argv) {
         else if (pick < 75) { kind = (pick & 1) ? "doc" : "pdf"; size = sample_random_range(&rnd, 8192, 262144); }
         else if (pick < 97) { kind = (pick & 1) ? "jpg" : "png"; size = sample_random_range(&rnd, 32768, 524288); }
         else { kind = "log"; size = sample_random_range(&rnd, 65536, 1048576); }
+        if (small_files && size > 600) size = size / 16 + 1;
         char name[64];
         snprintf(name, sizeof name, "file %06llu.%s", (unsigned long long)i, kind);
         if (i % 97 == 5 && i + 1 < files) {
@@ -456,8 +483,10 @@ int main(int argc, char **argv) {
     u64 probe, mft_clusters;
     int reached = mft_reaches_first_probe(vol, partition_sectors, &probe, &mft_clusters);
     if (ntfs_umount(vol, FALSE)) die("cannot close the volume: %s", strerror(errno));
+    if (extents_out && fclose(extents_out)) die("cannot write %s", extents_path);
+    extents_out = NULL;
     assemble_disk(partition, out_path, partition_sectors);
-    unlink(partition);
+    if (!keep_partition) unlink(partition);
     write_manifest(manifest_path);
     free(buffer);
     free(leaves);

@@ -1,0 +1,96 @@
+#!/usr/bin/env bash
+# Scan and restore of Vantrel against the tools a user would otherwise pick,
+# on the same NTFS partition in the same run, with the floor of each (reading
+# the same bytes and nothing else). Prints wall time, CPU time and peak memory
+# (medians of RUNS runs, default 3) and the ratios.
+#   bench/run-benchmarks.sh            (RUNS=5 bench/run-benchmarks.sh)
+# The image (150,000 files, 30,000 of them deleted) is made once, in
+# build/bench-data, and reused.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+tools/install-dependencies.sh build test bench
+cmake -S . -B build -G Ninja >/dev/null
+cmake --build build --target vantrel-cli make-sample-disk read-extents scan-steps >/dev/null
+
+runs=${RUNS:-3}
+data=build/bench-data
+image=$data/bench.img
+partition=$image.partition
+if [ ! -f "$image" ] || [ ! -f "$partition" ]; then
+  mkdir -p "$data"
+  echo "Making the benchmark image (150,000 files; a few minutes) ..."
+  build/bin/make-sample-disk --out "$image" --size-gib 40 --files 150000 --deleted 30000 --small-files \
+    --large-mib 300 --keep-partition --seed 11 --quiet
+fi
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export XDG_CONFIG_HOME=$work/config
+
+if [ -w /proc/sys/vm/drop_caches ] && sync && echo 3 > /proc/sys/vm/drop_caches 2>/dev/null; then
+  cache="dropped before every run"
+  drop() { sync; echo 3 > /proc/sys/vm/drop_caches; }
+else
+  cache="NOT dropped (no permission): reads come from the page cache after the first run"
+  drop() { :; }
+fi
+
+# measure NAME COMMAND...: median wall, user+sys CPU and peak RSS over the runs.
+declare -A wall cpu rss
+measure() {
+  local name=$1; shift
+  local w=() c=() m=()
+  for _ in $(seq "$runs"); do
+    rm -rf "$work/out"; mkdir -p "$work/out"
+    drop
+    /usr/bin/time -f "%e %U %S %M" -o "$work/time" "$@" > "$work/stdout" 2> "$work/stderr" || true
+    read -r e u s k < "$work/time"
+    w+=("$e"); c+=("$(echo "$u + $s" | bc)"); m+=("$k")
+  done
+  wall[$name]=$(printf '%s\n' "${w[@]}" | sort -g | sed -n "$(( (runs + 1) / 2 ))p")
+  cpu[$name]=$(printf '%s\n' "${c[@]}" | sort -g | sed -n "$(( (runs + 1) / 2 ))p")
+  rss[$name]=$(printf '%s\n' "${m[@]}" | sort -g | sed -n "$(( (runs + 1) / 2 ))p")
+}
+
+awk -F'\t' 'NR > 1 && $1 == 1 && $4 != "dir" { print $2 }' "$image.manifest.tsv" > "$work/deleted-records"
+awk -F'\t' 'NR > 1 && $1 == 0 { print $0 }' "$image.extents" > "$work/mft-extents"
+mft_dd() { while read -r _ lcn clusters; do dd if="$partition" of=/dev/null bs=4096 skip="$lcn" count="$clusters" status=none; done < "$work/mft-extents"; }
+
+echo "Scan ..."
+measure "vantrel scan" build/bin/vantrel-cli --drive "0=$image" scan 1 --deleted-only --quiet
+vantrel_listed=$(wc -l < "$work/stdout")
+measure "ntfsundelete -s" ntfsundelete -s "$partition"
+undelete_listed=$(grep -cE '^[0-9]+ ' "$work/stdout" || true)
+measure "fls -rd" fls -rd "$partition"
+fls_listed=$(grep -cE '^[-r]/r \*' "$work/stdout" || true)
+export -f mft_dd; export partition work
+measure "dd of the MFT" bash -c mft_dd
+
+echo "Restore ..."
+measure "vantrel restore" build/bin/vantrel-cli --drive "0=$image" restore 1 --deleted-only --quiet --to "$work/out"
+vantrel_restored=$(du -sb "$work/out" | cut -f1)
+measure "tsk_recover" tsk_recover "$partition" "$work/out"
+tsk_restored=$(du -sb "$work/out" | cut -f1)
+measure "dd of the files' clusters" build/bin/read-extents "$partition" "$image.extents" "$work/deleted-records"
+
+steps=$(build/bin/scan-steps "$image")
+
+ratio() { echo "scale=2; $1 / $2" | bc; }
+fastest_scan=$(printf '%s\n' "${wall[ntfsundelete -s]}" "${wall[fls -rd]}" | sort -g | head -1)
+image_mib=$(echo "$steps" | awk '{ printf "%d", $4 / 1048576 }')
+echo
+echo "Vantrel benchmark, $(date -u +%Y-%m-%d), $(nproc) cores, $(free -g | awk '/Mem:/ { print $2 }') GiB memory; page cache $cache"
+echo "Image: $(awk -F'\t' 'NR > 1 && $4 != "dir"' "$image.manifest.tsv" | wc -l) files, $(wc -l < "$work/deleted-records") deleted; median of $runs runs"
+printf '%-28s %10s %10s %12s   %s\n' "tool" "wall s" "CPU s" "peak MiB" "result"
+row() { printf '%-28s %10s %10s %12s   %s\n' "$1" "${wall[$1]}" "${cpu[$1]}" "$(( ${rss[$1]} / 1024 ))" "$2"; }
+row "vantrel scan" "$vantrel_listed deleted files listed"
+row "ntfsundelete -s" "$undelete_listed deleted files listed"
+row "fls -rd" "$fls_listed deleted entries listed"
+row "dd of the MFT" "floor"
+row "vantrel restore" "$vantrel_restored bytes written"
+row "tsk_recover" "$tsk_restored bytes written"
+row "dd of the files' clusters" "floor"
+echo
+echo "scan: Vantrel / fastest peer = $(ratio "${wall[vantrel scan]}" "$fastest_scan") (target <= 0.5); Vantrel / dd floor = $(ratio "${wall[vantrel scan]}" "${wall[dd of the MFT]}") (target <= 2.5)"
+echo "steps after the reads: $steps (target: under 1 s per 200,000 records)"
+echo "restore: Vantrel throughput / dd floor = $(ratio "${wall[dd of the files' clusters]}" "${wall[vantrel restore]}") (target >= 0.9); Vantrel / tsk_recover wall = $(ratio "${wall[vantrel restore]}" "${wall[tsk_recover]}")"
+echo "scan peak memory: $(( ${rss[vantrel scan]} / 1024 )) MiB for an MFT image of $image_mib MiB (target <= image + 64 MiB)"

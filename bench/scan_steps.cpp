@@ -1,0 +1,60 @@
+// CPU time of the scan's work after its reads: Steps 3 and 4 (folders, files,
+// paths, the result store) over the MFT image that Steps 1 and 2 read.
+//   scan-steps DISK.img [PARTITION]
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+
+#include "app/user_prompt.h"
+#include "disk/partition_discovery.h"
+#include "ntfs/deleted_file_scan.h"
+
+using namespace vantrel;
+
+namespace {
+class Silent final : public UserPrompt, public ScanFrontEnd {
+public:
+    bool Confirm(const std::string&) override { return false; }
+    void Inform(const std::string&) override {}
+    void Pump() override {}
+    void ShowStep(int, const std::string&) override {}
+    void ShowPercent(int) override {}
+    void ShowFoundCount(int32_t) override {}
+};
+
+double CpuSeconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: scan-steps DISK.img [PARTITION]\n");
+        return 2;
+    }
+    platform::DriveMap drives;
+    drives.Assign(0, argv[1]);
+    SectorAccess disks(std::move(drives));
+    platform::IniDocument list;
+    ListPartitions(disks, list);
+    Selection selection = SelectPartition(list, argc > 2 ? std::atoi(argv[2]) : 1);
+    Silent silent;
+    MemoryFolderTree tree;
+    ScanFlags flags;
+    ScanSession session;
+    DeletedFileScan scan(disks, LanguageFile(), silent, silent, tree, flags);
+    ScanOptions options;
+    options.ShowAllFiles = false;
+    scan.Run(selection, options, session);  // reads the image
+
+    const int rounds = 5;
+    double best = 1e9;
+    ScanOutcome outcome;
+    for (int i = 0; i < rounds; ++i) {
+        double start = CpuSeconds();
+        outcome = scan.ScanImage(selection, options, session);
+        best = std::min(best, CpuSeconds() - start);
+    }
+    size_t records = session.MFTImage.size() / kRecordSize - 1;
+    std::printf("records %zu image_bytes %zu stored %zu cpu_seconds %.4f per_200k %.4f\n", records,
+                session.MFTImage.size(), session.Results.EntryCount(), best, best * 200000.0 / records);
+    return 0;
+}

@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets with clang (libFuzzer, AddressSanitizer and
+# UndefinedBehaviorSanitizer) and runs each for the given number of seconds
+# (default 60), seeding the corpora from the test fixtures.
+#   tools/fuzz.sh [SECONDS] [TARGET...]
+# Findings are kept in build-fuzz/findings/; a finding fails the script.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds=${1:-60}
+shift || true
+targets=("$@")
+[ ${#targets[@]} -gt 0 ] || targets=(mft_record partition_table scan_image ini_file mask_matcher command_program_path)
+
+tools/install-dependencies.sh build fuzz
+CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DVANTREL_FUZZ=ON -DVANTREL_BUILD_TESTS=OFF \
+  -DVANTREL_BUILD_TOOLS=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build-fuzz --target make-sample-disk $(printf 'fuzz_%s ' "${targets[@]}")
+
+# Seeds: records, tables and files from a real volume made by libntfs-3g.
+seeds=build-fuzz/seeds
+if [ ! -d "$seeds" ]; then
+  mkdir -p "$seeds"/{mft_record,partition_table,scan_image,ini_file,mask_matcher,command_program_path}
+  image=build-fuzz/seed-volume.img
+  [ -f "$image" ] || build-fuzz/bin/make-sample-disk --out "$image" --files 3000 --deleted 300 --quiet
+  mft=$((2048 * 512 + 4 * 4096))
+  for i in $(seq 0 4 300); do
+    dd if="$image" of="$seeds/mft_record/record-$i" bs=1024 skip=$((mft / 1024 + i)) count=1 status=none
+  done
+  dd if="$image" of="$seeds/partition_table/mbr" bs=512 count=1 status=none
+  dd if="$image" of="$seeds/scan_image/mft-head" bs=1024 skip=$((mft / 1024)) count=96 status=none
+  dd if="$image" of="$seeds/scan_image/mft-middle" bs=1024 skip=$((mft / 1024 + 1000)) count=64 status=none
+  cp resources/lang/*.ini "$seeds/ini_file/"
+  printf '*.doc\nreport.doc' > "$seeds/mask_matcher/1"
+  printf '[a-c]*.t?t\nbook.txt' > "$seeds/mask_matcher/2"
+  printf '[!0-9]*\nx1' > "$seeds/mask_matcher/3"
+  printf '"%%ProgramFiles%%\\Viewer\\view.exe" "%%1"' > "$seeds/command_program_path/1"
+  printf '%%SystemRoot%%\\system32\\rundll32.exe shell32.dll,Control_RunDLL %%1' > "$seeds/command_program_path/2"
+  printf 'START C:\\x\\y.cmd,1' > "$seeds/command_program_path/3"
+fi
+
+mkdir -p build-fuzz/findings
+status=0
+for target in "${targets[@]}"; do
+  corpus=build-fuzz/corpus/$target
+  mkdir -p "$corpus"
+  echo "== fuzz_$target for ${seconds}s"
+  if ! build-fuzz/bin/fuzz_$target "$corpus" "$seeds/$target" -max_total_time="$seconds" -timeout=10 \
+       -rss_limit_mb=4096 -artifact_prefix=build-fuzz/findings/$target- -print_final_stats=1 \
+       > build-fuzz/fuzz_$target.log 2>&1; then
+    echo "fuzz_$target FOUND A PROBLEM: see build-fuzz/fuzz_$target.log and build-fuzz/findings/"
+    tail -40 build-fuzz/fuzz_$target.log
+    status=1
+  else
+    grep -E "stat::number_of_executed_units|stat::peak_rss_mb" build-fuzz/fuzz_$target.log | tr '\n' ' '
+    echo
+  fi
+done
+exit $status
