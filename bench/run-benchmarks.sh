@@ -53,7 +53,11 @@ measure() {
 
 awk -F'\t' 'NR > 1 && $1 == 1 && $4 != "dir" { print $2 }' "$image.manifest.tsv" > "$work/deleted-records"
 awk -F'\t' 'NR > 1 && $1 == 0 { print $0 }' "$image.extents" > "$work/mft-extents"
-mft_dd() { while read -r _ lcn clusters; do dd if="$partition" of=/dev/null bs=4096 skip="$lcn" count="$clusters" status=none; done < "$work/mft-extents"; }
+mft_dd() {
+  while read -r _ lcn clusters; do
+    dd if="$partition" of=/dev/null bs=1M iflag=skip_bytes,count_bytes skip=$((lcn * 4096)) count=$((clusters * 4096)) status=none
+  done < "$work/mft-extents"
+}
 
 echo "Scan ..."
 measure "vantrel scan" build/bin/vantrel-cli --drive "0=$image" scan 1 --deleted-only --quiet
@@ -70,7 +74,7 @@ measure "vantrel restore" build/bin/vantrel-cli --drive "0=$image" restore 1 --d
 vantrel_restored=$(du -sb "$work/out" | cut -f1)
 measure "tsk_recover" tsk_recover "$partition" "$work/out"
 tsk_restored=$(du -sb "$work/out" | cut -f1)
-measure "dd of the files' clusters" build/bin/read-extents "$partition" "$image.extents" "$work/deleted-records"
+measure "dd of the file clusters" build/bin/read-extents "$partition" "$image.extents" "$work/deleted-records"
 
 steps=$(build/bin/scan-steps "$image")
 
@@ -88,9 +92,9 @@ row "fls -rd" "$fls_listed deleted entries listed"
 row "dd of the MFT" "floor"
 row "vantrel restore" "$vantrel_restored bytes written"
 row "tsk_recover" "$tsk_restored bytes written"
-row "dd of the files' clusters" "floor"
+row "dd of the file clusters" "floor"
 echo
 echo "scan: Vantrel / fastest peer = $(ratio "${wall[vantrel scan]}" "$fastest_scan") (target <= 0.5); Vantrel / dd floor = $(ratio "${wall[vantrel scan]}" "${wall[dd of the MFT]}") (target <= 2.5)"
 echo "steps after the reads: $steps (target: under 1 s per 200,000 records)"
-echo "restore: Vantrel throughput / dd floor = $(ratio "${wall[dd of the files' clusters]}" "${wall[vantrel restore]}") (target >= 0.9); Vantrel / tsk_recover wall = $(ratio "${wall[vantrel restore]}" "${wall[tsk_recover]}")"
+echo "restore: Vantrel throughput / dd floor = $(ratio "${wall[dd of the file clusters]}" "${wall[vantrel restore]}") (target >= 0.9); Vantrel / tsk_recover wall = $(ratio "${wall[vantrel restore]}" "${wall[tsk_recover]}")"
 echo "scan peak memory: $(( ${rss[vantrel scan]} / 1024 )) MiB for an MFT image of $image_mib MiB (target <= image + 64 MiB)"

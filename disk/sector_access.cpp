@@ -22,16 +22,27 @@ std::string SectorAccess::DrivePath(const std::string& drive) const {
 }
 
 bool SectorAccess::ReadSectors(const std::string& drive, uint32_t sector, void* buffer, uint32_t count) {
-    std::memset(buffer, 0, count);
+    // Whatever the read does not deliver reads as zeros. Zeroing only that
+    // part, after the read, leaves the same bytes as zeroing all first.
+    auto* bytes = static_cast<unsigned char*>(buffer);
+    platform::BlockDevice* device = Reader(drive);
+    uint32_t delivered = 0;
+    bool ok = device && device->ReadAt(SectorByteOffset(sector), buffer, count, &delivered);
+    if (!ok) delivered = 0;
+    if (delivered < count) std::memset(bytes + delivered, 0, count - delivered);
+    return ok;
+}
+
+platform::BlockDevice* SectorAccess::Reader(const std::string& drive) {
     auto it = readers_.find(drive);
     if (it == readers_.end()) {
         const platform::DriveSource* source = drives_.Find(drive);
-        if (!source) return false;
+        if (!source) return nullptr;
         auto device = platform::OpenDriveSource(*source, platform::DeviceAccess::ReadOnly);
-        if (!device) return false;  // not kept: the drive may appear later
+        if (!device) return nullptr;  // not kept: the drive may appear later
         it = readers_.emplace(drive, std::move(device)).first;
     }
-    return it->second->ReadAt(SectorByteOffset(sector), buffer, count);
+    return it->second.get();
 }
 
 bool SectorAccess::WriteSectors(const std::string& drive, uint32_t sector, const void* buffer, uint32_t count) {

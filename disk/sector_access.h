@@ -45,6 +45,8 @@ public:
     std::string DrivePath(const std::string& drive) const;
 
 private:
+    platform::BlockDevice* Reader(const std::string& drive);
+
     platform::DriveMap drives_;
     std::map<std::string, std::unique_ptr<platform::BlockDevice>> readers_;
 };

@@ -1,5 +1,7 @@
 #include "ntfs/deleted_file_scan.h"
 
+#include <algorithm>
+#include <cstring>
 #include <new>
 
 #include "disk/boot_sector_restore.h"
@@ -175,7 +177,7 @@ void DeletedFileScan::ReadChunks(ScanSession& session) {
     auto allocate = [&session](int64_t size) {
         if (size + kRecordSize > INT32_MAX) return false;
         try {
-            session.MFTImage.assign(static_cast<size_t>(size + kRecordSize), 0);
+            session.MFTImage.resize(static_cast<size_t>(size + kRecordSize));  // filled below
             return true;
         } catch (const std::bad_alloc&) {
             return false;
@@ -190,6 +192,7 @@ void DeletedFileScan::ReadChunks(ScanSession& session) {
         }
     }
 
+    ClusterCopies copies;
     size_t off = 0;
     const size_t chunks = session.MFTChunks.size();
     for (size_t i = 0; i < chunks; ++i) {
@@ -199,19 +202,44 @@ void DeletedFileScan::ReadChunks(ScanSession& session) {
         const int64_t q = chunk.Length / kChunkReadClusters, r = chunk.Length % kChunkReadClusters;
         for (int64_t j = 0; j < q; ++j) {
             if (!Pump()) continue;
-            auto sector = static_cast<uint32_t>(ClusterToSector(chunk.Start + kChunkReadClusters * j,
-                                                                selection_.PartitionStartSector));
-            disks_.ReadSectors(selection_.SelectedDrive, sector, session.MFTImage.data() + off,
-                               kChunkReadClusters * kClusterSize);
+            FillClusters(session.MFTImage, off, chunk.Start + kChunkReadClusters * j, kChunkReadClusters, copies);
             off += kChunkReadClusters * kClusterSize;
         }
         if (r > 0) {
-            auto sector = static_cast<uint32_t>(ClusterToSector(chunk.Start + kChunkReadClusters * q,
-                                                                selection_.PartitionStartSector));
-            disks_.ReadSectors(selection_.SelectedDrive, sector, session.MFTImage.data() + off,
-                               static_cast<uint32_t>(r * kClusterSize));
+            FillClusters(session.MFTImage, off, chunk.Start + kChunkReadClusters * q, r, copies);
             off += static_cast<size_t>(r * kClusterSize);
         }
+    }
+    // Blocks passed over are missing; the end of the image stays zero.
+    std::fill(session.MFTImage.begin() + static_cast<std::ptrdiff_t>(off), session.MFTImage.end(), 0);
+}
+
+// Chunks overlap: every probe inside a long MFT adds a chunk around itself.
+// Clusters that an earlier read brought into the image are copied from there
+// instead of being read from the disk again; the image holds the same bytes.
+void DeletedFileScan::FillClusters(MftImage& image, size_t off, int64_t cluster, int64_t count,
+                                   ClusterCopies& copies) {
+    while (count > 0) {
+        int64_t take = count;
+        auto after = copies.upper_bound(cluster);
+        if (after != copies.begin()) {
+            auto covering = std::prev(after);
+            const int64_t end = covering->first + covering->second.clusters;
+            if (cluster < end) {
+                take = std::min(count, end - cluster);
+                std::memcpy(image.data() + off,
+                            image.data() + covering->second.offset + (cluster - covering->first) * kClusterSize,
+                            static_cast<size_t>(take * kClusterSize));
+                cluster += take, off += static_cast<size_t>(take * kClusterSize), count -= take;
+                continue;
+            }
+        }
+        if (after != copies.end()) take = std::min(count, after->first - cluster);
+        auto sector = static_cast<uint32_t>(ClusterToSector(cluster, selection_.PartitionStartSector));
+        if (disks_.ReadSectors(selection_.SelectedDrive, sector, image.data() + off,
+                               static_cast<uint32_t>(take * kClusterSize)))
+            copies[cluster] = ClusterCopy{take, off};  // a failed read leaves zeros there
+        cluster += take, off += static_cast<size_t>(take * kClusterSize), count -= take;
     }
 }
 

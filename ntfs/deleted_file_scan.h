@@ -10,6 +10,7 @@
 // front end's Pump and then reads the flags, which the front end's Stop and
 // Skip set.
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -98,6 +99,12 @@ private:
     void FindChunks(ScanSession& session);
     bool BisectEdge(int32_t probe, int32_t spacing, bool lower, int32_t& edge);
     void ReadChunks(ScanSession& session);
+    struct ClusterCopy {
+        int64_t clusters;
+        size_t offset;  // in MFTImage
+    };
+    using ClusterCopies = std::map<int64_t, ClusterCopy>;  // first cluster -> where it was read
+    void FillClusters(MftImage& image, size_t off, int64_t cluster, int64_t count, ClusterCopies& copies);
     void FindFolders(ScanSession& session, FolderTable& folders);
     void FindFiles(ScanSession& session, const FolderTable& folders, const ScanOptions& options, const platform::FileMask* mask,
                    ScanOutcome& outcome);

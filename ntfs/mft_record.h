@@ -4,6 +4,8 @@
 // scan reads. Every read stays inside the record's 1024 bytes; a field that
 // would reach past them is reported missing, never read.
 #include <cstdint>
+#include <memory>
+#include <utility>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,9 +15,30 @@ namespace vantrel {
 inline constexpr uint32_t kRecordSize = 1024;
 inline constexpr uint32_t kRootFolderRecord = 5;
 
+// An allocator that leaves new bytes as they come: the image is filled by
+// reads and zeroed only where nothing was read, never twice.
+template <class T>
+struct UninitializedAllocator : std::allocator<T> {
+    template <class U>
+    struct rebind {
+        using other = UninitializedAllocator<U>;
+    };
+    UninitializedAllocator() = default;
+    template <class U>
+    UninitializedAllocator(const UninitializedAllocator<U>&) noexcept {}
+    template <class U>
+    void construct(U* p) noexcept {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <class U, class... Args>
+    void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
+
 // The in-memory copy of the MFT chunks, back to back, followed by 1024 zero
 // bytes. A record position is a byte offset into it, a multiple of 1024.
-using MftImage = std::vector<unsigned char>;
+using MftImage = std::vector<unsigned char, UninitializedAllocator<unsigned char>>;
 
 // Attribute offsets from the record's first byte, 0 when absent.
 struct AttributeSpots {

@@ -17,7 +17,8 @@ public:
     // read as done; a read that ends early at the end of the device still
     // counts as done (the caller's buffer keeps its zeros past that point).
     // A read that starts at or beyond the end of the device fails.
-    virtual bool ReadAt(uint64_t offset, void* buffer, uint32_t count) = 0;
+    // *delivered is the number of bytes read into the buffer.
+    virtual bool ReadAt(uint64_t offset, void* buffer, uint32_t count, uint32_t* delivered) = 0;
     // One synchronous write at a byte offset; true when every byte was written.
     virtual bool WriteAt(uint64_t offset, const void* buffer, uint32_t count) = 0;
 };

@@ -13,9 +13,10 @@ public:
     explicit PosixDevice(int fd) : fd_(fd) {}
     ~PosixDevice() override { ::close(fd_); }
 
-    bool ReadAt(uint64_t offset, void* buffer, uint32_t count) override {
+    bool ReadAt(uint64_t offset, void* buffer, uint32_t count, uint32_t* delivered) override {
         auto* out = static_cast<unsigned char*>(buffer);
-        uint32_t done = 0;
+        uint32_t& done = *delivered;
+        done = 0;
         while (done < count) {
             ssize_t got = ::pread(fd_, out + done, count - done, static_cast<off_t>(offset + done));
             if (got < 0) {

@@ -10,12 +10,14 @@ public:
     explicit WindowsDevice(HANDLE h) : handle_(h) {}
     ~WindowsDevice() override { CloseHandle(handle_); }
 
-    bool ReadAt(uint64_t offset, void* buffer, uint32_t count) override {
+    bool ReadAt(uint64_t offset, void* buffer, uint32_t count, uint32_t* delivered) override {
         OVERLAPPED at{};
         at.Offset = static_cast<DWORD>(offset & 0xFFFFFFFFu);
         at.OffsetHigh = static_cast<DWORD>(offset >> 32);
         DWORD got = 0;
+        *delivered = 0;
         if (!ReadFile(handle_, buffer, count, &got, &at)) return false;
+        *delivered = got;
         return got > 0 || count == 0;
     }
 

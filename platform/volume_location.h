@@ -7,7 +7,8 @@
 
 namespace vantrel::platform {
 
-// drivePath: the device behind the drive (an image file never clashes);
+// drivePath: the device or image file behind the drive (a folder on a loop
+// device over that image clashes too);
 // firstSector/sectorCount: the partition, in 512-byte sectors of that drive.
 bool FolderLiesOnDriveRange(const std::string& folder, const std::string& drivePath, uint64_t firstSector,
                             uint64_t sectorCount);

@@ -1,12 +1,14 @@
-// A folder's file system sits on a block device; /sys/dev/block tells which
-// whole disk that device belongs to and where on it the device starts. Device
-// mapper and RAID volumes are followed through their "slaves" down to the
-// partitions below them, and any overlap there counts as a clash.
-#include <fstream>
-#include <optional>
+// A folder's file system sits on a block device; /sys/dev/block tells what
+// lies under that device: a partition of a whole disk, a loop device over an
+// image file (at an offset), or a device-mapper or RAID volume over other
+// devices (followed through its "slaves"). Each is brought down to stretches
+// of a disk or of an image file, and a clash is any overlap with the stretch
+// of the partition being scanned.
+#include <dirent.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
-#include <dirent.h>
+
+#include <fstream>
 #include <vector>
 
 #include "platform/volume_location.h"
@@ -15,8 +17,8 @@ namespace vantrel::platform {
 namespace {
 
 struct Stretch {
-    std::string disk;  // "MAJ:MIN" of the whole disk
-    uint64_t start = 0;
+    std::string identity;  // "disk MAJ:MIN" or "file DEV:INO"
+    uint64_t start = 0;    // sectors
     uint64_t count = 0;
 };
 
@@ -35,8 +37,12 @@ uint64_t ReadNumber(const std::string& path) {
     }
 }
 
-// The stretches of whole disks that the block device (sysfs folder) occupies.
-void CollectStretches(const std::string& sysDir, std::vector<Stretch>& out, int depth) {
+std::string FileIdentity(const struct stat& st) {
+    return "file " + std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
+}
+
+// The stretches under the block device whose sysfs folder is sysDir.
+void Collect(const std::string& sysDir, std::vector<Stretch>& out, int depth) {
     if (depth > 8) return;
     std::vector<std::string> slaves;
     if (DIR* dir = ::opendir((sysDir + "/slaves").c_str())) {
@@ -45,24 +51,30 @@ void CollectStretches(const std::string& sysDir, std::vector<Stretch>& out, int 
         ::closedir(dir);
     }
     if (!slaves.empty()) {
-        for (const auto& s : slaves) CollectStretches(sysDir + "/slaves/" + s, out, depth + 1);
+        for (const auto& s : slaves) Collect(sysDir + "/slaves/" + s, out, depth + 1);
         return;
     }
-    Stretch stretch;
-    stretch.count = ReadNumber(sysDir + "/size");
-    if (ReadLine(sysDir + "/partition").empty()) {
-        stretch.disk = ReadLine(sysDir + "/dev");
-    } else {
-        stretch.start = ReadNumber(sysDir + "/start");
-        stretch.disk = ReadLine(sysDir + "/../dev");
+    const uint64_t size = ReadNumber(sysDir + "/size");
+    if (!ReadLine(sysDir + "/partition").empty()) {
+        const uint64_t start = ReadNumber(sysDir + "/start");
+        std::vector<Stretch> disk;
+        Collect(sysDir + "/..", disk, depth + 1);
+        for (Stretch s : disk) out.push_back(Stretch{s.identity, s.start + start, size});
+        return;
     }
-    if (!stretch.disk.empty()) out.push_back(stretch);
+    std::string backing = ReadLine(sysDir + "/loop/backing_file");
+    struct stat st {};
+    if (!backing.empty() && ::stat(backing.c_str(), &st) == 0) {
+        out.push_back(Stretch{FileIdentity(st), ReadNumber(sysDir + "/loop/offset") / 512, size});
+        return;
+    }
+    std::string dev = ReadLine(sysDir + "/dev");
+    if (!dev.empty()) out.push_back(Stretch{"disk " + dev, 0, size});
 }
 
 std::vector<Stretch> StretchesOfDevice(dev_t device) {
     std::vector<Stretch> out;
-    std::string sysDir = "/sys/dev/block/" + std::to_string(major(device)) + ":" + std::to_string(minor(device));
-    CollectStretches(sysDir, out, 0);
+    Collect("/sys/dev/block/" + std::to_string(major(device)) + ":" + std::to_string(minor(device)), out, 0);
     return out;
 }
 
@@ -71,15 +83,17 @@ std::vector<Stretch> StretchesOfDevice(dev_t device) {
 bool FolderLiesOnDriveRange(const std::string& folder, const std::string& drivePath, uint64_t firstSector,
                             uint64_t sectorCount) {
     struct stat drive {};
-    if (::stat(drivePath.c_str(), &drive) != 0 || !S_ISBLK(drive.st_mode)) return false;  // an image file
+    if (::stat(drivePath.c_str(), &drive) != 0) return false;
+    std::vector<Stretch> driveStretches;
+    if (S_ISBLK(drive.st_mode)) driveStretches = StretchesOfDevice(drive.st_rdev);
+    else if (S_ISREG(drive.st_mode)) driveStretches.push_back(Stretch{FileIdentity(drive), 0, UINT64_MAX / 2});
+    if (driveStretches.size() != 1) return false;
     struct stat target {};
     if (::stat(folder.c_str(), &target) != 0) return false;
-    std::vector<Stretch> driveStretches = StretchesOfDevice(drive.st_rdev);
-    if (driveStretches.size() != 1) return false;
     const Stretch& d = driveStretches.front();
-    uint64_t begin = d.start + firstSector, end = begin + sectorCount;
+    const uint64_t begin = d.start + firstSector, end = begin + sectorCount;
     for (const Stretch& f : StretchesOfDevice(target.st_dev))
-        if (f.disk == d.disk && f.start < end && begin < f.start + f.count) return true;
+        if (f.identity == d.identity && f.start < end && begin < f.start + f.count) return true;
     return false;
 }
 

@@ -1,6 +1,8 @@
 #include "results/file_restore.h"
 
 #include <algorithm>
+#include <cstring>
+#include <memory>
 #include <vector>
 
 #include "ntfs/run_list.h"
@@ -75,7 +77,9 @@ FileRestoreResult RestoreFile(ScanSession& session, SectorAccess& disks, const s
         int64_t partitionBytes = static_cast<int64_t>(partition.PartitionClusterCount) * kClusterSize;
         if (partitionBytes > 0) size = std::min(size, partitionBytes);
         RunWriter writer(*out, size);
-        std::vector<unsigned char> block;
+        // One block for every file of the run, allocated once and not zeroed:
+        // each read fills what it covers and zeroes what it could not read.
+        thread_local std::unique_ptr<unsigned char[]> block(new unsigned char[kRestoreBlockBytes]);
         for (const std::string& line : file.RunList) {
             if (keepGoing && !keepGoing()) {
                 result.Stopped = true;
@@ -88,16 +92,15 @@ FileRestoreResult RestoreFile(ScanSession& session, SectorAccess& disks, const s
             bool unreadable = false;
             for (int64_t done = 0; done < runBytes && !writer.Full();) {
                 const int64_t n = std::min<int64_t>(kRestoreBlockBytes, runBytes - done);
-                if (block.size() < static_cast<size_t>(n)) block.resize(kRestoreBlockBytes);
                 if (run->Sparse) {
-                    std::fill(block.begin(), block.begin() + n, 0);
+                    std::memset(block.get(), 0, static_cast<size_t>(n));
                 } else {
                     auto sector = static_cast<uint32_t>(
                         ClusterToSector(run->Lcn + done / kClusterSize, partition.PartitionStartSector));
-                    if (!disks.ReadSectors(partition.SelectedDrive, sector, block.data(), static_cast<uint32_t>(n)))
+                    if (!disks.ReadSectors(partition.SelectedDrive, sector, block.get(), static_cast<uint32_t>(n)))
                         unreadable = true;  // the block stays zero
                 }
-                if (!writer.Put(block.data(), n, &error)) return fail(error);
+                if (!writer.Put(block.get(), n, &error)) return fail(error);
                 done += n;
             }
             if (unreadable) ++result.UnreadableRuns;

@@ -10,7 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "ntfs/mft_record.h"
+
 namespace vantrel::test {
+
+using vantrel::MftImage;
 
 class RecordBuilder {
 public:
@@ -127,8 +131,8 @@ private:
 };
 
 // Records back to back with the 1024 spare zero bytes of an MFT image.
-inline std::vector<unsigned char> ImageOf(const std::vector<std::vector<unsigned char>>& records) {
-    std::vector<unsigned char> image;
+inline MftImage ImageOf(const std::vector<std::vector<unsigned char>>& records) {
+    MftImage image;
     for (const auto& r : records) image.insert(image.end(), r.begin(), r.end());
     image.resize(image.size() + 1024, 0);
     return image;

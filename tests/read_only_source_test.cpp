@@ -1,0 +1,119 @@
+// The disk being examined stays untouched: a whole scan and restore work on
+// an image that not even root can write to (immutable) and on a read-only
+// loop device, and a restore folder on the partition being scanned is refused.
+// These tests need root and loop devices; without them they are skipped.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "support/sample_volume.h"
+#include "support/temp_dir.h"
+
+namespace vantrel {
+namespace {
+
+int Shell(const std::string& command) {
+    int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+class ReadOnlySourceTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (geteuid() != 0) GTEST_SKIP() << "needs root";
+    }
+    void TearDown() override {
+        for (const auto& device : loops_) Shell("losetup -d " + device + " 2>/dev/null");
+        if (!mounted_.empty()) Shell("umount '" + mounted_ + "' 2>/dev/null");
+        for (const auto& device : lateLoops_) Shell("losetup -d " + device + " 2>/dev/null");
+        if (!immutable_.empty()) Shell("chattr -i '" + immutable_ + "'");
+    }
+
+    // Runs vantrel-cli; answers its exit code and puts its output in out.
+    int Cli(const std::string& args, std::string* out = nullptr) {
+        std::string file = dir_.File("out");
+        int code = Shell("XDG_CONFIG_HOME='" + dir_.File("config") + "' '" VANTREL_CLI_PATH "' " + args + " >'" + file +
+                         "' 2>&1 </dev/null");
+        if (out) {
+            auto bytes = test::ReadWholeFile(file);
+            out->assign(bytes.begin(), bytes.end());
+        }
+        return code;
+    }
+    std::string Loop(const std::string& options, const std::string& image, std::vector<std::string>& list) {
+        std::string name = dir_.File("loop");
+        if (Shell("losetup -f --show " + options + " '" + image + "' > '" + name + "' 2>/dev/null") != 0) return {};
+        auto bytes = test::ReadWholeFile(name);
+        std::string device(bytes.begin(), bytes.end());
+        while (!device.empty() && device.back() == '\n') device.pop_back();
+        list.push_back(device);
+        return device;
+    }
+    std::string ImmutableCopyOfTheVolume() {
+        std::string copy = dir_.File("volume.img");
+        if (Shell("cp --sparse=always '" + test::SampleVolumePath() + "' '" + copy + "'") != 0) return {};
+        if (Shell("chattr +i '" + copy + "' 2>/dev/null") != 0) return {};
+        immutable_ = copy;
+        return copy;
+    }
+
+    test::TempDir dir_;
+    std::vector<std::string> loops_, lateLoops_;
+    std::string mounted_, immutable_;
+};
+
+TEST_F(ReadOnlySourceTest, ScanAndRestoreOnAnImageNobodyCanWrite) {
+    std::string image = ImmutableCopyOfTheVolume();
+    if (image.empty()) GTEST_SKIP() << "chattr +i is not available here";
+    ASSERT_NE(Shell("sh -c 'echo x >> \"" + image + "\"' 2>/dev/null"), 0);  // truly unwritable
+    std::string listed;
+    ASSERT_EQ(Cli("--drive '0=" + image + "' scan 1 --deleted-only --quiet", &listed), 0) << listed;
+    EXPECT_GT(std::count(listed.begin(), listed.end(), '\n'), 300);
+    std::string restored;
+    ASSERT_EQ(Cli("--drive '0=" + image + "' restore 1 --deleted-only --quiet --to '" + dir_.File("r") + "'", &restored), 0)
+        << restored;
+    EXPECT_NE(restored.find("file(s) restored!"), std::string::npos);
+
+    std::string device = Loop("-r", image, loops_);
+    if (device.empty()) GTEST_SKIP() << "no loop device";
+    std::string viaLoop;
+    ASSERT_EQ(Cli("--drive 0=" + device + " scan 1 --deleted-only --quiet", &viaLoop), 0) << viaLoop;
+    EXPECT_EQ(viaLoop, listed);
+}
+
+TEST_F(ReadOnlySourceTest, RestoreFolderOnTheScannedPartitionIsRefused) {
+    // A disk image with one Linux partition at sector 2048, formatted ext4 and
+    // mounted through a loop device at the partition's offset.
+    std::string image = dir_.File("disk.img");
+    {
+        test::SparseImage disk(image, 6ull << 30);
+        std::vector<unsigned char> mbr(512, 0);
+        uint32_t start = 2048, count = 6 * 2097152 - 4096;
+        mbr[446 + 4] = 0x83;
+        for (int i = 0; i < 4; ++i) mbr[446 + 8 + i] = start >> (8 * i), mbr[446 + 12 + i] = count >> (8 * i);
+        disk.Write(0, mbr.data(), 512);
+    }
+    std::string partition =
+        Loop("-o 1048576 --sizelimit " + std::to_string(uint64_t{6 * 2097152 - 4096} * 512), image, lateLoops_);
+    if (partition.empty()) GTEST_SKIP() << "no loop device";
+    std::string mountPoint = dir_.File("mnt");
+    std::filesystem::create_directories(mountPoint);
+    if (Shell("mkfs.ext4 -q -F " + partition + " >/dev/null 2>&1") != 0 ||
+        Shell("mount " + partition + " '" + mountPoint + "' 2>/dev/null") != 0)
+        GTEST_SKIP() << "cannot make or mount a file system here";
+    mounted_ = mountPoint;
+
+    std::string out;
+    EXPECT_EQ(Cli("--drive '0=" + image + "' restore 1 --quiet --to '" + mountPoint + "/restored'", &out), 2);
+    EXPECT_NE(out.find("Select another folder to save restored files!"), std::string::npos) << out;
+    EXPECT_FALSE(std::filesystem::exists(mountPoint + "/restored"));  // not even the folder was made
+    std::string whole = Loop("-r", image, loops_);
+    if (!whole.empty()) {
+        EXPECT_EQ(Cli("--drive 0=" + whole + " restore 1 --quiet --to '" + mountPoint + "/restored'", &out), 2) << out;
+    }
+    EXPECT_EQ(Cli("--drive '0=" + image + "' restore 1 --quiet --to '" + dir_.File("elsewhere") + "'", &out), 0) << out;
+}
+
+}  // namespace
+}  // namespace vantrel
