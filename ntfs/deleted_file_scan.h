@@ -111,7 +111,7 @@ private:
     bool ReadCluster(int64_t cluster, unsigned char* buffer);
 
     SectorAccess& disks_;
-    const LanguageFile& texts_;
+    const LanguageFile texts_;  // a copy: callers may pass a temporary
     UserPrompt& prompt_;
     ScanFrontEnd& frontEnd_;
     FolderTree& tree_;

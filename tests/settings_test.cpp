@@ -61,7 +61,9 @@ TEST_F(SettingsTest, StoredValuesAreRead) {
 
 TEST_F(SettingsTest, CorruptOrUnreadableFileNeverStopsTheProgram) {
     std::filesystem::create_directories(dir_.Path() / "vantrel");
-    test::WriteWholeFile(SettingsFile(), std::string("\0\xFF[[[\n=\n[HKEY_CURRENT_USER\\SOFTWARE\\Oskerby\\Vantrel]\nLanguage=dword:zz\nShowNote=sz:\"x\n", 90));
+    test::WriteWholeFile(SettingsFile(), std::string(1, '\0') +
+                                             "\xFF[[[\n=\n[HKEY_CURRENT_USER\\SOFTWARE\\Oskerby\\Vantrel]\n"
+                                             "Language=dword:zz\nShowNote=sz:\"x\n");
     Settings s = LoadSettings();
     EXPECT_EQ(s.Language, 0);  // a malformed integer reads as 0, like a damaged registry value
     EXPECT_TRUE(s.ShowNote);   // a string where an integer belongs keeps the default

@@ -2,6 +2,8 @@
 // Skip and Stop, the results window, Restore, and the boot sector questions.
 #include <QTest>
 #include <fstream>
+#include <unistd.h>
+#include <QDir>
 
 #include "app/confirmation_box.h"
 #include "app/main_window.h"
@@ -319,6 +321,48 @@ private slots:
         QVERIFY(platform::FileExists(folder + "/old 1.doc"));
         QVERIFY(platform::FileExists(folder + "/old 3.doc"));
         QVERIFY(!platform::FileExists(folder + "/old 5.doc"));
+    }
+
+    // A restore folder on a file system too small for the file: the error is
+    // shown in the system's words and the window is idle again.
+    void FailedWriteReturnsTheWindowToIdle() {
+        if (geteuid() != 0) QSKIP("needs root to mount a small file system");
+        TestContext context(Volume());
+        context.app->settings.ShowNote = false;
+        std::string image = context.File("small.img"), mountPoint = context.File("small");
+        QDir().mkpath(QString::fromStdString(mountPoint));
+        if (std::system(("truncate -s 4M '" + image + "' && mkfs.ext4 -q -F '" + image + "' >/dev/null 2>&1 && mount -o loop '" +
+                         image + "' '" + mountPoint + "' 2>/dev/null").c_str()) != 0)
+            QSKIP("cannot mount a file system here");
+        context.app->folders.RestoreFolder = mountPoint + "/out";
+        Program p(context);
+        QString error;
+        ModalScript script({
+            {"TForm1b", [&](QWidget*) {
+                p.results.DList->setCurrentItem(FindNode(p.results.DList, "Music"));
+                for (int i = 0; i < p.results.FList->topLevelItemCount(); ++i)
+                    if (p.results.FList->topLevelItem(i)->text(0) == "large video.mp4")
+                        p.results.FList->topLevelItem(i)->setCheckState(0, Qt::Checked);
+                p.results.ClickButton("Button1");
+            }},
+            {"TForm3b", Press("Button1")},
+            {"TForm3a", [&](QWidget* box) {
+                error = InfoText(box);
+                QTest::keyClick(box, Qt::Key_Escape);
+            }},
+            {"TForm1b", [&](QWidget*) {
+                QVERIFY(!context.app->ResultsBusy);
+                QCOMPARE(p.results.FindButton("Button1")->Label->text(), QString("Restore"));
+                QVERIFY(p.results.FindButton("Button2")->A->isEnabled());
+                QVERIFY(!p.results.ProgressLabel->isVisible());
+                p.results.ClickButton("Button2");
+            }},
+        });
+        p.main.Button1Click();
+        std::system(("umount '" + mountPoint + "'").c_str());
+        QVERIFY(script.Done());
+        QVERIFY2(error.contains("No space left on device"), qPrintable(error));
+        QVERIFY(context.opened.empty());  // no summary, the folder is not opened
     }
 };
 
