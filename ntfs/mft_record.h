@@ -15,10 +15,17 @@ namespace vantrel {
 inline constexpr uint32_t kRecordSize = 1024;
 inline constexpr uint32_t kRootFolderRecord = 5;
 
+// Memory for a large image: on Linux in huge pages where the system allows,
+// so that filling hundreds of MiB does not fault page by page.
+void* AllocateImageMemory(std::size_t bytes);
+void FreeImageMemory(void* memory, std::size_t bytes) noexcept;
+
 // An allocator that leaves new bytes as they come: the image is filled by
 // reads and zeroed only where nothing was read, never twice.
 template <class T>
 struct UninitializedAllocator : std::allocator<T> {
+    T* allocate(std::size_t n) { return static_cast<T*>(AllocateImageMemory(n * sizeof(T))); }
+    void deallocate(T* p, std::size_t n) noexcept { FreeImageMemory(p, n * sizeof(T)); }
     template <class U>
     struct rebind {
         using other = UninitializedAllocator<U>;
