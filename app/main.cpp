@@ -5,6 +5,7 @@
 #include <clocale>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 #include "app/confirmation_box.h"
 #include "app/main_window.h"
@@ -16,7 +17,42 @@
 using namespace vantrel;
 using namespace vantrel::gui;
 
+namespace {
+
+// The drives given with --drive, checked before any window exists, so that a
+// wrong path gets one clear line even where no display can be opened.
+std::optional<platform::DriveMap> DrivesFromArguments(int argc, char** argv, bool& given) {
+    platform::DriveMap drives;
+    given = false;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i], value;
+        if (arg == "--drive" && i + 1 < argc) value = argv[++i];
+        else if (arg.rfind("--drive=", 0) == 0) value = arg.substr(8);
+        else continue;
+        given = true;
+        std::string error;
+        auto assignment = platform::DriveMap::ParseAssignment(value, &error);
+        if (!assignment) {
+            std::fprintf(stderr, "vantrel: --drive: %s\n", error.c_str());
+            return std::nullopt;
+        }
+        drives.Assign(assignment->first, assignment->second);
+        if (std::string problem = platform::DriveSourceProblem(*drives.Find(std::to_string(assignment->first)));
+            !problem.empty()) {
+            std::fprintf(stderr, "vantrel: cannot read drive %d (%s): %s\n", assignment->first,
+                         assignment->second.c_str(), problem.c_str());
+            return std::nullopt;
+        }
+    }
+    return drives;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+    bool drivesGiven = false;
+    std::optional<platform::DriveMap> givenDrives = DrivesFromArguments(argc, argv, drivesGiven);
+    if (!givenDrives) return 2;
     // Pictures need no display: the offscreen platform serves --screenshots.
     for (int i = 1; i < argc; ++i)
         if (std::strcmp(argv[i], "--screenshots") == 0 && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -40,20 +76,7 @@ int main(int argc, char** argv) {
     parser.addOption(screenshots);
     parser.process(application);
 
-    platform::DriveMap drives;
-    if (parser.values(drive).isEmpty()) {
-        drives = platform::DriveMap::SystemDefault();
-    } else {
-        for (const QString& text : parser.values(drive)) {
-            std::string error;
-            auto assignment = platform::DriveMap::ParseAssignment(text.toStdString(), &error);
-            if (!assignment) {
-                std::fprintf(stderr, "vantrel: --drive: %s\n", error.c_str());
-                return 2;
-            }
-            drives.Assign(assignment->first, assignment->second);
-        }
-    }
+    platform::DriveMap drives = drivesGiven ? std::move(*givenDrives) : platform::DriveMap::SystemDefault();
 
     const bool rendering = parser.isSet(screenshots);
     if (!rendering && SingleInstance::HandOverToRunningInstance()) return 0;

@@ -1,27 +1,10 @@
 #include "cli/cli_context.h"
 
-#include <filesystem>
-#include <fstream>
 
 #include "disk/partition_discovery.h"
 #include "platform/drive_map.h"
 
 namespace vantrel::cli {
-namespace {
-
-// Why a path given with --drive cannot serve as a disk, in a few words.
-std::string UnreadableReason(const std::string& path) {
-    std::error_code ec;
-    auto status = std::filesystem::status(path, ec);
-    if (ec || !std::filesystem::exists(status)) return "no such file or device";
-    if (std::filesystem::is_directory(status)) return "it is a folder, not a disk image or device";
-    std::ifstream probe(path, std::ios::binary);
-    if (!probe) return "permission denied";
-    return "not a disk image or block device";
-}
-
-}  // namespace
-
 CliContext CliContext::Make(const std::vector<std::string>& driveAssignments) {
     platform::DriveMap drives;
     if (driveAssignments.empty()) {
@@ -35,9 +18,8 @@ CliContext CliContext::Make(const std::vector<std::string>& driveAssignments) {
         }
         for (int n : drives.Numbers()) {
             const auto* source = drives.Find(std::to_string(n));
-            if (!platform::OpenDriveSource(*source, platform::DeviceAccess::ReadOnly))
-                throw UsageError("cannot read drive " + std::to_string(n) + " (" + source->path +
-                                 "): " + UnreadableReason(source->path));
+            if (std::string problem = platform::DriveSourceProblem(*source); !problem.empty())
+                throw UsageError("cannot read drive " + std::to_string(n) + " (" + source->path + "): " + problem);
         }
     }
     CliContext context{InitFolders(), LoadSettings(), {}, SectorAccess(std::move(drives)), {}};

@@ -1,6 +1,8 @@
 #include "platform/drive_map.h"
 
 #include <charconv>
+#include <filesystem>
+#include <fstream>
 
 namespace vantrel::platform {
 
@@ -58,6 +60,17 @@ std::vector<int> DriveMap::Numbers() const {
     std::vector<int> out;
     for (const auto& [n, source] : drives_) out.push_back(n);
     return out;
+}
+
+std::string DriveSourceProblem(const DriveSource& source) {
+    if (OpenDriveSource(source, DeviceAccess::ReadOnly)) return {};
+    std::error_code ec;
+    auto status = std::filesystem::status(source.path, ec);
+    if (ec || !std::filesystem::exists(status)) return "no such file or device";
+    if (std::filesystem::is_directory(status)) return "it is a folder, not a disk image or device";
+    std::ifstream probe(source.path, std::ios::binary);
+    if (!probe) return "permission denied";
+    return "not a disk image or block device";
 }
 
 std::unique_ptr<BlockDevice> OpenDriveSource(const DriveSource& source, DeviceAccess access) {

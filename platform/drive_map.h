@@ -49,4 +49,7 @@ std::vector<std::string> DefaultDrivePaths();
 
 std::unique_ptr<BlockDevice> OpenDriveSource(const DriveSource& source, DeviceAccess access);
 
+// Why a drive cannot be read, in a few words; "" when it can.
+std::string DriveSourceProblem(const DriveSource& source);
+
 }  // namespace vantrel::platform

@@ -197,6 +197,27 @@ private slots:
         QVERIFY(QApplication::activeModalWidget() == nullptr);
     }
 
+    void BadDriveArgumentsGetOneClearLine() {
+        TestContext context;
+        struct Case {
+            QStringList args;
+            QString says;
+        } cases[] = {
+            {{"--drive", QString::fromStdString("0=" + context.File("missing.img"))}, "no such file"},
+            {{"--drive", QString::fromStdString("0=" + context.File(""))}, "folder"},
+            {{"--drive", "9=/dev/null"}, "0 to 3"},
+            {{"--drive=x"}, "N=PATH"},
+        };
+        for (const auto& c : cases) {
+            QProcess p;
+            p.start(VANTREL_GUI_PATH, c.args);
+            QVERIFY(p.waitForFinished(10000));
+            QCOMPARE(p.exitCode(), 2);
+            QString err = QString::fromUtf8(p.readAllStandardError());
+            QVERIFY2(err.contains(c.says) && err.count('\n') == 1, qPrintable(err));
+        }
+    }
+
     void SecondInstanceHandsOverToTheFirst() {
         TestContext context;
         std::string image = Disk(context, "a.img", {74});
