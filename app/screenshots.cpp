@@ -9,7 +9,7 @@
 #include "app/options_window.h"
 #include "app/promotion_window.h"
 #include "results/results_window.h"
-#include "app/user_prompt.h"
+#include "ntfs/unattended_front_end.h"
 
 namespace vantrel::gui {
 namespace {
@@ -21,22 +21,6 @@ bool Save(QWidget& window, const QString& folder, const QString& name) {
     window.hide();
     return ok;
 }
-
-// Nobody to ask: every question is answered No.
-class SilentPrompt final : public UserPrompt {
-public:
-    bool Confirm(const std::string&) override { return false; }
-    void Inform(const std::string&) override {}
-};
-
-// The scan's front end when nobody watches.
-class QuietFrontEnd final : public ScanFrontEnd {
-public:
-    void Pump() override {}
-    void ShowStep(int, const std::string&) override {}
-    void ShowPercent(int) override {}
-    void ShowFoundCount(int32_t) override {}
-};
 
 }  // namespace
 
@@ -52,11 +36,10 @@ bool RenderScreenshots(const QString& folder, AppContext& app, TForm1a& main, TF
     ok &= Save(main, folder, "main-window.png");
 
     if (firstPartition) {
-        SilentPrompt prompt;
-        QuietFrontEnd quiet;
+        UnattendedFrontEnd unattended;
         ScanOptions options;
         options.ShowAllFiles = false;
-        DeletedFileScan scan(*app.disks, app.texts, prompt, quiet, results, app.flags);
+        DeletedFileScan scan(*app.disks, app.texts, unattended, unattended, results, app.flags);
         scan.Run(app.selection, options, app.session);
         // Show the folder with the most files.
         QTreeWidgetItem* best = nullptr;

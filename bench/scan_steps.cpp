@@ -5,22 +5,13 @@
 #include <cstdio>
 #include <ctime>
 
-#include "app/user_prompt.h"
 #include "disk/partition_discovery.h"
 #include "ntfs/deleted_file_scan.h"
+#include "ntfs/unattended_front_end.h"
 
 using namespace vantrel;
 
 namespace {
-class Silent final : public UserPrompt, public ScanFrontEnd {
-public:
-    bool Confirm(const std::string&) override { return false; }
-    void Inform(const std::string&) override {}
-    void Pump() override {}
-    void ShowStep(int, const std::string&) override {}
-    void ShowPercent(int) override {}
-    void ShowFoundCount(int32_t) override {}
-};
 
 double CpuSeconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
 }  // namespace
@@ -36,7 +27,7 @@ int main(int argc, char** argv) {
     platform::IniDocument list;
     ListPartitions(disks, list);
     Selection selection = SelectPartition(list, argc > 2 ? std::atoi(argv[2]) : 1);
-    Silent silent;
+    UnattendedFrontEnd silent;
     MemoryFolderTree tree;
     ScanFlags flags;
     ScanSession session;

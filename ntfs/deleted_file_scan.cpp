@@ -26,6 +26,18 @@ DeletedFileScan::DeletedFileScan(SectorAccess& disks, const LanguageFile& texts,
                                  ScanFrontEnd& frontEnd, FolderTree& tree, ScanFlags& flags)
     : disks_(disks), texts_(texts), prompt_(prompt), frontEnd_(frontEnd), tree_(tree), flags_(flags) {}
 
+void DeletedFileScan::BeginStep(int step, const char* key, const char* fallback) {
+    frontEnd_.ShowStep(step, texts_.LangText("General", key, fallback));
+    frontEnd_.ShowPercent(0);
+    lastPercent_ = 0;
+}
+
+// The pump between attributes: a stop abandons the record's walk, a skip does not.
+bool DeletedFileScan::AttributeStep() {
+    frontEnd_.Pump();
+    return flags_.ScanRunning;
+}
+
 bool DeletedFileScan::Pump() {
     frontEnd_.Pump();
     return flags_.ScanRunning && !flags_.SkipStep;
@@ -126,9 +138,7 @@ ScanOutcome DeletedFileScan::ScanImage(const Selection& selection, const ScanOpt
 }
 
 void DeletedFileScan::FindChunks(ScanSession& session) {
-    frontEnd_.ShowStep(1, texts_.LangText("General", "Step1", "Find MFT records"));
-    frontEnd_.ShowPercent(0);
-    lastPercent_ = 0;
+    BeginStep(1, "Step1", "Find MFT records");
     const int32_t spacing = selection_.PartitionClusterCount / kProbeCount;
     unsigned char probe[kClusterSize];
     for (int k = 1; k <= kProbeCount; ++k) {
@@ -164,9 +174,7 @@ bool DeletedFileScan::BisectEdge(int32_t probe, int32_t spacing, bool lower, int
 }
 
 void DeletedFileScan::ReadChunks(ScanSession& session) {
-    frontEnd_.ShowStep(2, texts_.LangText("General", "Step2", "Read MFT records"));
-    frontEnd_.ShowPercent(0);
-    lastPercent_ = 0;
+    BeginStep(2, "Step2", "Read MFT records");
     session.MFTImage.clear();
     session.MFTImage.shrink_to_fit();
 
@@ -244,14 +252,9 @@ void DeletedFileScan::FillClusters(MftImage& image, size_t off, int64_t cluster,
 }
 
 void DeletedFileScan::FindFolders(ScanSession& session, FolderTable& folders) {
-    frontEnd_.ShowStep(3, texts_.LangText("General", "Step3", "Find folders"));
-    frontEnd_.ShowPercent(0);
-    lastPercent_ = 0;
+    BeginStep(3, "Step3", "Find folders");
     const int64_t end = static_cast<int64_t>(session.MFTImage.size()) - kRecordSize;
-    auto attributeStep = [this] {
-        frontEnd_.Pump();
-        return flags_.ScanRunning;
-    };
+    auto attributeStep = [this] { return AttributeStep(); };
     for (int64_t p = 0; p < end; p += kRecordSize) {
         if (!Pump()) continue;
         ShowPercent(p, end);
@@ -270,14 +273,9 @@ void DeletedFileScan::FindFolders(ScanSession& session, FolderTable& folders) {
 
 void DeletedFileScan::FindFiles(ScanSession& session, const FolderTable& folders, const ScanOptions& options,
                                 const platform::FileMask* mask, ScanOutcome& outcome) {
-    frontEnd_.ShowStep(4, texts_.LangText("General", "Step4", "Find files"));
-    frontEnd_.ShowPercent(0);
-    lastPercent_ = 0;
+    BeginStep(4, "Step4", "Find files");
     const int64_t end = static_cast<int64_t>(session.MFTImage.size()) - kRecordSize;
-    auto attributeStep = [this] {
-        frontEnd_.Pump();
-        return flags_.ScanRunning;
-    };
+    auto attributeStep = [this] { return AttributeStep(); };
     auto pathStep = [this] { return Pump(); };
     TMFTFile& file = session.CurrentFile;
     for (int64_t p = 0; p + kRecordSize <= end; p += kRecordSize) {

@@ -95,6 +95,8 @@ public:
 
 private:
     bool Pump();  // false when the scan is stopped or skipping
+    bool AttributeStep();
+    void BeginStep(int step, const char* key, const char* fallback);
     void ShowPercent(int64_t done, int64_t total);
     void FindChunks(ScanSession& session);
     bool BisectEdge(int32_t probe, int32_t spacing, bool lower, int32_t& edge);

@@ -16,6 +16,13 @@ struct LocalDateTimeText {
 // Empty texts for a time stamp that the calendar cannot show.
 LocalDateTimeText FormatFileTime(int64_t fileTimeUtc);
 
+// '#' separates the fields of a scan result: a locale's format may not bring one in.
+inline std::string WithoutHash(std::string text) {
+    for (char& c : text)
+        if (c == '#') c = '-';
+    return text;
+}
+
 }  // namespace vantrel::platform
 
 namespace vantrel::platform {

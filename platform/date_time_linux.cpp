@@ -9,10 +9,7 @@ constexpr int64_t kUnixEpochInFileTimeSeconds = 11644473600LL;
 std::string Format(const char* pattern, const std::tm& fields) {
     char buffer[128];
     size_t n = std::strftime(buffer, sizeof buffer, pattern, &fields);
-    std::string out(buffer, n);
-    for (char& c : out)
-        if (c == '#') c = '-';
-    return out;
+    return WithoutHash(std::string(buffer, n));
 }
 }  // namespace
 

@@ -6,10 +6,10 @@
 #include <filesystem>
 
 #include "ntfs/deleted_file_scan.h"
+#include "ntfs/unattended_front_end.h"
 #include "results/file_restore.h"
 #include "results/restore_names.h"
 #include "support/record_builder.h"
-#include "support/scripted_prompt.h"
 #include "support/temp_dir.h"
 
 namespace vantrel {
@@ -21,14 +21,6 @@ constexpr uint32_t kStart = 2048;          // partition start sector
 constexpr int32_t kClusters = 32000;       // 125 MiB: probes every 16 clusters
 constexpr uint32_t kMftCluster = 4;
 constexpr uint32_t kMftRecords = 256;      // clusters 4..67
-
-class NullFrontEnd final : public ScanFrontEnd {
-public:
-    void Pump() override {}
-    void ShowStep(int, const std::string&) override {}
-    void ShowPercent(int) override {}
-    void ShowFoundCount(int32_t) override {}
-};
 
 // A disk image whose partition holds an MFT of filler records (in use, no
 // name) with crafted records put over some of them.
@@ -65,11 +57,10 @@ protected:
         platform::DriveMap map;
         map.Assign(0, image);
         SectorAccess disks(std::move(map));
-        test::ScriptedPrompt prompt;
-        NullFrontEnd frontEnd;
+        UnattendedFrontEnd frontEnd;
         MemoryFolderTree tree;
         ScanFlags flags;
-        DeletedFileScan scan(disks, LanguageFile(), prompt, frontEnd, tree, flags);
+        DeletedFileScan scan(disks, LanguageFile(), frontEnd, frontEnd, tree, flags);
         ScanOptions options;
         options.ShowAllFiles = false;
         Selection selection{"0", kStart, kClusters};
@@ -89,7 +80,9 @@ protected:
             auto path = entry.path();
             bool inRestore = path.parent_path() == restore_;
             EXPECT_TRUE(inRestore || path.extension() == ".img") << path;
-            if (inRestore) EXPECT_LE(entry.file_size(), uint64_t{kClusters} * 4096) << path;
+            if (inRestore) {
+                EXPECT_LE(entry.file_size(), uint64_t{kClusters} * 4096) << path;
+            }
         }
         return out;
     }

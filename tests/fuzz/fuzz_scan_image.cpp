@@ -2,22 +2,11 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "app/user_prompt.h"
 #include "ntfs/deleted_file_scan.h"
+#include "ntfs/unattended_front_end.h"
 
 using namespace vantrel;
 
-namespace {
-class Silent final : public UserPrompt, public ScanFrontEnd {
-public:
-    bool Confirm(const std::string&) override { return false; }
-    void Inform(const std::string&) override {}
-    void Pump() override {}
-    void ShowStep(int, const std::string&) override {}
-    void ShowPercent(int) override {}
-    void ShowFoundCount(int32_t) override {}
-};
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > (256u << 10)) return 0;
@@ -25,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     size_t records = (size + kRecordSize - 1) / kRecordSize;
     session.MFTImage.assign((records + 1) * kRecordSize, 0);
     std::copy(data, data + size, session.MFTImage.begin());
-    Silent silent;
+    UnattendedFrontEnd silent;
     MemoryFolderTree tree;
     ScanFlags flags;
     SectorAccess disks{platform::DriveMap{}};
