@@ -30,11 +30,8 @@ int RunDrivesCommand(CliContext& context);
 int RunScanCommand(CliContext& context, const ScanCommandArguments& args);
 int RunRestoreCommand(CliContext& context, const RestoreArguments& args);
 
-// The scan shared by "scan" and "restore". Returns nullopt when the scan could
-// not run (a malformed mask); the session then holds nothing.
-struct ScanRun {
-    ScanOutcome outcome;
-};
-std::optional<ScanRun> ScanPartition(CliContext& context, const ScanArguments& args, ScanSession& session);
+// The scan shared by "scan" and "restore"; throws UsageError for an unknown
+// partition or a malformed mask.
+ScanOutcome ScanPartition(CliContext& context, const ScanArguments& args, ScanSession& session);
 
 }  // namespace vantrel::cli

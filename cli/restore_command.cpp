@@ -84,8 +84,7 @@ int RunRestoreCommand(CliContext& context, const RestoreArguments& args) {
                          " (" + target.string() + ")");
 
     ScanSession session;
-    auto run = ScanPartition(context, args, session);
-    if (!run) return kExitBadInput;
+    ScanPartition(context, args, session);
 
     int unmatched = 0;
     std::vector<Choice> chosen = ChooseFiles(session.Results, args, unmatched);

@@ -7,7 +7,7 @@
 
 namespace vantrel::cli {
 
-std::optional<ScanRun> ScanPartition(CliContext& context, const ScanArguments& args, ScanSession& session) {
+ScanOutcome ScanPartition(CliContext& context, const ScanArguments& args, ScanSession& session) {
     Selection selection = context.SelectListedPartition(args.partition);
     std::string mask = TrimFileMask(args.mask);
     std::string maskError;
@@ -22,19 +22,18 @@ std::optional<ScanRun> ScanPartition(CliContext& context, const ScanArguments& a
     ScanOptions options;
     options.FileMask = mask;
     options.ShowAllFiles = args.showAllFiles.value_or(context.settings.ShowAllFiles);
-    ScanRun run{scan.Run(selection, options, session)};
-    if (run.outcome.Stopped) std::fprintf(stderr, "Scan stopped; the files found until then are kept.\n");
-    return run;
+    ScanOutcome outcome = scan.Run(selection, options, session);
+    if (outcome.Stopped) std::fprintf(stderr, "Scan stopped; the files found until then are kept.\n");
+    return outcome;
 }
 
 int RunScanCommand(CliContext& context, const ScanCommandArguments& args) {
     ScanSession session;
-    auto run = ScanPartition(context, args, session);
-    if (!run) return kExitBadInput;
+    ScanOutcome outcome = ScanPartition(context, args, session);
     if (args.json) PrintResultsJson(session.Results, stdout);
     else PrintResultsTable(session.Results, stdout);
     std::fprintf(stderr, "%zu file(s) listed; %d record(s) examined as %s.\n", session.Results.EntryCount(),
-                 run->outcome.FoundCount,
+                 outcome.FoundCount,
                  args.showAllFiles.value_or(context.settings.ShowAllFiles) ? "file records" : "deleted records");
     return kExitDone;
 }
