@@ -21,7 +21,7 @@ seeds=build-fuzz/seeds
 if [ ! -d "$seeds" ]; then
   mkdir -p "$seeds"/{mft_record,partition_table,scan_image,ini_file,mask_matcher,command_program_path}
   image=build-fuzz/seed-volume.img
-  [ -f "$image" ] || build-fuzz/bin/make-sample-disk --out "$image" --files 3000 --deleted 300 --quiet
+  [ -f "$image" ] || build-fuzz/bin/make-sample-disk --out "$image" --files 4000 --deleted 400 --quiet
   mft=$((2048 * 512 + 4 * 4096))
   for i in $(seq 0 4 300); do
     dd if="$image" of="$seeds/mft_record/record-$i" bs=1024 skip=$((mft / 1024 + i)) count=1 status=none
