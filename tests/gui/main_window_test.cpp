@@ -1,6 +1,9 @@
 // The main window: the drive tree, the details, the mask list, Start's checks
 // and the title-strip buttons.
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <unistd.h>
 #include <QProcess>
 #include <QTest>
 
@@ -230,8 +233,13 @@ private slots:
             QVERIFY(p.waitForStarted());
         };
         QProcess first, second;
+        const QString socket = QDir::tempPath() + "/VantrelRestore-" + QString::number(getuid());
+        QFile::remove(socket);
         start(first);
-        QTest::qWait(1500);  // until the first listens
+        QElapsedTimer waited;
+        waited.start();
+        while (!QFile::exists(socket) && waited.elapsed() < 20000) QTest::qWait(50);  // until the first listens
+        QVERIFY(QFile::exists(socket));
         QCOMPARE(first.state(), QProcess::Running);
         QElapsedTimer clock;
         clock.start();
