@@ -36,8 +36,4 @@ void TForm2a::MailLabel2Click() {
     if (app_.Open) app_.Open(SupportMailTarget(app_.links.SupportMailLink));
 }
 
-void TForm2a::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Escape) reject();
-}
-
 }  // namespace vantrel::gui

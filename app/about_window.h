@@ -23,9 +23,6 @@ public:
     void InternetLabel2Click();
     void MailLabel2Click();
 
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
-
 private:
     AppContext& app_;
 };

@@ -34,8 +34,4 @@ void TForm3b::Button1Click() {
     accept();
 }
 
-void TForm3b::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Escape) reject();  // Enter does not close the question
-}
-
 }  // namespace vantrel::gui

@@ -17,8 +17,7 @@ public:
     QString Answer = "No";
 
 protected:
-    void showEvent(QShowEvent* event) override;     // ShowForm
-    void keyPressEvent(QKeyEvent* event) override;  // FormKeyDown
+    void showEvent(QShowEvent* event) override;  // ShowForm; Esc closes as "No", Enter does nothing
 
 private:
     void Button1Click();

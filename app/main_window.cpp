@@ -46,6 +46,7 @@ TForm1a::TForm1a(AppContext& app, QWidget* parent)
     : SkinnedWindow(parent, {QSize(500, 500), QColor(87, 131, 201), 30}, "TForm1a"), app_(app) {
     setWindowFlags(Qt::FramelessWindowHint | Qt::Window);
     setWindowTitle(" Vantrel");
+    escapeCloses_ = false;
     setFont(PixelFont("Arial", 11));
     SetActionTitle("Vantrel");
     // Centred in the work area, the work area's origin not added.

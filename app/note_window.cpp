@@ -17,7 +17,7 @@ TForm3c::TForm3c(AppContext& app, QWidget* parent)
                          PixelFont("Arial", 11, true), Qt::white, Qt::AlignCenter);
     InfoLabel->setWordWrap(true);
     Check1 = MakeSkinnedCheckBox(this, QPoint(80, 142));
-    Check1->installEventFilter(this);
+    CloseOnEscape({Check1});
     if (app.settings.Language == 4) Check1->move(156, 142);
     if (app.settings.Language == 5) Check1->move(120, 142);
     CheckLabel = AddLabel("CheckLabel", QRect(Check1->x() + Check1->width() + 8, 141, 230, 18),
@@ -33,19 +33,6 @@ void TForm3c::Button1Click() {
         WriteRegBool(platform::RegistryRoot::CurrentUser, kSettingsKey, "ShowNote", false);
     }
     accept();
-}
-
-void TForm3c::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Escape) reject();
-}
-
-bool TForm3c::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == Check1 && event->type() == QEvent::KeyPress &&
-        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
-        reject();
-        return true;
-    }
-    return SkinnedWindow::eventFilter(watched, event);
 }
 
 }  // namespace vantrel::gui

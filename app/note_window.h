@@ -18,10 +18,6 @@ public:
     QLabel* CheckLabel;
     void Button1Click();  // Continue
 
-protected:
-    void keyPressEvent(QKeyEvent* event) override;  // FormKeyDown
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     AppContext& app_;
 };

@@ -10,10 +10,8 @@ TForm1c::TForm1c(AppContext& app, QWidget* parent)
     : SkinnedWindow(parent, {QSize(320, 190), QColor(87, 131, 201), 30}, "TForm1c"), app_(app) {
     SetActionTitle(app.Text("General", "Options", "Options"));
     Check1 = MakeSkinnedCheckBox(this, QPoint(16, 38));
-    Check1->installEventFilter(this);
     CheckLabel = AddLabel("CheckLabel", QRect(37, 39, 260, 16), app.Text("General", "ShowAll", "Show all files"),
                           PixelFont("Arial", 12), QColor(158, 205, 255));
-    CheckLabel->setCursor(Qt::PointingHandCursor);
     EditLabel = AddLabel("EditLabel", QRect(16, 62, 250, 32),
                          app.Text("Drive", "Message6", "Select folder to save restored files"),
                          PixelFont("Arial", 12), QColor(158, 205, 255), Qt::AlignLeft | Qt::AlignBottom);
@@ -23,7 +21,8 @@ TForm1c::TForm1c(AppContext& app, QWidget* parent)
     Edit1->setGeometry(16, 104, 251, 22);
     Edit1->setReadOnly(true);
     Edit1->setEnabled(false);
-    Edit1->installEventFilter(this);
+    CloseOnEscape({Check1, Edit1});
+    ToggleOnClick(CheckLabel, Check1);
     AddButton("Button1", QRect(271, 103, 31, 25), QString(), std::nullopt, [this] { Button1Click(); },
               ButtonKind::Standard, skin::Symbol::Browse);
     AddButton("Button2", QRect(58, 138, 93, 30), app.Text("Buttons", "Apply", "Apply"), QRect(68, 146, 70, 14),
@@ -49,23 +48,6 @@ void TForm1c::Button2Click() {
     WriteRegString(platform::RegistryRoot::CurrentUser, kSettingsKey, "SaveDir", app_.folders.RestoreFolder);
     WriteRegBool(platform::RegistryRoot::CurrentUser, kSettingsKey, "ShowAllFiles", app_.settings.ShowAllFiles);
     accept();
-}
-
-void TForm1c::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Escape) reject();
-}
-
-bool TForm1c::eventFilter(QObject* watched, QEvent* event) {
-    if ((watched == Check1 || watched == Edit1) && event->type() == QEvent::KeyPress &&
-        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
-        reject();
-        return true;
-    }
-    if (watched == CheckLabel && event->type() == QEvent::MouseButtonRelease) {
-        Check1->toggle();  // CheckLabelClick
-        return true;
-    }
-    return SkinnedWindow::eventFilter(watched, event);
 }
 
 }  // namespace vantrel::gui

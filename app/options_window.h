@@ -23,9 +23,7 @@ public:
     void Button3Click() { reject(); }
 
 protected:
-    void showEvent(QShowEvent* event) override;     // ShowForm
-    void keyPressEvent(QKeyEvent* event) override;  // FormKeyDown
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;  // ShowForm
 
 private:
     AppContext& app_;

@@ -39,12 +39,12 @@ TForm4::TForm4(AppContext& app, QWidget* parent)
     Label08 = AddLink("Label08", QPoint(22, 280), QString::fromStdString(app.links.HomePageLink), QColor(40, 60, 200),
                       open(app.links.HomePageLink));
     Check1 = MakeSkinnedCheckBox(this, QPoint(136, 238));
-    Check1->installEventFilter(this);
     if (app.settings.Language == 4) Check1->move(156, 238);
     if (app.settings.Language == 5) Check1->move(120, 238);
     CheckLabel = AddLabel("CheckLabel", QRect(Check1->x() + Check1->width() + 8, 237, 260, 18),
                           app.Text("Hollin", "Message4", "Do not show this window again"), PixelFont("Arial", 12), light);
-    CheckLabel->setCursor(Qt::PointingHandCursor);
+    CloseOnEscape({Check1});
+    ToggleOnClick(CheckLabel, Check1);
     AddButton("Button1", QRect(318, 286, 106, 30), app.Text("Buttons", "Close", "Close"), QRect(328, 294, 85, 14),
               [this] { Button1Click(); });
 }
@@ -53,23 +53,6 @@ void TForm4::Button1Click() {
     // The in-memory setting stays as it is: the program ends right after.
     if (Check1->isChecked()) WriteRegBool(platform::RegistryRoot::CurrentUser, kSettingsKey, "ShowLastWindow1", false);
     accept();
-}
-
-void TForm4::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Escape) reject();
-}
-
-bool TForm4::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == Check1 && event->type() == QEvent::KeyPress &&
-        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
-        reject();
-        return true;
-    }
-    if (watched == CheckLabel && event->type() == QEvent::MouseButtonRelease) {
-        Check1->toggle();
-        return true;
-    }
-    return SkinnedWindow::eventFilter(watched, event);
 }
 
 }  // namespace vantrel::gui

@@ -18,10 +18,6 @@ public:
     QLabel* CheckLabel;
     void Button1Click();
 
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     AppContext& app_;
 };

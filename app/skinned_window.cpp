@@ -1,6 +1,8 @@
 #include "app/skinned_window.h"
 
 #include <QGuiApplication>
+#include <QKeyEvent>
+#include <algorithm>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QWindow>
@@ -127,8 +129,29 @@ void SkinnedWindow::ClickButton(const QString& name) {
     if (PictureButton* b = FindButton(name); b && b->click && b->A->isEnabled()) b->click();
 }
 
+void SkinnedWindow::CloseOnEscape(std::initializer_list<QWidget*> controls) {
+    for (QWidget* c : controls) {
+        c->installEventFilter(this);
+        escapeControls_.push_back(c);
+    }
+}
+
+void SkinnedWindow::ToggleOnClick(QLabel* label, QAbstractButton* box) {
+    label->setCursor(Qt::PointingHandCursor);
+    links_.emplace_back(label, [box] { box->toggle(); });
+}
+
+void SkinnedWindow::keyPressEvent(QKeyEvent* event) {
+    if (escapeCloses_ && event->key() == Qt::Key_Escape) reject();
+}
+
 bool SkinnedWindow::eventFilter(QObject* watched, QEvent* event) {
     auto* widget = qobject_cast<QWidget*>(watched);
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape &&
+        std::find(escapeControls_.begin(), escapeControls_.end(), watched) != escapeControls_.end()) {
+        reject();
+        return true;
+    }
     if (event->type() == QEvent::MouseMove) {
         if (watched == WndImage) {
             WndImageMouseMove();

@@ -5,6 +5,7 @@
 // left, a strip along the top by which the window is dragged, and buttons that
 // light up under the mouse until the mouse moves over the background or
 // another button.
+#include <QAbstractButton>
 #include <QDialog>
 #include <QLabel>
 #include <functional>
@@ -58,9 +59,16 @@ protected:
     QLabel* AddLink(const QString& name, const QPoint& at, const QString& text, const QColor& colour,
                     std::function<void()> open);
     void SetActionTitle(const QString& text);
+    // Esc closes the window without acting, on the window and on these controls too.
+    void CloseOnEscape(std::initializer_list<QWidget*> controls);
+    // A click on the label toggles the box.
+    void ToggleOnClick(QLabel* label, QAbstractButton* box);
 
     bool eventFilter(QObject* watched, QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;  // FormKeyDown: Esc closes, where the window allows
+
+    bool escapeCloses_ = true;
 #ifdef Q_OS_WIN
     bool nativeEvent(const QByteArray& eventType, void* message, qintptr* result) override;
 #endif
@@ -70,6 +78,7 @@ protected:
 private:
     void StartDrag(const QPoint& client);
     std::vector<std::pair<QLabel*, std::function<void()>>> links_;
+    std::vector<QWidget*> escapeControls_;
 };
 
 QFont PixelFont(const QString& family, int pixels, bool bold = false);

@@ -36,6 +36,7 @@ TForm1b::TForm1b(AppContext& app, TForm3a& information, TForm3b& confirmation, Q
     : SkinnedWindow(parent, {QSize(705, 559), QColor(51, 102, 204), 30}, "TForm1b"),
       app_(app), information_(information), confirmation_(confirmation) {
     SetActionTitle("Vantrel");
+    escapeCloses_ = false;  // the results window has no keys of its own
     auto& minimise = AddButton("TopButton1", QRect(624, 4, 30, 22), {}, std::nullopt, [this] { TopButton1Click(); },
                                ButtonKind::Title, skin::Symbol::Minimise);
     minimise.A->setToolTip(app.Text("Buttons", "Minimize", "Minimize"));
