@@ -253,22 +253,16 @@ void TForm1b::Clear() {
 
 // --- Restore ---
 
-void TForm1b::EnterBusy() {
+// The busy state of a restore: the progress line shows, Restore reads Stop,
+// Close is disabled; leaving it puts everything back.
+void TForm1b::SetRestoreBusy(bool busy) {
     ProgressLabel->clear();
-    ProgressLabel->show();
-    FindButton("Button1")->Label->setText(app_.Text("Buttons", "Stop", "Stop"));
-    for (QLabel* l : {FindButton("Button2")->A, FindButton("Button2")->B, FindButton("Button2")->Label})
-        l->setEnabled(false);
-    app_.ResultsBusy = true;
-}
-
-void TForm1b::LeaveBusy() {
-    ProgressLabel->clear();
-    ProgressLabel->hide();
-    FindButton("Button1")->Label->setText(app_.Text("Buttons", "Restore", "Restore"));
-    for (QLabel* l : {FindButton("Button2")->A, FindButton("Button2")->B, FindButton("Button2")->Label})
-        l->setEnabled(true);
-    app_.ResultsBusy = false;
+    ProgressLabel->setVisible(busy);
+    FindButton("Button1")->Label->setText(busy ? app_.Text("Buttons", "Stop", "Stop")
+                                               : app_.Text("Buttons", "Restore", "Restore"));
+    PictureButton* close = FindButton("Button2");
+    for (QLabel* l : {close->A, close->B, close->Label}) l->setEnabled(!busy);
+    app_.ResultsBusy = busy;
 }
 
 void TForm1b::Button1Click() {
@@ -306,7 +300,7 @@ void TForm1b::Button1Click() {
     }
     if (!confirmation_.Ask(app_.Text("Drive", "Message4", "Restore selected files?"))) return;
 
-    EnterBusy();
+    SetRestoreBusy(true);
     int restored = 0, k = 0;
     damagedFiles = 0;
     std::string failure;
@@ -326,7 +320,7 @@ void TForm1b::Button1Click() {
             if (result.UnreadableRuns > 0) ++damagedFiles;
         }
     }
-    LeaveBusy();
+    SetRestoreBusy(false);
     if (!failure.empty()) {  // the file is closed; the window is idle again
         information_.ShowMessage(QString::fromStdString(failure));
         return;

@@ -61,8 +61,7 @@ private:
     void TickAll(bool ticked);
     FileRestoreResult RestoreRow(int row);
     void Pump();
-    void EnterBusy();
-    void LeaveBusy();
+    void SetRestoreBusy(bool busy);
 
     AppContext& app_;
     TForm3a& information_;
