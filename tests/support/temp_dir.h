@@ -1,11 +1,19 @@
 #pragma once
 // A folder under the system's temporary folder, removed with everything in it
 // when the test ends.
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <stdexcept>
 #include <string>
+#include <system_error>
 #include <vector>
+
+#ifdef _WIN32
+#include <windows.h>
+#include <winioctl.h>
+#endif
 
 namespace vantrel::test {
 
@@ -41,14 +49,34 @@ inline void WriteWholeFile(const std::string& path, const std::string& text) {
     out << text;
 }
 
+// Makes an empty file of the given size that takes no room on the disk.
+// On Windows the file is marked sparse and sized with SetEndOfFile: the C
+// runtime's truncate refuses any size larger than the free space of the drive,
+// and the drive images of the tests are tens of GiB.
+inline void MakeSparseFile(const std::string& path, uint64_t size) {
+#ifdef _WIN32
+    HANDLE file = CreateFileW(std::filesystem::path(path).wstring().c_str(), GENERIC_READ | GENERIC_WRITE, 0,
+                              nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) throw std::runtime_error("cannot create " + path);
+    DWORD returned = 0;
+    DeviceIoControl(file, FSCTL_SET_SPARSE, nullptr, 0, nullptr, 0, &returned, nullptr);  // best effort
+    LARGE_INTEGER end;
+    end.QuadPart = static_cast<LONGLONG>(size);
+    const bool sized = SetFilePointerEx(file, end, nullptr, FILE_BEGIN) && SetEndOfFile(file);
+    const DWORD error = GetLastError();
+    CloseHandle(file);
+    if (!sized) throw std::system_error(static_cast<int>(error), std::system_category(), "cannot size " + path);
+#else
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.close();
+    std::filesystem::resize_file(path, size);
+#endif
+}
+
 // A sparse file of the given size, with bytes written at chosen offsets.
 class SparseImage {
 public:
-    SparseImage(std::string path, uint64_t size) : path_(std::move(path)) {
-        std::ofstream out(path_, std::ios::binary | std::ios::trunc);
-        out.close();
-        std::filesystem::resize_file(path_, size);
-    }
+    SparseImage(std::string path, uint64_t size) : path_(std::move(path)) { MakeSparseFile(path_, size); }
     void Write(uint64_t offset, const void* data, size_t count) {
         std::fstream io(path_, std::ios::binary | std::ios::in | std::ios::out);
         io.seekp(static_cast<std::streamoff>(offset));
