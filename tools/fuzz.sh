@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang (libFuzzer, AddressSanitizer and
-# UndefinedBehaviorSanitizer) and runs each for the given number of seconds
-# (default 60), seeding the corpora from the test fixtures.
+# UndefinedBehaviorSanitizer; the core instrumented for coverage) and runs them
+# all at once, each for the given number of seconds (default 60), seeding the
+# corpora from the test fixtures.
 #   tools/fuzz.sh [SECONDS] [TARGET...]
 # Findings are kept in build-fuzz/findings/; a finding fails the script.
 set -euo pipefail
@@ -39,20 +40,38 @@ if [ ! -d "$seeds" ]; then
 fi
 
 mkdir -p build-fuzz/findings
-status=0
+# LeakSanitizer needs ptrace; where the machine forbids it, fuzz without leak checks.
+leaks=1
+probe_dir=$(mktemp -d)
+if ! probe=$(build-fuzz/bin/fuzz_${targets[0]} -runs=1 -artifact_prefix="$probe_dir/" 2>&1) &&
+   grep -q "LeakSanitizer has encountered a fatal error" <<<"$probe"; then
+  echo "LeakSanitizer cannot run on this machine (ptrace is not allowed): leaks are not checked."
+  leaks=0
+  export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0
+fi
+rm -rf "$probe_dir"
+# All targets run at the same time, each for SECONDS; then each one's outcome is told.
+run_target() {
+  build-fuzz/bin/fuzz_$1 "build-fuzz/corpus/$1" "$seeds/$1" -max_total_time="$seconds" -timeout=10 \
+    -rss_limit_mb=4096 -detect_leaks=$leaks -artifact_prefix=build-fuzz/findings/$1- -print_final_stats=1 \
+    > build-fuzz/fuzz_$1.log 2>&1
+}
+echo "== ${targets[*]}: ${seconds}s each, all at once"
+pids=()
 for target in "${targets[@]}"; do
-  corpus=build-fuzz/corpus/$target
-  mkdir -p "$corpus"
-  echo "== fuzz_$target for ${seconds}s"
-  if ! build-fuzz/bin/fuzz_$target "$corpus" "$seeds/$target" -max_total_time="$seconds" -timeout=10 \
-       -rss_limit_mb=4096 -artifact_prefix=build-fuzz/findings/$target- -print_final_stats=1 \
-       > build-fuzz/fuzz_$target.log 2>&1; then
+  mkdir -p "build-fuzz/corpus/$target"
+  run_target "$target" &
+  pids+=($!)
+done
+status=0
+for i in "${!targets[@]}"; do
+  target=${targets[$i]}
+  if ! wait "${pids[$i]}"; then
     echo "fuzz_$target FOUND A PROBLEM: see build-fuzz/fuzz_$target.log and build-fuzz/findings/"
     tail -40 build-fuzz/fuzz_$target.log
     status=1
   else
-    grep -E "stat::number_of_executed_units|stat::peak_rss_mb" build-fuzz/fuzz_$target.log | tr '\n' ' '
-    echo
+    echo "fuzz_$target: $(grep -E "stat::number_of_executed_units|stat::peak_rss_mb" build-fuzz/fuzz_$target.log | tr -s ' \n' ' ')"
   fi
 done
 exit $status
