@@ -40,12 +40,10 @@ if [ ! -d "$seeds" ]; then
 fi
 
 mkdir -p build-fuzz/findings
-# LeakSanitizer needs ptrace; where the machine forbids it, fuzz without leak checks.
+source tools/leak-checks.sh
 leaks=1
-probe_dir=$(mktemp -d)
-if ! probe=$(build-fuzz/bin/fuzz_${targets[0]} -runs=1 -artifact_prefix="$probe_dir/" 2>&1) &&
-   grep -q "LeakSanitizer has encountered a fatal error" <<<"$probe"; then
-  echo "LeakSanitizer cannot run on this machine (ptrace is not allowed): leaks are not checked."
+probe_dir=$(mktemp -d)  # where the probe's own artefact lands, away from the findings
+if ! leak_checks_work build-fuzz/bin/fuzz_${targets[0]} -runs=1 -artifact_prefix="$probe_dir/"; then
   leaks=0
   export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0
 fi

@@ -9,12 +9,7 @@ cmake --build build-asan
 export ASAN_OPTIONS=abort_on_error=1:detect_leaks=1:strict_string_checks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export LSAN_OPTIONS=suppressions=$PWD/tools/lsan-suppressions.txt:print_suppressions=0
-# LeakSanitizer stops the process with ptrace at exit; where the sandbox forbids
-# that it cannot run at all, and would fail every test. Say so and go on without it.
-if ! probe=$(build-asan/bin/vantrel_core_tests --gtest_list_tests 2>&1) &&
-   grep -q "LeakSanitizer has encountered a fatal error" <<<"$probe"; then
-  echo "LeakSanitizer cannot run on this machine (ptrace is not allowed): leaks are not checked."
-  export ASAN_OPTIONS=$ASAN_OPTIONS:detect_leaks=0
-fi
+source tools/leak-checks.sh
+leak_checks_work build-asan/bin/vantrel_core_tests --gtest_list_tests || export ASAN_OPTIONS=$ASAN_OPTIONS:detect_leaks=0
 cd build-asan
 ctest --output-on-failure -j"$(nproc)"
