@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "app/language_file.h"
-#include "app/settings.h"
+#include "frontend/language_file.h"
+#include "settings/settings.h"
 #include "disk/drive_list.h"
 #include "disk/sector_access.h"
 #include "ntfs/deleted_file_scan.h"
@@ -30,7 +30,7 @@ struct AppContext {
     LanguageFile texts;
     std::unique_ptr<SectorAccess> disks;
     std::unique_ptr<DriveListFile> driveList;
-    Selection selection;
+    SelectedPartition selection;
     ScanSession session;
     ScanFlags flags;
     bool ChildWindowOpen = false;

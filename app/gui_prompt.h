@@ -2,7 +2,7 @@
 // The core's questions and messages, through the confirmation and information boxes.
 #include "app/confirmation_box.h"
 #include "app/information_box.h"
-#include "app/user_prompt.h"
+#include "frontend/user_prompt.h"
 
 namespace vantrel::gui {
 

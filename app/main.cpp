@@ -12,7 +12,7 @@
 #include "app/screenshots.h"
 #include "app/single_instance.h"
 #include "platform/drive_map.h"
-#include "results/results_window.h"
+#include "app/results_window.h"
 
 using namespace vantrel;
 using namespace vantrel::gui;
@@ -22,28 +22,16 @@ namespace {
 // The drives given with --drive, checked before any window exists, so that a
 // wrong path gets one clear line even where no display can be opened.
 std::optional<platform::DriveMap> DrivesFromArguments(int argc, char** argv, bool& given) {
-    platform::DriveMap drives;
-    given = false;
+    std::vector<std::string> assignments;
     for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i], value;
-        if (arg == "--drive" && i + 1 < argc) value = argv[++i];
-        else if (arg.rfind("--drive=", 0) == 0) value = arg.substr(8);
-        else continue;
-        given = true;
-        std::string error;
-        auto assignment = platform::DriveMap::ParseAssignment(value, &error);
-        if (!assignment) {
-            std::fprintf(stderr, "vantrel: --drive: %s\n", error.c_str());
-            return std::nullopt;
-        }
-        drives.Assign(assignment->first, assignment->second);
-        if (std::string problem = platform::DriveSourceProblem(*drives.Find(std::to_string(assignment->first)));
-            !problem.empty()) {
-            std::fprintf(stderr, "vantrel: cannot read drive %d (%s): %s\n", assignment->first,
-                         assignment->second.c_str(), problem.c_str());
-            return std::nullopt;
-        }
+        std::string arg = argv[i];
+        if (arg == "--drive" && i + 1 < argc) assignments.push_back(argv[++i]);
+        else if (arg.rfind("--drive=", 0) == 0) assignments.push_back(arg.substr(8));
     }
+    given = !assignments.empty();
+    std::string error;
+    std::optional<platform::DriveMap> drives = platform::DriveMap::FromAssignments(assignments, &error);
+    if (!drives) std::fprintf(stderr, "vantrel: %s\n", error.c_str());
     return drives;
 }
 

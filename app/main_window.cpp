@@ -12,7 +12,7 @@
 #include "app/promotion_window.h"
 #include "disk/partition_discovery.h"
 #include "platform/paths.h"
-#include "results/results_window.h"
+#include "app/results_window.h"
 
 namespace vantrel::gui {
 
@@ -146,20 +146,20 @@ void TForm1a::showEvent(QShowEvent* event) {
 void TForm1a::ShowForm() {
     shown_ = true;
     platform::IniDocument& doc = app_.driveList->Document();
-    ListPartitions(*app_.disks, doc);
+    WriteDriveList(FindPartitions(*app_.disks), doc);
     app_.driveList->Flush();
     DriveList->clear();
     QTreeWidgetItem* device = nullptr;
     int32_t lastDrive = 0;
     std::vector<std::string> sections = doc.SectionNames();
     for (size_t n = 1; n <= sections.size(); ++n) {
-        PartitionEntry e = ReadPartitionEntry(doc, std::to_string(n));
+        PartitionEntry e = ReadPartitionEntry(doc, sections[n - 1]);
         if (n == 1 || e.Drive != lastDrive || !device) {
             device = new QTreeWidgetItem(DriveList, QStringList("Device " + QString::number(e.Drive)));
             lastDrive = e.Drive;
         }
         new QTreeWidgetItem(device, QStringList(QString::fromStdString("Drive " + sections[n - 1] + " (" + e.Type +
-                                                                      "," + std::to_string(e.Size) + " Gb)")));
+                                                                      "," + std::to_string(e.SizeGiB) + " Gb)")));
     }
     DriveList->expandAll();
 }
@@ -179,12 +179,12 @@ void TForm1a::DriveListChange() {
     int n = PartitionNumberOf(DriveList->currentItem());
     if (n == 0) return;
     const platform::IniDocument& doc = app_.driveList->Document();
-    app_.selection = SelectPartition(doc, n);
     PartitionEntry e = ReadPartitionEntry(doc, std::to_string(n));
+    app_.selection = e.Selection();
     Box2Label1->setText(app_.Text("Drive", "Type", "Type") + ": " + QString::fromStdString(e.Type));
-    Box2Label2->setText(app_.Text("Drive", "Size", "Size") + ": " + QString::number(e.Size) + " Gb");
+    Box2Label2->setText(app_.Text("Drive", "Size", "Size") + ": " + QString::number(e.SizeGiB) + " Gb");
     Box2Label3->setText(app_.Text("Drive", "StartSector", "Start sector") + ": " +
-                        QString::number(app_.selection.PartitionStartSector));
+                        QString::number(e.StartSector));
     Box2Label4->setText(app_.Text("Drive", "Sectors", "Sectors") + ": " + QString::number(e.SectorCount));
 }
 
@@ -202,11 +202,11 @@ void TForm1a::Button1Click() {
         information_->ShowMessage(app_.Text("RestoreImages", "Message1", "Drives not found!"));
         return;
     }
-    if (app_.selection.SelectedDrive.empty()) {
+    if (app_.selection.Drive.empty()) {
         information_->ShowMessage(app_.Text("RestoreImages", "Message2", "Please select a drive!"));
         return;
     }
-    MaskEdit->setText(QString::fromStdString(TrimFileMask(MaskEdit->text().toStdString())));
+    MaskEdit->setText(QString::fromStdString(platform::NameFilter::FromUserText(MaskEdit->text().toStdString()).Text()));
     ScanOptions options;
     options.FileMask = MaskEdit->text().toStdString();
     options.ShowAllFiles = app_.settings.ShowAllFiles;
@@ -243,7 +243,7 @@ void TForm1a::ShowStep(int, const std::string& infoLine) {
 
 void TForm1a::ShowPercent(int percent) { ProgressBar->setValue(percent); }
 
-void TForm1a::ShowFoundCount(int32_t count) { Box2Label3->setText(QString::number(count)); }
+void TForm1a::ShowFoundCount(int64_t count) { Box2Label3->setText(QString::number(count)); }
 
 void TForm1a::ScanEnded() {
     SetControlsEnabled(true);

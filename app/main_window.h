@@ -75,7 +75,7 @@ private:
     void ScanStarted() override;
     void ShowStep(int step, const std::string& infoLine) override;
     void ShowPercent(int percent) override;
-    void ShowFoundCount(int32_t count) override;
+    void ShowFoundCount(int64_t count) override;
     void ScanEnded() override;
     void SetControlsEnabled(bool enabled);
 

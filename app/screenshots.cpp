@@ -8,8 +8,8 @@
 #include "app/note_window.h"
 #include "app/options_window.h"
 #include "app/promotion_window.h"
-#include "results/results_window.h"
-#include "ntfs/unattended_front_end.h"
+#include "app/results_window.h"
+#include "frontend/unattended_front_end.h"
 
 namespace vantrel::gui {
 namespace {
@@ -47,7 +47,7 @@ bool RenderScreenshots(const QString& folder, AppContext& app, TForm1a& main, TF
         for (QTreeWidgetItemIterator it(results.DList); *it; ++it) {
             QString path;
             for (QTreeWidgetItem* n = *it; n; n = n->parent()) path = n->text(0) + "\\" + path;
-            size_t count = app.session.Results.ReadSection(path.toStdString()).size();
+            size_t count = app.session.Results.Files(path.toStdString()).size();
             if (count > most) {
                 most = count;
                 best = *it;

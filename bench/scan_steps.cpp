@@ -7,7 +7,7 @@
 
 #include "disk/partition_discovery.h"
 #include "ntfs/deleted_file_scan.h"
-#include "ntfs/unattended_front_end.h"
+#include "frontend/unattended_front_end.h"
 
 using namespace vantrel;
 
@@ -24,9 +24,13 @@ int main(int argc, char** argv) {
     platform::DriveMap drives;
     drives.Assign(0, argv[1]);
     SectorAccess disks(std::move(drives));
-    platform::IniDocument list;
-    ListPartitions(disks, list);
-    Selection selection = SelectPartition(list, argc > 2 ? std::atoi(argv[2]) : 1);
+    std::vector<PartitionEntry> partitions = FindPartitions(disks);
+    const size_t n = argc > 2 ? static_cast<size_t>(std::atoi(argv[2])) : 1;
+    if (n < 1 || n > partitions.size()) {
+        std::fprintf(stderr, "no partition %zu\n", n);
+        return 2;
+    }
+    const SelectedPartition selection = partitions[n - 1].Selection();
     UnattendedFrontEnd silent;
     MemoryFolderTree tree;
     ScanFlags flags;
@@ -44,8 +48,8 @@ int main(int argc, char** argv) {
         outcome = scan.ScanImage(selection, options, session);
         best = std::min(best, CpuSeconds() - start);
     }
-    size_t records = session.MFTImage.size() / kRecordSize - 1;
+    size_t records = session.Image.size() / selection.Geometry.BytesPerRecord - 1;
     std::printf("records %zu image_bytes %zu stored %zu cpu_seconds %.4f per_200k %.4f\n", records,
-                session.MFTImage.size(), session.Results.EntryCount(), best, best * 200000.0 / records);
+                session.Image.size(), session.Results.FileCount(), best, best * 200000.0 / records);
     return 0;
 }

@@ -1,6 +1,5 @@
 #include "cli/cli_context.h"
 
-
 #include "disk/partition_discovery.h"
 #include "platform/drive_map.h"
 
@@ -10,28 +9,21 @@ CliContext CliContext::Make(const std::vector<std::string>& driveAssignments) {
     if (driveAssignments.empty()) {
         drives = platform::DriveMap::SystemDefault();
     } else {
-        for (const auto& text : driveAssignments) {
-            std::string error;
-            auto assignment = platform::DriveMap::ParseAssignment(text, &error);
-            if (!assignment) throw UsageError("--drive: " + error);
-            drives.Assign(assignment->first, assignment->second);
-        }
-        for (int n : drives.Numbers()) {
-            const auto* source = drives.Find(std::to_string(n));
-            if (std::string problem = platform::DriveSourceProblem(*source); !problem.empty())
-                throw UsageError("cannot read drive " + std::to_string(n) + " (" + source->path + "): " + problem);
-        }
+        std::string error;
+        std::optional<platform::DriveMap> given = platform::DriveMap::FromAssignments(driveAssignments, &error);
+        if (!given) throw UsageError(error);
+        drives = std::move(*given);
     }
     CliContext context{InitFolders(), LoadSettings(), {}, SectorAccess(std::move(drives)), {}};
     context.texts = LanguageFile::ForLanguage(context.folders.ProgramFolder, context.settings.Language);
-    ListPartitions(context.disks, context.driveList);
+    context.partitions = FindPartitions(context.disks);
     return context;
 }
 
-Selection CliContext::SelectListedPartition(int n) const {
-    if (n < 1 || !driveList.Find(std::to_string(n), "Drive"))
+SelectedPartition CliContext::SelectListedPartition(int n) const {
+    if (n < 1 || static_cast<size_t>(n) > partitions.size())
         throw UsageError("no partition " + std::to_string(n) + " is listed; run 'vantrel-cli drives' to see the list");
-    return SelectPartition(driveList, n);
+    return partitions[static_cast<size_t>(n) - 1].Selection();
 }
 
 }  // namespace vantrel::cli

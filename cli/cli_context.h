@@ -5,11 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "app/language_file.h"
-#include "app/settings.h"
+#include "frontend/language_file.h"
+#include "settings/settings.h"
 #include "disk/drive_list.h"
 #include "disk/sector_access.h"
-#include "platform/ini_file.h"
 
 namespace vantrel::cli {
 
@@ -30,7 +29,7 @@ struct CliContext {
     SectorAccess disks;
     // The partition list; kept in memory, so that several runs at once never
     // race on one "Drives.txt".
-    platform::IniDocument driveList;
+    std::vector<PartitionEntry> partitions;
 
     // Throws UsageError for a malformed --drive or a drive given with
     // --drive that cannot be read.
@@ -38,7 +37,7 @@ struct CliContext {
 
     // The selection of partition n as "drives" lists it; throws UsageError
     // when there is no such partition.
-    Selection SelectListedPartition(int n) const;
+    SelectedPartition SelectListedPartition(int n) const;
 };
 
 }  // namespace vantrel::cli

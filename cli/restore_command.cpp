@@ -7,8 +7,8 @@
 #include "platform/paths.h"
 #include "platform/text_encoding.h"
 #include "platform/volume_location.h"
-#include "results/file_restore.h"
-#include "results/restore_names.h"
+#include "restore/restore_run.h"
+#include "restore/restore_names.h"
 
 namespace vantrel::cli {
 namespace {
@@ -28,28 +28,27 @@ std::string ExistingAncestor(std::filesystem::path path) {
     return path.string();
 }
 
-struct Choice {
-    std::string section;
-    std::string name;
-    int row;  // the file's place in its folder's list, for the fallback name
-};
-
-std::vector<Choice> ChooseFiles(const ScanResults& results, const RestoreArguments& args, int& unmatched) {
+// The files chosen with --folder and --file (all when none is given), each to
+// be written under target in its folders.
+std::vector<RestoreItem> ChooseFiles(const ScanResults& results, const RestoreArguments& args,
+                                     const std::string& target, int& unmatched) {
     std::set<std::string> folders, files;
     for (const auto& f : args.folders) folders.insert(platform::FoldCase(WithTrailingBackslash(f)));
     for (const auto& f : args.files) files.insert(platform::FoldCase(f));
     std::set<std::string> usedFolders, usedFiles;
-    std::vector<Choice> chosen;
+    std::vector<RestoreItem> chosen;
     const bool all = folders.empty() && files.empty();
     for (const auto& section : results.SectionNames()) {
         std::string foldedSection = platform::FoldCase(section);
+        std::string folder = target;
+        for (const auto& part : SectionFolders(section)) folder = platform::JoinPath(folder, part);
         int row = 0;
-        for (const auto& name : results.ReadSection(section)) {
-            std::string foldedFile = foldedSection + platform::FoldCase(name);
+        for (const FoundFile& file : results.Files(section)) {
+            std::string foldedFile = foldedSection + platform::FoldCase(file.Name);
             bool byFolder = folders.count(foldedSection) != 0, byFile = files.count(foldedFile) != 0;
             if (byFolder) usedFolders.insert(foldedSection);
             if (byFile) usedFiles.insert(foldedFile);
-            if (all || byFolder || byFile) chosen.push_back(Choice{section, name, row});
+            if (all || byFolder || byFile) chosen.push_back(RestoreItem{&file, section, folder, row});
             ++row;
         }
     }
@@ -67,16 +66,50 @@ std::vector<Choice> ChooseFiles(const ScanResults& results, const RestoreArgumen
     return chosen;
 }
 
+// Progress lines on the terminal and one line on stderr for each file that
+// did not come back whole.
+class TerminalRestoreProgress final : public RestoreProgress {
+public:
+    TerminalRestoreProgress(TerminalProgress& progress, const LanguageFile& texts)
+        : progress_(progress), of_(texts.LangText("Drive", "of", "of")), file_(texts.LangText("Drive", "File", "File")) {}
+
+    bool KeepGoing() override { return !Interrupted(); }
+    void FileStarted(size_t k, size_t n) override {
+        progress_.ShowLine(file_ + " " + std::to_string(k) + " " + of_ + " " + std::to_string(n));
+    }
+    void FileEnded(const RestoreItem& item, const FileRestoreResult& result) override {
+        const std::string name = item.Section + item.File->Name;
+        switch (result.Status) {
+            case RestoreStatus::Restored:
+                if (result.UnreadableRuns > 0)
+                    std::fprintf(stderr, "\ndamaged: %s (%d unreadable run(s) written as zeros)\n",
+                                 result.WrittenPath.c_str(), result.UnreadableRuns);
+                break;
+            case RestoreStatus::NoRecord:
+                std::fprintf(stderr, "\nskipped: %s (no data to restore)\n", name.c_str());
+                break;
+            case RestoreStatus::CannotCreateFolder:
+            case RestoreStatus::CannotCreate:
+                std::fprintf(stderr, "\nnot restored: %s (%s)\n", name.c_str(), result.Error.c_str());
+                break;
+            case RestoreStatus::WriteFailed: break;  // said once the run has ended
+        }
+    }
+
+private:
+    TerminalProgress& progress_;
+    std::string of_, file_;
+};
+
 }  // namespace
 
 int RunRestoreCommand(CliContext& context, const RestoreArguments& args) {
-    const Selection selection = context.SelectListedPartition(args.partition);
+    const SelectedPartition partition = context.SelectListedPartition(args.partition);
+    const PartitionGeometry& geometry = partition.Geometry;
     std::error_code ec;
     std::filesystem::path target = std::filesystem::absolute(args.to, ec);
-    std::string drivePath = context.disks.DrivePath(selection.SelectedDrive);
-    uint64_t sectors = static_cast<uint64_t>(static_cast<uint32_t>(selection.PartitionClusterCount)) * 8;
-    if (platform::FolderLiesOnDriveRange(ExistingAncestor(target), drivePath,
-                                         static_cast<uint32_t>(selection.PartitionStartSector), sectors))
+    if (platform::FolderLiesOnDriveRange(ExistingAncestor(target), context.disks.DrivePath(partition.Drive),
+                                         geometry.DriveByteOffset(), geometry.ByteSize()))
         throw UsageError(context.texts.LangText("Drive", "Message3", "Select another folder to save restored files!") +
                          " (" + target.string() + " lies on the partition being scanned)");
     if (!platform::CreateFolders(target.string()))
@@ -87,56 +120,21 @@ int RunRestoreCommand(CliContext& context, const RestoreArguments& args) {
     ScanPartition(context, args, session);
 
     int unmatched = 0;
-    std::vector<Choice> chosen = ChooseFiles(session.Results, args, unmatched);
+    const std::vector<RestoreItem> chosen = ChooseFiles(session.Results, args, target.string(), unmatched);
     ScanFlags flags;
     flags.ScanRunning = true;
     TerminalProgress progress(flags, args.quiet);
-    int restored = 0, failures = unmatched, k = 0;
-    const std::string of = context.texts.LangText("Drive", "of", "of");
-    const std::string fileWord = context.texts.LangText("Drive", "File", "File");
-    for (const Choice& choice : chosen) {
-        if (Interrupted()) break;
-        ++k;
-        progress.ShowLine(fileWord + " " + std::to_string(k) + " " + of + " " + std::to_string(chosen.size()));
-        std::string folder = target.string();
-        for (const auto& part : SectionFolders(choice.section)) folder = platform::JoinPath(folder, part);
-        if (!platform::CreateFolders(folder)) {
-            std::fprintf(stderr, "\nnot restored: %s%s (cannot create folder %s)\n", choice.section.c_str(),
-                         choice.name.c_str(), folder.c_str());
-            ++failures;
-            continue;
-        }
-        FileRestoreResult result =
-            RestoreFile(session, context.disks, session.Results.Read(choice.section, choice.name), folder,
-                        choice.name, FallbackFileName(choice.row), [] { return !Interrupted(); });
-        switch (result.Status) {
-            case RestoreStatus::Restored:
-                ++restored;
-                if (result.UnreadableRuns > 0) {
-                    std::fprintf(stderr, "\ndamaged: %s (%d unreadable run(s) written as zeros)\n",
-                                 result.WrittenPath.c_str(), result.UnreadableRuns);
-                    ++failures;
-                }
-                break;
-            case RestoreStatus::NoRecord:
-                std::fprintf(stderr, "\nskipped: %s%s (no data to restore)\n", choice.section.c_str(),
-                             choice.name.c_str());
-                break;
-            case RestoreStatus::CannotCreate:
-                std::fprintf(stderr, "\nnot restored: %s%s (%s)\n", choice.section.c_str(), choice.name.c_str(),
-                             result.Error.c_str());
-                ++failures;
-                break;
-            case RestoreStatus::WriteFailed:
-                progress.ShowLine("");
-                std::fprintf(stderr, "Restore ended: writing %s failed: %s\n", result.WrittenPath.c_str(),
-                             result.Error.c_str());
-                return kExitDoneWithFailures;
-        }
-    }
+    TerminalRestoreProgress restoreProgress(progress, context.texts);
+    const RestoreTally tally = RestoreFiles(session, context.disks, chosen, restoreProgress);
     progress.ShowLine("");
+    if (tally.WriteFailed) {
+        std::fprintf(stderr, "Restore ended: writing %s failed: %s\n", tally.Failure.WrittenPath.c_str(),
+                     tally.Failure.Error.c_str());
+        return kExitDoneWithFailures;
+    }
     if (Interrupted()) std::fprintf(stderr, "Restore stopped.\n");
-    std::printf("%d %s\n", restored, context.texts.LangText("Drive", "Message5", "file(s) restored!").c_str());
+    std::printf("%d %s\n", tally.Restored, context.texts.LangText("Drive", "Message5", "file(s) restored!").c_str());
+    const int failures = unmatched + tally.Damaged + tally.NotRestored;
     return failures > 0 ? kExitDoneWithFailures : kExitDone;
 }
 

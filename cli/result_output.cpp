@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "platform/date_time.h"
+
 namespace vantrel::cli {
 namespace {
 
@@ -37,27 +39,31 @@ std::string TableField(std::string text) {
 template <class Visit>
 void ForEachFile(const ScanResults& results, Visit&& visit) {
     for (const auto& section : results.SectionNames())
-        for (const auto& name : results.ReadSection(section))
-            if (auto value = ParseResultValue(results.Read(section, name))) visit(section, name, *value);
+        for (const FoundFile& file : results.Files(section)) visit(section, file);
 }
 
 }  // namespace
 
 void PrintResultsTable(const ScanResults& results, std::FILE* out) {
-    ForEachFile(results, [out](const std::string& section, const std::string& name, const ResultValue& v) {
-        std::fprintf(out, "%s\t%s\t%s\t%s\t%s\t%d\n", TableField(section).c_str(), TableField(name).c_str(),
-                     v.Size.c_str(), v.Date.c_str(), v.Time.c_str(), v.Position);
+    ForEachFile(results, [out](const std::string& section, const FoundFile& file) {
+        const platform::LocalDateTimeText when = platform::FormatFileTime(file.Times.Created);
+        std::fprintf(out, "%s\t%s\t%lld\t%s\t%s\t%llu\n", TableField(section).c_str(), TableField(file.Name).c_str(),
+                     static_cast<long long>(file.Size), when.date.c_str(), when.time.c_str(),
+                     static_cast<unsigned long long>(file.RecordPosition));
     });
 }
 
 void PrintResultsJson(const ScanResults& results, std::FILE* out) {
     bool first = true;
     std::fputs("[", out);
-    ForEachFile(results, [&](const std::string& section, const std::string& name, const ResultValue& v) {
-        std::fprintf(out, "%s\n  {\"section\": %s, \"name\": %s, \"size\": %s, \"date\": %s, \"time\": %s, \"position\": %d}",
-                     first ? "" : ",", JsonString(section).c_str(), JsonString(name).c_str(),
-                     v.Size.empty() ? "0" : v.Size.c_str(), JsonString(v.Date).c_str(), JsonString(v.Time).c_str(),
-                     v.Position);
+    ForEachFile(results, [&](const std::string& section, const FoundFile& file) {
+        const platform::LocalDateTimeText when = platform::FormatFileTime(file.Times.Created);
+        std::fprintf(out,
+                     "%s\n  {\"section\": %s, \"name\": %s, \"size\": %lld, \"date\": %s, \"time\": %s, "
+                     "\"position\": %llu}",
+                     first ? "" : ",", JsonString(section).c_str(), JsonString(file.Name).c_str(),
+                     static_cast<long long>(file.Size), JsonString(when.date).c_str(), JsonString(when.time).c_str(),
+                     static_cast<unsigned long long>(file.RecordPosition));
         first = false;
     });
     std::fputs(first ? "]\n" : "\n]\n", out);

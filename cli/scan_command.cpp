@@ -8,11 +8,10 @@
 namespace vantrel::cli {
 
 ScanOutcome ScanPartition(CliContext& context, const ScanArguments& args, ScanSession& session) {
-    Selection selection = context.SelectListedPartition(args.partition);
-    std::string mask = TrimFileMask(args.mask);
-    std::string maskError;
-    if (mask != kEveryNameMask && !platform::FileMask::Compile(mask, &maskError))
-        throw UsageError("the file mask '" + mask + "' is malformed: " + maskError);
+    SelectedPartition partition = context.SelectListedPartition(args.partition);
+    const platform::NameFilter filter = platform::NameFilter::FromUserText(args.mask);
+    if (!filter.Valid())
+        throw UsageError("the file mask '" + filter.Text() + "' is malformed: " + filter.Error());
 
     ScanFlags flags;
     TerminalPrompt prompt;
@@ -20,9 +19,9 @@ ScanOutcome ScanPartition(CliContext& context, const ScanArguments& args, ScanSe
     MemoryFolderTree tree;
     DeletedFileScan scan(context.disks, context.texts, prompt, progress, tree, flags);
     ScanOptions options;
-    options.FileMask = mask;
+    options.FileMask = filter.Text();
     options.ShowAllFiles = args.showAllFiles.value_or(context.settings.ShowAllFiles);
-    ScanOutcome outcome = scan.Run(selection, options, session);
+    ScanOutcome outcome = scan.Run(partition, options, session);
     if (outcome.Stopped) std::fprintf(stderr, "Scan stopped; the files found until then are kept.\n");
     return outcome;
 }
@@ -32,8 +31,8 @@ int RunScanCommand(CliContext& context, const ScanCommandArguments& args) {
     ScanOutcome outcome = ScanPartition(context, args, session);
     if (args.json) PrintResultsJson(session.Results, stdout);
     else PrintResultsTable(session.Results, stdout);
-    std::fprintf(stderr, "%zu file(s) listed; %d record(s) examined as %s.\n", session.Results.EntryCount(),
-                 outcome.FoundCount,
+    std::fprintf(stderr, "%zu file(s) listed; %lld record(s) examined as %s.\n", session.Results.FileCount(),
+                 static_cast<long long>(outcome.FoundCount),
                  args.showAllFiles.value_or(context.settings.ShowAllFiles) ? "file records" : "deleted records");
     return kExitDone;
 }

@@ -65,7 +65,7 @@ void TerminalProgress::ShowStep(int step, const std::string& infoLine) {
 
 void TerminalProgress::ShowPercent(int percent) { percent_ = percent; }
 
-void TerminalProgress::ShowFoundCount(int32_t count) { found_ = count; }
+void TerminalProgress::ShowFoundCount(int64_t count) { found_ = count; }
 
 void TerminalProgress::ScanEnded() {
     if (!quiet_ && tty_) std::cerr << "\r\033[K" << std::flush;

@@ -5,7 +5,7 @@
 #include <chrono>
 #include <string>
 
-#include "app/user_prompt.h"
+#include "frontend/user_prompt.h"
 #include "ntfs/deleted_file_scan.h"
 
 namespace vantrel::cli {
@@ -28,7 +28,7 @@ public:
     void Pump() override;
     void ShowStep(int step, const std::string& infoLine) override;
     void ShowPercent(int percent) override;
-    void ShowFoundCount(int32_t count) override;
+    void ShowFoundCount(int64_t count) override;
     void ScanEnded() override;
 
     // A progress line of the restore ("File 2 of 5").
@@ -43,7 +43,7 @@ private:
     int step_ = 0;
     std::string stepName_;
     int percent_ = 0;
-    int32_t found_ = 0;
+    int64_t found_ = 0;
     unsigned pumps_ = 0;
     std::chrono::steady_clock::time_point lastDraw_{};
 };

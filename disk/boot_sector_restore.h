@@ -5,10 +5,10 @@
 // only place that ever writes to a drive.
 #include <functional>
 
-#include "app/language_file.h"
-#include "app/user_prompt.h"
-#include "disk/drive_list.h"
+#include "disk/partition_reader.h"
 #include "disk/sector_access.h"
+#include "frontend/language_file.h"
+#include "frontend/user_prompt.h"
 
 namespace vantrel {
 
@@ -20,7 +20,7 @@ bool HasBootSectorSignature(const unsigned char* sector);
 enum class BootSectorCheck { FirstSectorGood, NoCopyFound, Declined, WriteFailed, Rewritten };
 
 // pump runs before each candidate read (the front end keeps its windows alive there).
-BootSectorCheck FindBootRecord(SectorAccess& disks, const Selection& selection, UserPrompt& prompt,
+BootSectorCheck FindBootRecord(SectorAccess& disks, const SelectedPartition& partition, UserPrompt& prompt,
                                const LanguageFile& texts, const std::function<void()>& pump);
 
 }  // namespace vantrel

@@ -4,14 +4,38 @@
 
 namespace vantrel {
 
+SelectedPartition PartitionEntry::Selection() const {
+    SelectedPartition s;
+    s.Drive = std::to_string(Drive);
+    s.Geometry.FirstSector = StartSector;
+    s.Geometry.SectorCount = SectorCount;
+    s.Geometry.BytesPerSector = BytesPerSector;
+    return s;
+}
+
+void WriteDriveList(const std::vector<PartitionEntry>& entries, platform::IniDocument& driveList) {
+    size_t n = driveList.SectionNames().size();
+    for (const PartitionEntry& e : entries) {
+        const std::string section = std::to_string(++n);
+        driveList.WriteString(section, "Drive", std::to_string(e.Drive));
+        driveList.WriteString(section, "Type", e.Type);
+        driveList.WriteString(section, "Size", std::to_string(e.SizeGiB));
+        driveList.WriteString(section, "StartSector", std::to_string(e.StartSector));
+        driveList.WriteString(section, "SectorCount", std::to_string(e.SectorCount));
+    }
+}
+
 PartitionEntry ReadPartitionEntry(const platform::IniDocument& driveList, const std::string& section) {
+    auto unsignedValue = [&](const char* key) {
+        int64_t v = driveList.ReadInteger64(section, key, 0);
+        return v < 0 ? uint64_t{0} : static_cast<uint64_t>(v);
+    };
     PartitionEntry e;
-    e.section = section;
     e.Drive = driveList.ReadInteger(section, "Drive", 0);
     e.Type = driveList.ReadString(section, "Type", "Unknown");
-    e.Size = driveList.ReadInteger(section, "Size", 0);
-    e.StartSector = driveList.ReadInteger(section, "StartSector", 0);
-    e.SectorCount = driveList.ReadInteger(section, "SectorCount", 0);
+    e.SizeGiB = unsignedValue("Size");
+    e.StartSector = unsignedValue("StartSector");
+    e.SectorCount = unsignedValue("SectorCount");
     return e;
 }
 
@@ -19,15 +43,6 @@ std::vector<PartitionEntry> ReadPartitionEntries(const platform::IniDocument& dr
     std::vector<PartitionEntry> out;
     for (const auto& section : driveList.SectionNames()) out.push_back(ReadPartitionEntry(driveList, section));
     return out;
-}
-
-Selection SelectPartition(const platform::IniDocument& driveList, int n) {
-    std::string section = std::to_string(n);
-    Selection s;
-    s.SelectedDrive = std::to_string(driveList.ReadInteger(section, "Drive", 0));
-    s.PartitionStartSector = driveList.ReadInteger(section, "StartSector", 0);
-    s.PartitionClusterCount = driveList.ReadInteger(section, "SectorCount", 0) / 8;
-    return s;
 }
 
 DriveListFile::DriveListFile(std::string path) : path_(std::move(path)) {

@@ -1,10 +1,14 @@
 #pragma once
-// The drive list file "Drives.txt": what partition discovery found, read back
-// to caption the drive tree and to select a partition.
+// The partitions found on the drives, and the drive list file "Drives.txt"
+// that holds them between the drive tree and the scan: one numbered section
+// per partition ("1", "2", ...) with the keys Drive, Type, Size (whole GiB),
+// StartSector and SectorCount (the table's count minus one). Other copies of
+// the program may read the file, so its keys and values keep their meaning.
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "disk/partition_reader.h"
 #include "platform/ini_file.h"
 
 namespace vantrel {
@@ -12,28 +16,24 @@ namespace vantrel {
 inline constexpr const char* kDriveListFileName = "Drives.txt";
 
 struct PartitionEntry {
-    std::string section;  // "1", "2", ...
-    int32_t Drive = 0;
+    int Drive = 0;
     std::string Type;
-    int32_t Size = 0;  // whole GiB
-    int32_t StartSector = 0;
-    int32_t SectorCount = 0;  // the table's count minus one
+    uint64_t SizeGiB = 0;  // the table's count in whole GiB
+    uint64_t StartSector = 0;
+    uint64_t SectorCount = 0;  // the table's count minus one
+    uint32_t BytesPerSector = 512;
+
+    // The partition as the scan and the restore see it.
+    SelectedPartition Selection() const;
 };
 
-// The selection that the scan, the boot sector check and the restore work on.
-struct Selection {
-    std::string SelectedDrive;  // empty until a partition is selected
-    int32_t PartitionStartSector = 0;
-    int32_t PartitionClusterCount = 0;
-};
+// Writes one numbered section per entry, in order, after those already there.
+void WriteDriveList(const std::vector<PartitionEntry>& entries, platform::IniDocument& driveList);
 
 // One section read back, with the defaults of a damaged file.
 PartitionEntry ReadPartitionEntry(const platform::IniDocument& driveList, const std::string& section);
 // Every section of the file, in file order.
 std::vector<PartitionEntry> ReadPartitionEntries(const platform::IniDocument& driveList);
-
-// The selection of section "n".
-Selection SelectPartition(const platform::IniDocument& driveList, int n);
 
 // The file on disk: the old one is deleted when the object is made (what
 // cannot be deleted is loaded and overwritten key by key), and Flush writes

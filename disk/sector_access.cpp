@@ -1,33 +1,37 @@
 #include "disk/sector_access.h"
 
 #include <cstring>
+#include <limits>
 
 namespace vantrel {
 
-uint64_t SectorByteOffset(uint32_t sector) {
-    uint64_t high = sector / 8388608u;
-    uint64_t low = static_cast<uint64_t>(sector % 8388608u) * 512u;
-    return (high << 32) | low;
-}
-
-int64_t ClusterToSector(int64_t cluster, int32_t partitionStartSector) {
-    return cluster * kSectorsPerCluster + static_cast<int64_t>(partitionStartSector);
-}
+namespace {
+constexpr uint32_t kDefaultSectorSize = 512;
+}  // namespace
 
 SectorAccess::SectorAccess(platform::DriveMap drives) : drives_(std::move(drives)) {}
+
+uint32_t SectorAccess::SectorSize(const std::string&) const { return kDefaultSectorSize; }
 
 std::string SectorAccess::DrivePath(const std::string& drive) const {
     const platform::DriveSource* source = drives_.Find(drive);
     return source ? source->path : std::string();
 }
 
-bool SectorAccess::ReadSectors(const std::string& drive, uint32_t sector, void* buffer, uint32_t count) {
+std::optional<uint64_t> SectorAccess::ByteOffset(const std::string& drive, uint64_t sector) const {
+    const uint64_t size = SectorSize(drive);
+    if (sector > std::numeric_limits<uint64_t>::max() / size) return std::nullopt;
+    return sector * size;
+}
+
+bool SectorAccess::ReadSectors(const std::string& drive, uint64_t sector, void* buffer, size_t count) {
     // Whatever the read does not deliver reads as zeros. Zeroing only that
     // part, after the read, leaves the same bytes as zeroing all first.
     auto* bytes = static_cast<unsigned char*>(buffer);
     platform::BlockDevice* device = Reader(drive);
-    uint32_t delivered = 0;
-    bool ok = device && device->ReadAt(SectorByteOffset(sector), buffer, count, &delivered);
+    std::optional<uint64_t> offset = ByteOffset(drive, sector);
+    size_t delivered = 0;
+    bool ok = device && offset && device->ReadAt(*offset, buffer, count, &delivered);
     if (!ok) delivered = 0;
     if (delivered < count) std::memset(bytes + delivered, 0, count - delivered);
     return ok;
@@ -45,11 +49,12 @@ platform::BlockDevice* SectorAccess::Reader(const std::string& drive) {
     return it->second.get();
 }
 
-bool SectorAccess::WriteSectors(const std::string& drive, uint32_t sector, const void* buffer, uint32_t count) {
+bool SectorAccess::WriteSectors(const std::string& drive, uint64_t sector, const void* buffer, size_t count) {
     const platform::DriveSource* source = drives_.Find(drive);
-    if (!source) return false;
+    std::optional<uint64_t> offset = ByteOffset(drive, sector);
+    if (!source || !offset) return false;
     auto device = platform::OpenDriveSource(*source, platform::DeviceAccess::WriteOnly);
-    return device && device->WriteAt(SectorByteOffset(sector), buffer, count);
+    return device && device->WriteAt(*offset, buffer, count);
 }
 
 }  // namespace vantrel

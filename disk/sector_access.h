@@ -1,14 +1,14 @@
 #pragma once
-// Raw sector reads and writes on drives 0..3, by 512-byte sector number.
-// Sector numbers are 32 bits (the partition list holds them signed; here they
-// are taken unsigned), so the highest reachable byte is 512 bytes short of
-// 2 TiB. Clusters are always 8 sectors.
+// Raw sector reads and writes on the drives of the drive map, by 64-bit
+// sector number in the drive's own sector size.
 //
 // A drive's device is opened for reading on first use and kept open; each
 // call still answers for itself. Writes open the device for writing only, for
 // that one write.
+#include <cstddef>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <memory>
 #include <string>
 
@@ -17,28 +17,20 @@
 
 namespace vantrel {
 
-inline constexpr uint32_t kSectorSize = 512;
-inline constexpr uint32_t kClusterSize = 4096;
-inline constexpr uint32_t kSectorsPerCluster = 8;
-
-// sector x 512 as the platform gets it: high half = sector div 2^23, low half =
-// (sector mod 2^23) x 512.
-uint64_t SectorByteOffset(uint32_t sector);
-
-// cluster x 8 + start, the start being sign-extended from 32 bits.
-int64_t ClusterToSector(int64_t cluster, int32_t partitionStartSector);
-
 class SectorAccess {
 public:
     explicit SectorAccess(platform::DriveMap drives);
 
-    // Zero-fills count bytes of the buffer, then reads count bytes at the
-    // sector. True when the platform reported the read as done (a read cut
-    // short by the end of the device still is; the rest stays zero).
-    bool ReadSectors(const std::string& drive, uint32_t sector, void* buffer, uint32_t count);
+    // The size of one sector of the drive, in bytes.
+    uint32_t SectorSize(const std::string& drive) const;
+
+    // Reads count bytes at the sector. True when the platform reported the
+    // read as done (a read cut short by the end of the device still is); the
+    // bytes the read did not deliver are zero.
+    bool ReadSectors(const std::string& drive, uint64_t sector, void* buffer, size_t count);
 
     // One write of count bytes at the sector; the only path that writes to a drive.
-    bool WriteSectors(const std::string& drive, uint32_t sector, const void* buffer, uint32_t count);
+    bool WriteSectors(const std::string& drive, uint64_t sector, const void* buffer, size_t count);
 
     const platform::DriveMap& Drives() const { return drives_; }
     // The path behind a drive, empty for an unmapped drive or an in-memory disk.
@@ -46,6 +38,8 @@ public:
 
 private:
     platform::BlockDevice* Reader(const std::string& drive);
+    // The byte offset of a sector, nullopt when it would not fit in 64 bits.
+    std::optional<uint64_t> ByteOffset(const std::string& drive, uint64_t sector) const;
 
     platform::DriveMap drives_;
     std::map<std::string, std::unique_ptr<platform::BlockDevice>> readers_;

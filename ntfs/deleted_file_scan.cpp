@@ -5,26 +5,13 @@
 #include <new>
 
 #include "disk/boot_sector_restore.h"
-#include "platform/date_time.h"
 
 namespace vantrel {
-namespace {
-
-bool StartsWithRecordSignature(const unsigned char* cluster) { return cluster[0] == 0x46 && cluster[1] == 0x49; }
-
-}  // namespace
-
-std::string TrimFileMask(const std::string& mask) {
-    size_t begin = 0, end = mask.size();
-    while (begin < end && static_cast<unsigned char>(mask[begin]) <= ' ') ++begin;
-    while (end > begin && static_cast<unsigned char>(mask[end - 1]) <= ' ') --end;
-    std::string out = mask.substr(begin, end - begin);
-    return out.empty() ? std::string(kEveryNameMask) : out;
-}
 
 DeletedFileScan::DeletedFileScan(SectorAccess& disks, const LanguageFile& texts, UserPrompt& prompt,
                                  ScanFrontEnd& frontEnd, FolderTree& tree, ScanFlags& flags)
-    : disks_(disks), texts_(texts), prompt_(prompt), frontEnd_(frontEnd), tree_(tree), flags_(flags) {}
+    : disks_(disks), texts_(texts), prompt_(prompt), frontEnd_(frontEnd), tree_(tree), flags_(flags),
+      reader_(disks, SelectedPartition{}) {}
 
 void DeletedFileScan::BeginStep(int step, const char* key, const char* fallback) {
     frontEnd_.ShowStep(step, texts_.LangText("General", key, fallback));
@@ -51,37 +38,34 @@ void DeletedFileScan::ShowPercent(int64_t done, int64_t total) {
     }
 }
 
-bool DeletedFileScan::ReadCluster(int64_t cluster, unsigned char* buffer) {
-    auto sector = static_cast<uint32_t>(ClusterToSector(cluster, selection_.PartitionStartSector));
-    return disks_.ReadSectors(selection_.SelectedDrive, sector, buffer, kClusterSize);
-}
-
-ScanOutcome DeletedFileScan::Run(const Selection& selection, const ScanOptions& options, ScanSession& session) {
-    selection_ = selection;
-    ScanOutcome outcome;
-    FindBootRecord(disks_, selection_, prompt_, texts_, [this] { frontEnd_.Pump(); });
-
+void DeletedFileScan::StartSession(const SelectedPartition& partition, ScanSession& session) {
+    reader_ = PartitionReader(disks_, partition);
     session.Results.Clear();
-    session.ScannedPartition = selection_;
-    FolderTable folders;
-    std::string maskText = TrimFileMask(options.FileMask);
-    std::optional<platform::FileMask> mask;
-    if (maskText != kEveryNameMask) {
-        mask = platform::FileMask::Compile(maskText, &outcome.MaskError);
-        if (!mask) {
-            outcome.MaskRejected = true;
-            prompt_.Inform(texts_.LangText("General", "BadMask", "This file mask cannot be used:") + " " + maskText +
-                           " (" + outcome.MaskError + ")");
-            return outcome;
-        }
-    }
-
+    session.ScannedPartition = partition;
     tree_.Clear();
-    tree_.AddTopLevel(selection_.SelectedDrive);
+    tree_.AddTopLevel(partition.Drive);
     flags_.ScanRunning = true;
     flags_.SkipStep = false;
     lastPercent_ = 0;
-    session.MFTChunks.clear();
+}
+
+ScanOutcome DeletedFileScan::Run(const SelectedPartition& partition, const ScanOptions& options,
+                                 ScanSession& session) {
+    ScanOutcome outcome;
+    FindBootRecord(disks_, partition, prompt_, texts_, [this] { frontEnd_.Pump(); });
+
+    session.Results.Clear();
+    const platform::NameFilter filter = platform::NameFilter::FromUserText(options.FileMask);
+    if (!filter.Valid()) {
+        outcome.MaskRejected = true;
+        outcome.MaskError = filter.Error();
+        prompt_.Inform(texts_.LangText("General", "BadMask", "This file mask cannot be used:") + " " + filter.Text() +
+                       " (" + outcome.MaskError + ")");
+        return outcome;
+    }
+
+    StartSession(partition, session);
+    session.Chunks.clear();
     frontEnd_.ScanStarted();
 
     auto endScan = [&]() {
@@ -101,220 +85,217 @@ ScanOutcome DeletedFileScan::Run(const Selection& selection, const ScanOptions& 
         return true;
     };
 
+    const uint32_t recordSize = partition.Geometry.BytesPerRecord;
+    FolderTable folders;
     FindChunks(session);
-    if (!betweenSteps() || session.MFTChunks.empty()) return endScan();
+    if (!betweenSteps() || session.Chunks.empty()) return endScan();
     ReadChunks(session);
-    if (!betweenSteps() || session.MFTImage.size() <= kRecordSize) return endScan();
+    if (!betweenSteps() || session.Image.size() <= recordSize) return endScan();
     FindFolders(session, folders);
     if (!betweenSteps()) return endScan();
-    FindFiles(session, folders, options, mask ? &*mask : nullptr, outcome);
+    FindFiles(session, folders, options, filter, outcome);
     return endScan();
 }
 
-ScanOutcome DeletedFileScan::ScanImage(const Selection& selection, const ScanOptions& options, ScanSession& session) {
-    selection_ = selection;
+ScanOutcome DeletedFileScan::ScanImage(const SelectedPartition& partition, const ScanOptions& options,
+                                       ScanSession& session) {
     ScanOutcome outcome;
-    std::string maskText = TrimFileMask(options.FileMask);
-    std::optional<platform::FileMask> mask;
-    if (maskText != kEveryNameMask) mask = platform::FileMask::Compile(maskText, &outcome.MaskError);
-    if (maskText != kEveryNameMask && !mask) {
+    const platform::NameFilter filter = platform::NameFilter::FromUserText(options.FileMask);
+    if (!filter.Valid()) {
         outcome.MaskRejected = true;
+        outcome.MaskError = filter.Error();
         return outcome;
     }
-    session.Results.Clear();
-    tree_.Clear();
-    tree_.AddTopLevel(selection_.SelectedDrive);
-    flags_.ScanRunning = true;
-    flags_.SkipStep = false;
+    StartSession(partition, session);
     FolderTable folders;
-    if (session.MFTImage.size() > kRecordSize) {
+    if (session.Image.size() > partition.Geometry.BytesPerRecord) {
         FindFolders(session, folders);
         flags_.SkipStep = false;
-        if (flags_.ScanRunning) FindFiles(session, folders, options, mask ? &*mask : nullptr, outcome);
+        if (flags_.ScanRunning) FindFiles(session, folders, options, filter, outcome);
     }
     outcome.Stopped = !flags_.ScanRunning;
     flags_.ScanRunning = false;
     return outcome;
 }
 
+bool DeletedFileScan::StartsWithRecordSignature(int64_t cluster) {
+    cluster_.resize(reader_.Geometry().BytesPerCluster);
+    cluster_[0] = cluster_[1] = 0;
+    return reader_.ReadClusters(cluster, 1, cluster_.data()) && HasRecordSignature(cluster_.data());
+}
+
 void DeletedFileScan::FindChunks(ScanSession& session) {
     BeginStep(1, "Step1", "Find MFT records");
-    const int32_t spacing = selection_.PartitionClusterCount / kProbeCount;
-    unsigned char probe[kClusterSize];
+    const int64_t spacing = static_cast<int64_t>(reader_.Geometry().ClusterCount() / kProbeCount);
     for (int k = 1; k <= kProbeCount; ++k) {
         if (!Pump()) continue;
         ShowPercent(k, kProbeCount);
         if (k * 100 / kProbeCount > kLastProbePercent) continue;
-        const int32_t w = spacing * k;
-        if (!ReadCluster(w, probe) || !StartsWithRecordSignature(probe)) continue;
-        int32_t lower = 0, upper = 0;
-        BisectEdge(w, spacing, true, lower);
-        BisectEdge(w, spacing, false, upper);
+        const int64_t w = spacing * k;
+        if (!StartsWithRecordSignature(w)) continue;
+        const int64_t lower = BisectEdge(w, spacing, true);
+        const int64_t upper = BisectEdge(w, spacing, false);
         // A chunk whose edges crossed holds nothing.
-        session.MFTChunks.push_back(MftChunk{lower, upper > lower ? upper - lower : 0});
+        session.Chunks.push_back(MftChunk{lower, upper > lower ? static_cast<uint64_t>(upper - lower) : 0});
     }
 }
 
 // Moves from the probe toward the edge of the run of clusters that begin with
 // the record signature, halving the step each pass; the edge may end one
 // cluster off either way.
-bool DeletedFileScan::BisectEdge(int32_t probe, int32_t spacing, bool lower, int32_t& edge) {
-    unsigned char cluster[kClusterSize];
-    int32_t c = probe, d = spacing - 1;
+int64_t DeletedFileScan::BisectEdge(int64_t probe, int64_t spacing, bool lower) {
+    int64_t c = probe, d = spacing - 1;
     do {
         if (!Pump()) d = 0;
-        cluster[0] = cluster[1] = 0;
-        ReadCluster(c, cluster);
+        const bool inside = StartsWithRecordSignature(c);
         d /= 2;
-        bool inside = StartsWithRecordSignature(cluster);
         c = (inside == lower) ? c - d : c + d;
     } while (d != 0);
-    edge = c;
-    return true;
+    return c;
 }
 
 void DeletedFileScan::ReadChunks(ScanSession& session) {
     BeginStep(2, "Step2", "Read MFT records");
-    session.MFTImage.clear();
-    session.MFTImage.shrink_to_fit();
+    const PartitionGeometry& geometry = reader_.Geometry();
+    const uint32_t recordSize = geometry.BytesPerRecord;
+    session.Image.clear();
+    session.Image.shrink_to_fit();
 
-    int64_t total = 0;
-    for (const auto& chunk : session.MFTChunks) total += chunk.Length;
-    int64_t bytes = total * kClusterSize;
-    if (bytes <= 0) return;
-    auto allocate = [&session](int64_t size) {
-        if (size + kRecordSize > INT32_MAX) return false;
+    uint64_t total = 0;
+    for (const auto& chunk : session.Chunks) total += chunk.Length;
+    auto allocate = [&session, recordSize](uint64_t bytes) {
+        if (bytes == 0 || bytes > SIZE_MAX - recordSize) return false;
         try {
-            session.MFTImage.resize(static_cast<size_t>(size + kRecordSize));  // filled below
+            session.Image.resize(static_cast<size_t>(bytes + recordSize));  // filled below
             return true;
         } catch (const std::bad_alloc&) {
             return false;
+        } catch (const std::length_error&) {
+            return false;
         }
     };
-    if (!allocate(bytes)) {
-        session.MFTChunks.resize(1);
-        bytes = static_cast<int64_t>(session.MFTChunks[0].Length) * kClusterSize;
-        if (!allocate(bytes)) {
-            session.MFTImage.clear();
+    if (total == 0) return;
+    if (!allocate(geometry.ClustersToBytes(total))) {
+        session.Chunks.resize(1);
+        if (!allocate(geometry.ClustersToBytes(session.Chunks[0].Length))) {
+            session.Image.clear();
             return;
         }
     }
 
     ClusterCopies copies;
     size_t off = 0;
-    const size_t chunks = session.MFTChunks.size();
+    const size_t chunks = session.Chunks.size();
     for (size_t i = 0; i < chunks; ++i) {
-        const MftChunk chunk = session.MFTChunks[i];
+        const MftChunk chunk = session.Chunks[i];
         if (!Pump()) continue;
         if (chunks > 1) ShowPercent(static_cast<int64_t>(i), static_cast<int64_t>(chunks - 1));
-        const int64_t q = chunk.Length / kChunkReadClusters, r = chunk.Length % kChunkReadClusters;
-        for (int64_t j = 0; j < q; ++j) {
+        const uint64_t q = chunk.Length / kChunkReadClusters, r = chunk.Length % kChunkReadClusters;
+        for (uint64_t j = 0; j < q; ++j) {
             if (!Pump()) continue;
-            FillClusters(session.MFTImage, off, chunk.Start + kChunkReadClusters * j, kChunkReadClusters, copies);
-            off += kChunkReadClusters * kClusterSize;
+            FillClusters(session.Image, off, chunk.Start + static_cast<int64_t>(kChunkReadClusters * j),
+                         kChunkReadClusters, copies);
+            off += geometry.ClustersToBytes(kChunkReadClusters);
         }
         if (r > 0) {
-            FillClusters(session.MFTImage, off, chunk.Start + kChunkReadClusters * q, r, copies);
-            off += static_cast<size_t>(r * kClusterSize);
+            FillClusters(session.Image, off, chunk.Start + static_cast<int64_t>(kChunkReadClusters * q), r, copies);
+            off += geometry.ClustersToBytes(r);
         }
     }
     // Blocks passed over are missing; the end of the image stays zero.
-    std::fill(session.MFTImage.begin() + static_cast<std::ptrdiff_t>(off), session.MFTImage.end(), 0);
+    std::fill(session.Image.begin() + static_cast<std::ptrdiff_t>(off), session.Image.end(), 0);
 }
 
 // Chunks overlap: every probe inside a long MFT adds a chunk around itself.
 // Clusters that an earlier read brought into the image are copied from there
 // instead of being read from the disk again; the image holds the same bytes.
-void DeletedFileScan::FillClusters(MftImage& image, size_t off, int64_t cluster, int64_t count,
+void DeletedFileScan::FillClusters(MftImage& image, size_t off, int64_t cluster, uint64_t count,
                                    ClusterCopies& copies) {
+    const PartitionGeometry& geometry = reader_.Geometry();
     while (count > 0) {
-        int64_t take = count;
+        uint64_t take = count;
         auto after = copies.upper_bound(cluster);
         if (after != copies.begin()) {
             auto covering = std::prev(after);
-            const int64_t end = covering->first + covering->second.clusters;
+            const int64_t end = covering->first + static_cast<int64_t>(covering->second.clusters);
             if (cluster < end) {
-                take = std::min(count, end - cluster);
+                take = std::min<uint64_t>(count, static_cast<uint64_t>(end - cluster));
                 std::memcpy(image.data() + off,
-                            image.data() + covering->second.offset + (cluster - covering->first) * kClusterSize,
-                            static_cast<size_t>(take * kClusterSize));
-                cluster += take, off += static_cast<size_t>(take * kClusterSize), count -= take;
+                            image.data() + covering->second.offset +
+                                geometry.ClustersToBytes(static_cast<uint64_t>(cluster - covering->first)),
+                            geometry.ClustersToBytes(take));
+                cluster += static_cast<int64_t>(take), off += geometry.ClustersToBytes(take), count -= take;
                 continue;
             }
         }
-        if (after != copies.end()) take = std::min(count, after->first - cluster);
-        auto sector = static_cast<uint32_t>(ClusterToSector(cluster, selection_.PartitionStartSector));
-        if (disks_.ReadSectors(selection_.SelectedDrive, sector, image.data() + off,
-                               static_cast<uint32_t>(take * kClusterSize)))
+        if (after != copies.end()) take = std::min<uint64_t>(count, static_cast<uint64_t>(after->first - cluster));
+        if (reader_.ReadClusters(cluster, take, image.data() + off))
             copies[cluster] = ClusterCopy{take, off};  // a failed read leaves zeros there
-        cluster += take, off += static_cast<size_t>(take * kClusterSize), count -= take;
+        cluster += static_cast<int64_t>(take), off += geometry.ClustersToBytes(take), count -= take;
     }
 }
 
 void DeletedFileScan::FindFolders(ScanSession& session, FolderTable& folders) {
     BeginStep(3, "Step3", "Find folders");
-    const int64_t end = static_cast<int64_t>(session.MFTImage.size()) - kRecordSize;
+    const uint32_t recordSize = session.ScannedPartition.Geometry.BytesPerRecord;
+    const int64_t end = static_cast<int64_t>(session.Image.size()) - recordSize;
     auto attributeStep = [this] { return AttributeStep(); };
-    for (int64_t p = 0; p < end; p += kRecordSize) {
+    for (int64_t p = 0; p < end; p += recordSize) {
         if (!Pump()) continue;
         ShowPercent(p, end);
-        unsigned char* record = session.MFTImage.data() + p;
+        unsigned char* record = session.Image.data() + p;
         if (!HasRecordSignature(record)) continue;
         AttributeSpots spots;
-        if (!WalkAttributes(record, spots, attributeStep)) continue;
+        if (!WalkAttributes(record, recordSize, spots, attributeStep)) continue;
         if (!spots.IsFolder() || spots.FileName == 0) continue;
-        ApplyFixups(record);
-        auto name = FileNameAt(record, spots.FileName);
-        auto parent = ParentNumberAt(record, spots.FileName);
+        ApplyFixups(record, recordSize);
+        auto name = FileNameAt(record, recordSize, spots.FileName);
+        auto parent = ParentNumberAt(record, recordSize, spots.FileName);
         if (!name || !parent || name->empty() || (*name)[0] == '$') continue;
         folders.Add(RecordNumber(record), static_cast<int64_t>(*parent), std::move(*name));
     }
 }
 
 void DeletedFileScan::FindFiles(ScanSession& session, const FolderTable& folders, const ScanOptions& options,
-                                const platform::FileMask* mask, ScanOutcome& outcome) {
+                                const platform::NameFilter& filter, ScanOutcome& outcome) {
     BeginStep(4, "Step4", "Find files");
-    const int64_t end = static_cast<int64_t>(session.MFTImage.size()) - kRecordSize;
+    const uint32_t recordSize = session.ScannedPartition.Geometry.BytesPerRecord;
+    const std::string& drive = session.ScannedPartition.Drive;
+    const int64_t end = static_cast<int64_t>(session.Image.size()) - recordSize;
     auto attributeStep = [this] { return AttributeStep(); };
     auto pathStep = [this] { return Pump(); };
-    TMFTFile& file = session.CurrentFile;
-    for (int64_t p = 0; p + kRecordSize <= end; p += kRecordSize) {
+    for (int64_t p = 0; p + recordSize <= end; p += recordSize) {
         if (!Pump()) return;
         ShowPercent(p, end);
-        unsigned char* record = session.MFTImage.data() + p;
+        unsigned char* record = session.Image.data() + p;
         if (!HasRecordSignature(record)) continue;
         if (!options.ShowAllFiles && RecordFlags(record) != 0) continue;
         if (++outcome.FoundCount % 100 == 0) frontEnd_.ShowFoundCount(outcome.FoundCount);
         AttributeSpots spots;
-        if (!WalkAttributes(record, spots, attributeStep)) continue;
+        if (!WalkAttributes(record, recordSize, spots, attributeStep)) continue;
         if (spots.IsFolder() || spots.FileName == 0 || spots.Data == 0) continue;
-        ApplyFixups(record);
-        auto name = FileNameAt(record, spots.FileName);
-        auto parent = ParentNumberAt(record, spots.FileName);
-        auto data = DataSizeAt(record, spots.Data);
+        ApplyFixups(record, recordSize);
+        auto name = FileNameAt(record, recordSize, spots.FileName);
+        auto parent = ParentNumberAt(record, recordSize, spots.FileName);
+        auto data = DataSizeAt(record, recordSize, spots.Data);
         if (!name || !parent || !data || name->empty() || (*name)[0] == '$') continue;
         if (size_t eq = name->find('='); eq != std::string::npos) name->erase(eq, 1);
-        if (mask && !mask->Matches(*name)) continue;
+        if (!filter.Matches(*name)) continue;
 
+        FoundFile file;
         file.Name = std::move(*name);
-        // Without $STANDARD_INFORMATION the creation time kept in $FILE_NAME serves.
-        std::optional<int64_t> time = spots.StandardInformation ? CreationTimeAt(record, spots.StandardInformation)
-                                                                : std::nullopt;
-        if (!time) time = FileNameCreationTimeAt(record, spots.FileName);
-        file.Time = time.value_or(0);
-        file.Resident = data->Resident;
+        file.RecordPosition = static_cast<uint64_t>(p);
         file.Size = data->Size;
-        file.ParentNumber = static_cast<int64_t>(*parent);
+        // Without $STANDARD_INFORMATION the times kept in $FILE_NAME serve.
+        std::optional<NtfsTimes> times =
+            spots.StandardInformation ? StandardTimesAt(record, recordSize, spots.StandardInformation) : std::nullopt;
+        if (!times) times = FileNameTimesAt(record, recordSize, spots.FileName);
+        file.Times = times.value_or(NtfsTimes{});
 
-        auto section = BuildSectionName(file.Name, file.ParentNumber, folders, selection_.SelectedDrive, pathStep);
+        auto section = BuildSectionName(file.Name, static_cast<int64_t>(*parent), folders, drive, pathStep);
         if (!section) return;
-        file.Path = *section;
-        if (!session.Results.SectionExists(file.Path))
-            AddFolderPath(tree_, file.Path, session.Results, selection_.SelectedDrive);
-        if (session.Results.ValueExists(file.Path, file.Name)) continue;
-        platform::LocalDateTimeText when = platform::FormatFileTime(file.Time);
-        session.Results.Write(file.Path, file.Name,
-                              FormatResultValue(static_cast<uint32_t>(p), when.date, when.time, file.Size));
+        if (!session.Results.SectionExists(*section)) AddFolderPath(tree_, *section, session.Results);
+        session.Results.Add(*section, std::move(file));
     }
 }
 

@@ -1,6 +1,5 @@
 #include "ntfs/folder_paths.h"
 
-#include "platform/paths.h"
 
 namespace vantrel {
 
@@ -44,8 +43,7 @@ std::optional<std::string> BuildSectionName(const std::string& name, int64_t par
     return path.substr(0, path.rfind('\\') + 1);
 }
 
-void AddFolderPath(FolderTree& tree, const std::string& section, const ScanResults& results,
-                   const std::string& selectedDrive) {
+void AddFolderPath(FolderTree& tree, const std::string& section, const ScanResults& results) {
     if (results.SectionExists(section)) return;
     size_t slash = section.find('\\');
     std::string first = section.substr(0, slash);
@@ -53,20 +51,12 @@ void AddFolderPath(FolderTree& tree, const std::string& section, const ScanResul
     if (!node) node = tree.AddTopLevel(first);
     if (slash == std::string::npos || slash + 1 >= section.size()) return;
 
-    std::string acc = selectedDrive + "\\";
     size_t from = slash + 1;
     while (from < section.size()) {
         size_t next = section.find('\\', from);
         std::string component = section.substr(from, next == std::string::npos ? std::string::npos : next - from);
-        acc += component + "\\";
-        if (FolderTree::Node child = tree.FindChild(node, component)) {
-            node = child;
-        } else {
-            std::string relative = acc;
-            for (char& c : relative)
-                if (c == '\\') c = platform::kPathSeparator;
-            node = tree.AddChild(node, component, platform::FolderExists(relative) ? 0 : 1);
-        }
+        FolderTree::Node child = tree.FindChild(node, component);
+        node = child ? child : tree.AddChild(node, component);
         if (next == std::string::npos) break;
         from = next + 1;
     }
@@ -79,7 +69,7 @@ FolderTree::Node MemoryFolderTree::FindTopLevel(const std::string& caption) {
 }
 
 FolderTree::Node MemoryFolderTree::AddTopLevel(const std::string& caption) {
-    roots_.push_back(std::make_unique<TreeNode>(TreeNode{caption, 1, {}}));
+    roots_.push_back(std::make_unique<TreeNode>(TreeNode{caption, {}}));
     return roots_.back().get();
 }
 
@@ -89,9 +79,9 @@ FolderTree::Node MemoryFolderTree::FindChild(Node parent, const std::string& cap
     return nullptr;
 }
 
-FolderTree::Node MemoryFolderTree::AddChild(Node parent, const std::string& caption, int picture) {
+FolderTree::Node MemoryFolderTree::AddChild(Node parent, const std::string& caption) {
     auto& children = static_cast<TreeNode*>(parent)->children;
-    children.push_back(std::make_unique<TreeNode>(TreeNode{caption, picture, {}}));
+    children.push_back(std::make_unique<TreeNode>(TreeNode{caption, {}}));
     return children.back().get();
 }
 

@@ -47,7 +47,8 @@ private:
 std::optional<std::string> BuildSectionName(const std::string& name, int64_t parent, const FolderTable& folders,
                                             const std::string& selectedDrive, const std::function<bool()>& pump);
 
-// The results window's folder tree, as the path building needs it.
+// Where the scan reports the folders it finds: the results window's folder
+// tree, or a tree in memory.
 class FolderTree {
 public:
     using Node = void*;
@@ -56,28 +57,25 @@ public:
     virtual Node FindTopLevel(const std::string& caption) = 0;
     virtual Node AddTopLevel(const std::string& caption) = 0;
     virtual Node FindChild(Node parent, const std::string& caption) = 0;
-    // picture: 0 when the folder exists as a directory relative to the current one, else 1.
-    virtual Node AddChild(Node parent, const std::string& caption, int picture) = 0;
+    virtual Node AddChild(Node parent, const std::string& caption) = 0;
     virtual void Clear() = 0;
 };
 
 // Adds the nodes of a section that the results do not hold yet.
-void AddFolderPath(FolderTree& tree, const std::string& section, const ScanResults& results,
-                   const std::string& selectedDrive);
+void AddFolderPath(FolderTree& tree, const std::string& section, const ScanResults& results);
 
 // A tree in memory, for the command line and for tests.
 class MemoryFolderTree final : public FolderTree {
 public:
     struct TreeNode {
         std::string caption;
-        int picture = 1;
         std::vector<std::unique_ptr<TreeNode>> children;
     };
 
     Node FindTopLevel(const std::string& caption) override;
     Node AddTopLevel(const std::string& caption) override;
     Node FindChild(Node parent, const std::string& caption) override;
-    Node AddChild(Node parent, const std::string& caption, int picture) override;
+    Node AddChild(Node parent, const std::string& caption) override;
 
     const std::vector<std::unique_ptr<TreeNode>>& TopLevel() const { return roots_; }
     void Clear() override { roots_.clear(); }

@@ -1,64 +1,52 @@
 #pragma once
-// The run list of a non-resident $DATA attribute, decoded into lines
-// "LCN=length" (for instance 786432=16): the first cluster of each run and its
-// length in clusters, both as signed 32-bit decimal numbers. A sparse run (a
-// run with no offset field) has no clusters on the disk; its line is
-// "sparse=length", a form no cluster number can take, and decoding goes on
+// The run list of a non-resident attribute: where each stretch of the
+// attribute's clusters lies on the volume. A sparse run (one with no offset
+// field) has no clusters on the volume and reads as zeros; decoding goes on
 // after it.
 #include <cstdint>
-#include <optional>
-#include <string>
 #include <vector>
 
 namespace vantrel {
 
-inline constexpr const char* kSparseRunMark = "sparse";
-
 struct DataRun {
-    int32_t Lcn = 0;
-    int32_t Length = 0;  // clusters
+    int64_t Lcn = 0;      // first cluster on the volume; meaningless for a sparse run
+    uint64_t Length = 0;  // clusters
     bool Sparse = false;
 };
 
-// Decodes the run list at record[offset]; it ends at a header byte 0, at a run
-// whose length field has 0 bytes, or where a run would reach past limit (the
-// record's end). pump runs before each run.
-template <class Pump>
-std::vector<std::string> DecodeRunList(const unsigned char* record, uint32_t offset, uint32_t limit, Pump&& pump);
+using RunList = std::vector<DataRun>;
 
-std::string FormatRunLine(const DataRun& run);
-// Reads a line back; nullopt for a line that is not of either form.
-std::optional<DataRun> ParseRunLine(const std::string& line);
-
-// One run's header and fields at record[r]: its byte size and the run, or
-// nullopt when the list ends there.
+// One run's header and fields at bytes[r]: its byte size and fields, or End
+// when the list ends there (a header byte 0, a length field of 0 bytes, or a
+// run that would reach past limit).
 struct RunField {
     uint32_t Bytes = 0;
     bool End = false;
     bool HasOffset = false;
-    int32_t OffsetLow32 = 0;  // low 32 bits of the signed offset
-    int32_t Length = 0;
+    int64_t Offset = 0;   // signed, from the previous run's first cluster
+    uint64_t Length = 0;  // 0 when the length does not fit in 63 bits
 };
-RunField ReadRunField(const unsigned char* record, uint32_t r, uint32_t limit);
+RunField ReadRunField(const unsigned char* bytes, uint32_t r, uint32_t limit);
 
+// Decodes the run list at bytes[offset] up to limit (the record's end).
+// pump runs before each run.
 template <class Pump>
-std::vector<std::string> DecodeRunList(const unsigned char* record, uint32_t offset, uint32_t limit, Pump&& pump) {
-    std::vector<std::string> lines;
-    int32_t lcn = 0;
-    uint32_t r = offset;
-    while (true) {
+RunList DecodeRunList(const unsigned char* bytes, uint32_t offset, uint32_t limit, Pump&& pump) {
+    RunList runs;
+    uint64_t lcn = 0;  // wraps as the disk's two's complement arithmetic does
+    for (uint32_t r = offset;;) {
         pump();
-        RunField f = ReadRunField(record, r, limit);
+        RunField f = ReadRunField(bytes, r, limit);
         if (f.End) break;
         if (f.HasOffset) {
-            lcn = static_cast<int32_t>(static_cast<uint32_t>(lcn) + static_cast<uint32_t>(f.OffsetLow32));
-            lines.push_back(FormatRunLine(DataRun{lcn, f.Length, false}));
+            lcn += static_cast<uint64_t>(f.Offset);
+            runs.push_back(DataRun{static_cast<int64_t>(lcn), f.Length, false});
         } else {
-            lines.push_back(FormatRunLine(DataRun{0, f.Length, true}));
+            runs.push_back(DataRun{0, f.Length, true});
         }
         r += f.Bytes;
     }
-    return lines;
+    return runs;
 }
 
 }  // namespace vantrel

@@ -2,6 +2,7 @@
 // One readable/writable disk: an image file, a block device, a Windows
 // physical drive, or a buffer in memory. The sector layer above never knows
 // which one it talks to.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -18,9 +19,9 @@ public:
     // counts as done (the caller's buffer keeps its zeros past that point).
     // A read that starts at or beyond the end of the device fails.
     // *delivered is the number of bytes read into the buffer.
-    virtual bool ReadAt(uint64_t offset, void* buffer, uint32_t count, uint32_t* delivered) = 0;
+    virtual bool ReadAt(uint64_t offset, void* buffer, size_t count, size_t* delivered) = 0;
     // One synchronous write at a byte offset; true when every byte was written.
-    virtual bool WriteAt(uint64_t offset, const void* buffer, uint32_t count) = 0;
+    virtual bool WriteAt(uint64_t offset, const void* buffer, size_t count) = 0;
 };
 
 // Opens a device or image file by path, sharing it with other readers and

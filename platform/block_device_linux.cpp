@@ -13,9 +13,9 @@ public:
     explicit PosixDevice(int fd) : fd_(fd) {}
     ~PosixDevice() override { ::close(fd_); }
 
-    bool ReadAt(uint64_t offset, void* buffer, uint32_t count, uint32_t* delivered) override {
+    bool ReadAt(uint64_t offset, void* buffer, size_t count, size_t* delivered) override {
         auto* out = static_cast<unsigned char*>(buffer);
-        uint32_t& done = *delivered;
+        size_t& done = *delivered;
         done = 0;
         while (done < count) {
             ssize_t got = ::pread(fd_, out + done, count - done, static_cast<off_t>(offset + done));
@@ -24,14 +24,14 @@ public:
                 return false;
             }
             if (got == 0) return done > 0 || count == 0;  // end of device
-            done += static_cast<uint32_t>(got);
+            done += static_cast<size_t>(got);
         }
         return true;
     }
 
-    bool WriteAt(uint64_t offset, const void* buffer, uint32_t count) override {
+    bool WriteAt(uint64_t offset, const void* buffer, size_t count) override {
         const auto* in = static_cast<const unsigned char*>(buffer);
-        uint32_t done = 0;
+        size_t done = 0;
         while (done < count) {
             ssize_t put = ::pwrite(fd_, in + done, count - done, static_cast<off_t>(offset + done));
             if (put < 0) {
@@ -39,7 +39,7 @@ public:
                 return false;
             }
             if (put == 0) return false;
-            done += static_cast<uint32_t>(put);
+            done += static_cast<size_t>(put);
         }
         return true;
     }

@@ -5,28 +5,51 @@
 namespace vantrel::platform {
 namespace {
 
+constexpr size_t kLargestPiece = size_t{1} << 26;  // 64 MiB a call
+
+OVERLAPPED At(uint64_t offset) {
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(offset & 0xFFFFFFFFu);
+    at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    return at;
+}
+
+DWORD Piece(size_t left) { return static_cast<DWORD>(left < kLargestPiece ? left : kLargestPiece); }
+
 class WindowsDevice final : public BlockDevice {
 public:
     explicit WindowsDevice(HANDLE h) : handle_(h) {}
     ~WindowsDevice() override { CloseHandle(handle_); }
 
-    bool ReadAt(uint64_t offset, void* buffer, uint32_t count, uint32_t* delivered) override {
-        OVERLAPPED at{};
-        at.Offset = static_cast<DWORD>(offset & 0xFFFFFFFFu);
-        at.OffsetHigh = static_cast<DWORD>(offset >> 32);
-        DWORD got = 0;
-        *delivered = 0;
-        if (!ReadFile(handle_, buffer, count, &got, &at)) return false;
-        *delivered = got;
-        return got > 0 || count == 0;
+    // ReadFile and WriteFile move at most a DWORD at a time and may deliver
+    // less than asked; both are called until the range is done.
+    bool ReadAt(uint64_t offset, void* buffer, size_t count, size_t* delivered) override {
+        auto* out = static_cast<unsigned char*>(buffer);
+        size_t& done = *delivered;
+        done = 0;
+        while (done < count) {
+            OVERLAPPED at = At(offset + done);
+            DWORD got = 0;
+            if (!ReadFile(handle_, out + done, Piece(count - done), &got, &at)) {
+                if (GetLastError() == ERROR_HANDLE_EOF) return done > 0;
+                return false;
+            }
+            if (got == 0) return done > 0;  // end of device
+            done += got;
+        }
+        return true;
     }
 
-    bool WriteAt(uint64_t offset, const void* buffer, uint32_t count) override {
-        OVERLAPPED at{};
-        at.Offset = static_cast<DWORD>(offset & 0xFFFFFFFFu);
-        at.OffsetHigh = static_cast<DWORD>(offset >> 32);
-        DWORD put = 0;
-        return WriteFile(handle_, buffer, count, &put, &at) && put == count;
+    bool WriteAt(uint64_t offset, const void* buffer, size_t count) override {
+        const auto* in = static_cast<const unsigned char*>(buffer);
+        size_t done = 0;
+        while (done < count) {
+            OVERLAPPED at = At(offset + done);
+            DWORD put = 0;
+            if (!WriteFile(handle_, in + done, Piece(count - done), &put, &at) || put == 0) return false;
+            done += put;
+        }
+        return true;
     }
 
 private:

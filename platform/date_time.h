@@ -1,7 +1,7 @@
 #pragma once
 // NTFS time stamps (100-nanosecond units since 1 January 1601 UTC) shown in
-// the user's local time, in the user's short date and long time formats. The
-// texts never hold '#', which separates the fields of a scan result.
+// the user's local time, in the user's short date and long time formats.
+// A '#' that a locale's format brings in is shown as '-', as it always was.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -16,21 +16,18 @@ struct LocalDateTimeText {
 // Empty texts for a time stamp that the calendar cannot show.
 LocalDateTimeText FormatFileTime(int64_t fileTimeUtc);
 
-// '#' separates the fields of a scan result: a locale's format may not bring one in.
 inline std::string WithoutHash(std::string text) {
     for (char& c : text)
         if (c == '#') c = '-';
     return text;
 }
 
-}  // namespace vantrel::platform
+inline constexpr int64_t kFileTimeTicksPerSecond = 10000000;
+inline constexpr int64_t kFileTimeTicksPerDay = 86400 * kFileTimeTicksPerSecond;
 
-namespace vantrel::platform {
-
-// Reads back what FormatFileTime wrote: the day number of a short date, and
-// the milliseconds since midnight of a long time; nullopt when the text does
-// not parse.
-std::optional<int64_t> ParseShortDate(const std::string& text);
-std::optional<int64_t> ParseLongTime(const std::string& text);
+// The same instant on the user's local clock, still counted from 1601: its
+// day (divided by kFileTimeTicksPerDay) and its time of day (the remainder)
+// are what the date and time texts show, so lists sort by them.
+std::optional<int64_t> ToLocalFileTime(int64_t fileTimeUtc);
 
 }  // namespace vantrel::platform

@@ -26,19 +26,12 @@ LocalDateTimeText FormatFileTime(int64_t fileTimeUtc) {
 
 namespace vantrel::platform {
 
-std::optional<int64_t> ParseShortDate(const std::string& text) {
+std::optional<int64_t> ToLocalFileTime(int64_t fileTimeUtc) {
+    if (fileTimeUtc < 0) return std::nullopt;
+    std::time_t seconds = static_cast<std::time_t>(fileTimeUtc / 10000000 - kUnixEpochInFileTimeSeconds);
     std::tm fields{};
-    const char* end = strptime(text.c_str(), "%x", &fields);
-    if (!end || *end) return std::nullopt;
-    fields.tm_hour = 12;
-    return static_cast<int64_t>(timegm(&fields) / 86400);
-}
-
-std::optional<int64_t> ParseLongTime(const std::string& text) {
-    std::tm fields{};
-    const char* end = strptime(text.c_str(), "%X", &fields);
-    if (!end || *end) return std::nullopt;
-    return (fields.tm_hour * 3600 + fields.tm_min * 60 + fields.tm_sec) * int64_t{1000};
+    if (!localtime_r(&seconds, &fields)) return std::nullopt;
+    return fileTimeUtc + static_cast<int64_t>(fields.tm_gmtoff) * 10000000;
 }
 
 }  // namespace vantrel::platform

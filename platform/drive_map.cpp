@@ -44,6 +44,27 @@ std::optional<std::pair<int, std::string>> DriveMap::ParseAssignment(const std::
     return std::make_pair(drive, path);
 }
 
+std::optional<DriveMap> DriveMap::FromAssignments(const std::vector<std::string>& texts, std::string* error) {
+    DriveMap drives;
+    std::string why;
+    for (const auto& text : texts) {
+        auto assignment = ParseAssignment(text, &why);
+        if (!assignment) {
+            if (error) *error = "--drive: " + why;
+            return std::nullopt;
+        }
+        drives.Assign(assignment->first, assignment->second);
+    }
+    for (int n : drives.Numbers()) {
+        const DriveSource* source = drives.Find(std::to_string(n));
+        if (std::string problem = DriveSourceProblem(*source); !problem.empty()) {
+            if (error) *error = "cannot read drive " + std::to_string(n) + " (" + source->path + "): " + problem;
+            return std::nullopt;
+        }
+    }
+    return drives;
+}
+
 void DriveMap::Assign(int drive, std::string path) { drives_[drive] = DriveSource{std::move(path), nullptr}; }
 
 void DriveMap::AssignMemory(int drive, MemoryDisk disk) { drives_[drive] = DriveSource{{}, std::move(disk)}; }

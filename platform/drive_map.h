@@ -30,6 +30,10 @@ public:
     static std::optional<std::pair<int, std::string>> ParseAssignment(const std::string& text,
                                                                       std::string* error);
 
+    // The drives given as "N=PATH" texts (--drive of both programs), each
+    // checked to be readable. On failure returns nullopt and says why in one line.
+    static std::optional<DriveMap> FromAssignments(const std::vector<std::string>& texts, std::string* error);
+
     void Assign(int drive, std::string path);
     void AssignMemory(int drive, MemoryDisk disk);
 

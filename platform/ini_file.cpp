@@ -1,5 +1,7 @@
 #include "platform/ini_file.h"
 
+#include "platform/trim.h"
+
 #include <charconv>
 #include <cstdio>
 #include <fstream>
@@ -11,13 +13,6 @@ namespace vantrel::platform {
 namespace {
 
 char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-std::string_view Trim(std::string_view s) {
-    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-    while (!s.empty() && blank(s.front())) s.remove_prefix(1);
-    while (!s.empty() && blank(s.back())) s.remove_suffix(1);
-    return s;
-}
 
 std::string_view Unquote(std::string_view s) {
     if (s.size() >= 2 && (s.front() == '"' || s.front() == '\'') && s.back() == s.front())
@@ -101,6 +96,15 @@ int32_t IniDocument::ReadInteger(std::string_view section, std::string_view key,
     auto value = Find(section, key);
     if (!value) return fallback;
     int32_t n = 0;
+    auto [ptr, ec] = std::from_chars(value->data(), value->data() + value->size(), n);
+    if (ec != std::errc{} || ptr != value->data() + value->size()) return fallback;
+    return n;
+}
+
+int64_t IniDocument::ReadInteger64(std::string_view section, std::string_view key, int64_t fallback) const {
+    auto value = Find(section, key);
+    if (!value) return fallback;
+    int64_t n = 0;
     auto [ptr, ec] = std::from_chars(value->data(), value->data() + value->size(), n);
     if (ec != std::errc{} || ptr != value->data() + value->size()) return fallback;
     return n;

@@ -25,6 +25,8 @@ public:
     std::string ReadString(std::string_view section, std::string_view key, std::string_view fallback) const;
     // A decimal integer value, or the fallback when missing or not a number.
     int32_t ReadInteger(std::string_view section, std::string_view key, int32_t fallback) const;
+    // The same for values that need 64 bits (sector numbers).
+    int64_t ReadInteger64(std::string_view section, std::string_view key, int64_t fallback) const;
 
     void WriteString(std::string_view section, std::string_view key, std::string_view value);
     void Clear() { sections_.clear(); }

@@ -1,5 +1,7 @@
 #include "platform/mask_matcher.h"
 
+#include "platform/trim.h"
+
 #include "platform/text_encoding.h"
 
 namespace vantrel::platform {
@@ -92,6 +94,21 @@ bool FileMask::Matches(std::string_view name) const {
     }
     while (t < tokens_.size() && tokens_[t].kind == Token::AnyRun) ++t;
     return t == tokens_.size();
+}
+
+}  // namespace vantrel::platform
+
+namespace vantrel::platform {
+
+NameFilter NameFilter::FromUserText(std::string_view text) {
+    NameFilter filter;
+    filter.text_ = std::string(Trim(text));
+    if (filter.text_.empty()) filter.text_ = kEveryNameMask;
+    if (filter.text_ != kEveryNameMask) {
+        filter.mask_ = FileMask::Compile(filter.text_, &filter.error_);
+        if (!filter.mask_ && filter.error_.empty()) filter.error_ = "malformed mask";
+    }
+    return filter;
 }
 
 }  // namespace vantrel::platform

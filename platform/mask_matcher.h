@@ -33,3 +33,28 @@ private:
 };
 
 }  // namespace vantrel::platform
+
+namespace vantrel::platform {
+
+inline constexpr const char* kEveryNameMask = "*.*";
+
+// The mask a user typed, ready for matching: trimmed of blanks and control
+// characters at both ends, an empty mask taken as "*.*", and "*.*" matching
+// every name (with or without a dot).
+class NameFilter {
+public:
+    static NameFilter FromUserText(std::string_view text);
+
+    const std::string& Text() const { return text_; }
+    bool Valid() const { return error_.empty(); }
+    // Why the mask is malformed; empty when it is not.
+    const std::string& Error() const { return error_; }
+    bool Matches(std::string_view name) const { return !mask_ || mask_->Matches(name); }
+
+private:
+    std::string text_;
+    std::optional<FileMask> mask_;
+    std::string error_;
+};
+
+}  // namespace vantrel::platform

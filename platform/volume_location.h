@@ -9,8 +9,8 @@ namespace vantrel::platform {
 
 // drivePath: the device or image file behind the drive (a folder on a loop
 // device over that image clashes too);
-// firstSector/sectorCount: the partition, in 512-byte sectors of that drive.
-bool FolderLiesOnDriveRange(const std::string& folder, const std::string& drivePath, uint64_t firstSector,
-                            uint64_t sectorCount);
+// firstByte/byteCount: where the partition lies on that drive.
+bool FolderLiesOnDriveRange(const std::string& folder, const std::string& drivePath, uint64_t firstByte,
+                            uint64_t byteCount);
 
 }  // namespace vantrel::platform

@@ -16,6 +16,10 @@
 namespace vantrel::platform {
 namespace {
 
+// sysfs gives the start and size of block devices, and loop offsets are
+// divided into, units of 512 bytes whatever the device's sector size.
+constexpr uint64_t kSysfsUnit = 512;
+
 struct Stretch {
     std::string identity;  // "disk MAJ:MIN" or "file DEV:INO"
     uint64_t start = 0;    // sectors
@@ -65,7 +69,7 @@ void Collect(const std::string& sysDir, std::vector<Stretch>& out, int depth) {
     std::string backing = ReadLine(sysDir + "/loop/backing_file");
     struct stat st {};
     if (!backing.empty() && ::stat(backing.c_str(), &st) == 0) {
-        out.push_back(Stretch{FileIdentity(st), ReadNumber(sysDir + "/loop/offset") / 512, size});
+        out.push_back(Stretch{FileIdentity(st), ReadNumber(sysDir + "/loop/offset") / kSysfsUnit, size});
         return;
     }
     std::string dev = ReadLine(sysDir + "/dev");
@@ -80,8 +84,8 @@ std::vector<Stretch> StretchesOfDevice(dev_t device) {
 
 }  // namespace
 
-bool FolderLiesOnDriveRange(const std::string& folder, const std::string& drivePath, uint64_t firstSector,
-                            uint64_t sectorCount) {
+bool FolderLiesOnDriveRange(const std::string& folder, const std::string& drivePath, uint64_t firstByte,
+                            uint64_t byteCount) {
     struct stat drive {};
     if (::stat(drivePath.c_str(), &drive) != 0) return false;
     std::vector<Stretch> driveStretches;
@@ -91,7 +95,8 @@ bool FolderLiesOnDriveRange(const std::string& folder, const std::string& driveP
     struct stat target {};
     if (::stat(folder.c_str(), &target) != 0) return false;
     const Stretch& d = driveStretches.front();
-    const uint64_t begin = d.start + firstSector, end = begin + sectorCount;
+    const uint64_t begin = d.start + firstByte / kSysfsUnit;
+    const uint64_t end = d.start + (firstByte + byteCount + kSysfsUnit - 1) / kSysfsUnit;
     for (const Stretch& f : StretchesOfDevice(target.st_dev))
         if (f.identity == d.identity && f.start < end && begin < f.start + f.count) return true;
     return false;

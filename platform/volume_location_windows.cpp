@@ -7,8 +7,8 @@
 
 namespace vantrel::platform {
 
-bool FolderLiesOnDriveRange(const std::string& folder, const std::string& drivePath, uint64_t firstSector,
-                            uint64_t sectorCount) {
+bool FolderLiesOnDriveRange(const std::string& folder, const std::string& drivePath, uint64_t firstByte,
+                            uint64_t byteCount) {
     const std::string prefix = "\\\\.\\PHYSICALDRIVE";
     if (drivePath.compare(0, prefix.size(), prefix) != 0) return false;  // an image file
     DWORD diskNumber = static_cast<DWORD>(std::stoul(drivePath.substr(prefix.size())));
@@ -23,7 +23,7 @@ bool FolderLiesOnDriveRange(const std::string& folder, const std::string& driveP
     CloseHandle(h);
     if (!ok) return false;
     auto* extents = reinterpret_cast<VOLUME_DISK_EXTENTS*>(buffer);
-    uint64_t begin = firstSector * 512, end = begin + sectorCount * 512;
+    const uint64_t begin = firstByte, end = begin + byteCount;
     for (DWORD i = 0; i < extents->NumberOfDiskExtents; ++i) {
         const DISK_EXTENT& e = extents->Extents[i];
         uint64_t start = static_cast<uint64_t>(e.StartingOffset.QuadPart);

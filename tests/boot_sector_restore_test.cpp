@@ -25,11 +25,11 @@ protected:
         auto all = test::ReadWholeFile(image_.Path());
         return std::vector<unsigned char>(all.begin() + sector * 512, all.begin() + sector * 512 + 512);
     }
-    BootSectorCheck Check(test::ScriptedPrompt& prompt, int32_t start = kStart) {
+    BootSectorCheck Check(test::ScriptedPrompt& prompt, uint64_t start = kStart) {
         platform::DriveMap map;
         map.Assign(0, image_.Path());
         SectorAccess disks(std::move(map));
-        return FindBootRecord(disks, Selection{"0", start, 1000}, prompt, LanguageFile(), [this] { ++pumps_; });
+        return FindBootRecord(disks, SelectedPartition{"0", PartitionGeometry{start, 8000, 512, 4096, 1024}}, prompt, LanguageFile(), [this] { ++pumps_; });
     }
 
     test::TempDir dir_;

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "results/command_program_path.h"
+#include "settings/command_program_path.h"
 
 namespace vantrel {
 namespace {

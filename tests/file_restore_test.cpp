@@ -2,8 +2,8 @@
 
 #include <numeric>
 
-#include "results/file_restore.h"
-#include "results/restore_names.h"
+#include "restore/file_restore.h"
+#include "restore/restore_names.h"
 #include "support/record_builder.h"
 #include "support/temp_dir.h"
 
@@ -23,22 +23,23 @@ protected:
         platform::DriveMap map;
         map.AssignMemory(0, disk_);
         disks_ = std::make_unique<SectorAccess>(std::move(map));
-        session_.ScannedPartition = Selection{"0", 0, kClusters * 4};  // a partition larger than the disk
+        // A partition larger than the disk.
+        session_.ScannedPartition = SelectedPartition{"0", PartitionGeometry{0, kClusters * 64, 512, 4096, 1024}};
     }
 
     static unsigned char Expected(size_t cluster, size_t offset) {
         return static_cast<unsigned char>(cluster * 31 + offset);
     }
 
-    // Stores one record and answers its value.
-    std::string Store(const std::vector<unsigned char>& record) {
-        session_.MFTImage = test::ImageOf({record});
-        return "0#d#t#1";
+    // Stores one record and answers the found file it holds.
+    FoundFile Store(const std::vector<unsigned char>& record) {
+        session_.Image = test::ImageOf({record});
+        return FoundFile{"x", 0, 1, {}};
     }
 
-    FileRestoreResult Restore(const std::string& value, const std::string& name = "out.bin",
+    FileRestoreResult Restore(const FoundFile& file, const std::string& name = "out.bin",
                               std::function<bool()> keepGoing = [] { return true; }) {
-        return RestoreFile(session_, *disks_, value, dir_.Path().string(), name, "File7", keepGoing);
+        return RestoreFile(session_, *disks_, file, dir_.Path().string(), name, "File7", keepGoing);
     }
 
     std::vector<unsigned char> Clusters(std::initializer_list<std::pair<size_t, size_t>> runs, size_t size) {
@@ -115,7 +116,7 @@ TEST_F(RestoreTest, SparseRunIsZerosAndTheRunsAfterItFollow) {
 }
 
 TEST_F(RestoreTest, NothingLongerThanThePartition) {
-    session_.ScannedPartition.PartitionClusterCount = 100;
+    session_.ScannedPartition.Geometry.SectorCount = 100 * 8;
     // A real size of 2^62 and a sparse run of 2^31 - 1 clusters.
     auto value = Store(RecordBuilder()
                            .FileName(5, u"x")
@@ -140,8 +141,10 @@ TEST_F(RestoreTest, ResidentFileIsWrittenWithoutReadingTheDisk) {
 TEST_F(RestoreTest, NoRecordNoFile) {
     auto value = Store(RecordBuilder().FileName(5, u"x").End().OnDisk());
     EXPECT_EQ(Restore(value).Status, RestoreStatus::NoRecord);
-    for (const char* bad : {"", "12", "x#1#2#3", "4096#d#t#1", "-1024#d#t#1"})
-        EXPECT_EQ(Restore(bad).Status, RestoreStatus::NoRecord) << bad;
+    // Positions that are no record of the image: past it, in its spare last
+    // record, not on a record boundary, far out.
+    for (uint64_t bad : {uint64_t{1024}, uint64_t{4096}, uint64_t{12}, ~uint64_t{0} - 1023})
+        EXPECT_EQ(Restore(FoundFile{"x", bad, 1, {}}).Status, RestoreStatus::NoRecord) << bad;
     EXPECT_FALSE(std::filesystem::exists(dir_.File("out.bin")));
 }
 

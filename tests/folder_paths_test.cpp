@@ -72,38 +72,23 @@ TEST(AddFolderPath, AddsMissingNodesOnce) {
     MemoryFolderTree tree;
     tree.AddTopLevel("0");
     ScanResults results;
-    AddFolderPath(tree, "0\\Docs\\Sub\\", results, "0");
-    AddFolderPath(tree, "0\\Docs\\Other\\", results, "0");
-    AddFolderPath(tree, "0\\", results, "0");
+    AddFolderPath(tree, "0\\Docs\\Sub\\", results);
+    AddFolderPath(tree, "0\\Docs\\Other\\", results);
+    AddFolderPath(tree, "0\\", results);
     ASSERT_EQ(tree.TopLevel().size(), 1u);
     const auto& docs = tree.TopLevel()[0]->children;
     ASSERT_EQ(docs.size(), 1u);
     EXPECT_EQ(docs[0]->caption, "Docs");
-    EXPECT_EQ(docs[0]->picture, 1);
     ASSERT_EQ(docs[0]->children.size(), 2u);
     EXPECT_EQ(docs[0]->children[1]->caption, "Other");
     // A section that already holds a file adds nothing; another letter case gets no node of its own.
-    results.Write("0\\Docs\\New\\", "f", "0#d#t#1");
-    AddFolderPath(tree, "0\\Docs\\New\\", results, "0");
+    results.Add("0\\Docs\\New\\", FoundFile{"f", 0, 1, {}});
+    AddFolderPath(tree, "0\\Docs\\New\\", results);
     EXPECT_EQ(docs[0]->children.size(), 2u);
-    AddFolderPath(tree, "0\\DOCS\\x\\", results, "0");
+    AddFolderPath(tree, "0\\DOCS\\x\\", results);
     EXPECT_EQ(tree.TopLevel()[0]->children.size(), 2u);  // "DOCS" is a node beside "Docs"
 }
 
-#ifndef _WIN32
-TEST(AddFolderPath, PictureZeroWhenTheFolderExistsRelativeToTheCurrentOne) {
-    test::TempDir dir;
-    std::filesystem::create_directories(dir.Path() / "0" / "Docs");
-    auto old = std::filesystem::current_path();
-    std::filesystem::current_path(dir.Path());
-    MemoryFolderTree tree;
-    tree.AddTopLevel("0");
-    AddFolderPath(tree, "0\\Docs\\Sub\\", ScanResults(), "0");
-    std::filesystem::current_path(old);
-    EXPECT_EQ(tree.TopLevel()[0]->children[0]->picture, 0);
-    EXPECT_EQ(tree.TopLevel()[0]->children[0]->children[0]->picture, 1);
-}
-#endif
 
 }  // namespace
 }  // namespace vantrel

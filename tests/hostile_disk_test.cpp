@@ -6,9 +6,9 @@
 #include <filesystem>
 
 #include "ntfs/deleted_file_scan.h"
-#include "ntfs/unattended_front_end.h"
-#include "results/file_restore.h"
-#include "results/restore_names.h"
+#include "frontend/unattended_front_end.h"
+#include "restore/file_restore.h"
+#include "restore/restore_names.h"
 #include "support/record_builder.h"
 #include "support/temp_dir.h"
 
@@ -63,15 +63,15 @@ protected:
         DeletedFileScan scan(disks, LanguageFile(), frontEnd, frontEnd, tree, flags);
         ScanOptions options;
         options.ShowAllFiles = false;
-        Selection selection{"0", kStart, kClusters};
+        SelectedPartition selection{"0", PartitionGeometry{kStart, uint64_t{kClusters} * 8, 512, 4096, 1024}};
         out.scan = scan.Run(selection, options, out.session);
         EXPECT_FALSE(flags.ScanRunning);
         std::filesystem::create_directories(restore_);
         int row = 0;
         for (const auto& section : out.session.Results.SectionNames())
-            for (const auto& name : out.session.Results.ReadSection(section)) {
-                auto result = RestoreFile(out.session, disks, out.session.Results.Read(section, name),
-                                          restore_.string(), name, FallbackFileName(row++), nullptr);
+            for (const FoundFile& file : out.session.Results.Files(section)) {
+                auto result = RestoreFile(out.session, disks, file, restore_.string(), file.Name,
+                                          FallbackFileName(row++), nullptr);
                 if (result.Status == RestoreStatus::Restored) ++out.restored;
             }
         // Nothing outside the restore folder, nothing longer than the partition.
@@ -123,7 +123,7 @@ TEST_F(HostileDiskTest, SaneFileAmongCraftedRecords) {
     // A resident value that runs past the record.
     auto spill = RecordBuilder(50, 0).FileName(5, u"spill.txt").ResidentData({1, 2, 3}).End().OnDisk();
     AttributeSpots spots;
-    ASSERT_TRUE(WalkAttributes(spill.data(), spots, [] { return true; }));
+    ASSERT_TRUE(WalkAttributes(spill.data(), 1024, spots, [] { return true; }));
     spill[spots.Data + 0x10] = 0xFF, spill[spots.Data + 0x11] = 0x7F;
     disk.Put(50, spill);
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "ntfs/mft_file.h"
+#include "ntfs/file_data.h"
 #include "ntfs/mft_record.h"
 #include "ntfs/run_list.h"
 #include "support/record_builder.h"
@@ -24,14 +24,26 @@ TEST(ApplyFixups, RestoresSectorEnds) {
     r[4] = 0x30, r[5] = 0;
     r[6] = 3, r[7] = 0;
     r[0x30] = 0x0B, r[0x31] = 0x0A, r[0x32] = 0x22, r[0x33] = 0x11, r[0x34] = 0x44, r[0x35] = 0x33;
-    ApplyFixups(r.data());
+    ApplyFixups(r.data(), 1024);
     EXPECT_EQ(r[510], 0x22);
     EXPECT_EQ(r[511], 0x11);
     EXPECT_EQ(r[1022], 0x44);
     EXPECT_EQ(r[1023], 0x33);
     auto once = r;
-    ApplyFixups(r.data());
+    ApplyFixups(r.data(), 1024);
     EXPECT_EQ(r, once);
+}
+
+TEST(ApplyFixups, FourKibibyteRecordsHaveEightBlocks) {
+    std::vector<unsigned char> r(4096, 0xEE);
+    r[4] = 0x30, r[5] = 0;
+    r[6] = 9, r[7] = 0;  // the check value and eight saved pairs
+    for (int i = 1; i <= 8; ++i) r[0x30 + 2 * i] = static_cast<unsigned char>(i), r[0x31 + 2 * i] = 0x80;
+    ApplyFixups(r.data(), 4096);
+    for (int i = 1; i <= 8; ++i) {
+        EXPECT_EQ(r[512 * i - 2], i) << i;
+        EXPECT_EQ(r[512 * i - 1], 0x80) << i;
+    }
 }
 
 TEST(ApplyFixups, BadArraysChangeNothingOutsideTheRecord) {
@@ -42,7 +54,7 @@ TEST(ApplyFixups, BadArraysChangeNothingOutsideTheRecord) {
         std::vector<unsigned char> image(3072, 0xEE);
         unsigned char* r = image.data() + 1024;
         r[4] = c.offset & 0xFF, r[5] = c.offset >> 8, r[6] = c.count & 0xFF, r[7] = c.count >> 8;
-        ApplyFixups(r);
+        ApplyFixups(r, 1024);
         for (size_t i = 0; i < 1024; ++i) ASSERT_EQ(image[i], 0xEE) << c.offset << "/" << c.count;
         for (size_t i = 2048; i < 3072; ++i) ASSERT_EQ(image[i], 0xEE) << c.offset << "/" << c.count;
     }
@@ -57,10 +69,10 @@ TEST(WalkAttributes, FindsTheLastOfEachKind) {
                    .End(0x82, 0x79)
                    .OnDisk();
     AttributeSpots spots;
-    ASSERT_TRUE(WalkAttributes(rec.data(), spots, Always));
+    ASSERT_TRUE(WalkAttributes(rec.data(), 1024, spots, Always));
     EXPECT_EQ(spots.StandardInformation, 0x38u);
     ASSERT_NE(spots.FileName, 0u);
-    EXPECT_EQ(*FileNameAt(rec.data(), spots.FileName), "a long name.txt");
+    EXPECT_EQ(*FileNameAt(rec.data(), 1024, spots.FileName), "a long name.txt");
     EXPECT_NE(spots.Data, 0u);
     EXPECT_FALSE(spots.IsFolder());
 }
@@ -70,28 +82,28 @@ TEST(WalkAttributes, EndMarkerEndsTheWalkWhateverFollowsIt) {
     for (unsigned char after : {0x00, 0x82}) {
         auto rec = RecordBuilder().StandardInformation(1).FileName(5, u"x").End(after, after).OnDisk();
         AttributeSpots spots;
-        EXPECT_TRUE(WalkAttributes(rec.data(), spots, Always)) << int(after);
+        EXPECT_TRUE(WalkAttributes(rec.data(), 1024, spots, Always)) << int(after);
     }
 }
 
 TEST(WalkAttributes, AbandonedCases) {
     AttributeSpots spots;
     auto zeroLength = RecordBuilder().Attribute(0x10, 0).OnDisk();
-    EXPECT_FALSE(WalkAttributes(zeroLength.data(), spots, Always));
+    EXPECT_FALSE(WalkAttributes(zeroLength.data(), 1024, spots, Always));
     auto outside = RecordBuilder().StandardInformation(1).OnDisk();
     outside[0x14] = 0x00, outside[0x15] = 0x04;  // first attribute at 1024
-    EXPECT_FALSE(WalkAttributes(outside.data(), spots, Always));
+    EXPECT_FALSE(WalkAttributes(outside.data(), 1024, spots, Always));
     auto runsOff = RecordBuilder().StandardInformation(1).End().OnDisk();
     runsOff[0x38 + 4] = 0xF0, runsOff[0x38 + 5] = 0x03;  // the next header would begin past the record
-    EXPECT_FALSE(WalkAttributes(runsOff.data(), spots, Always));
+    EXPECT_FALSE(WalkAttributes(runsOff.data(), 1024, spots, Always));
     auto fine = RecordBuilder().StandardInformation(1).End().OnDisk();
-    EXPECT_FALSE(WalkAttributes(fine.data(), spots, [] { return false; }));  // stopped
+    EXPECT_FALSE(WalkAttributes(fine.data(), 1024, spots, [] { return false; }));  // stopped
 }
 
 TEST(WalkAttributes, FolderRecordsAreSeen) {
     auto rec = RecordBuilder().StandardInformation(1).FileName(5, u"Docs").IndexRoot().Attribute(0xB0, 0x28).OnDisk();
     AttributeSpots spots;
-    ASSERT_TRUE(WalkAttributes(rec.data(), spots, Always));
+    ASSERT_TRUE(WalkAttributes(rec.data(), 1024, spots, Always));
     EXPECT_TRUE(spots.IsFolder());
 }
 
@@ -102,14 +114,14 @@ TEST(FieldReaders, NamesParentsTimes) {
                    .End()
                    .OnDisk();
     AttributeSpots spots;
-    ASSERT_TRUE(WalkAttributes(rec.data(), spots, Always));
-    ApplyFixups(rec.data());
+    ASSERT_TRUE(WalkAttributes(rec.data(), 1024, spots, Always));
+    ApplyFixups(rec.data(), 1024);
     EXPECT_EQ(RecordNumber(rec.data()), 42u);
-    EXPECT_EQ(*ParentNumberAt(rec.data(), spots.FileName), 0x123456789ABCull);
-    EXPECT_EQ(*CreationTimeAt(rec.data(), spots.StandardInformation), 0x01D5000011112222);
-    EXPECT_EQ(*FileNameCreationTimeAt(rec.data(), spots.FileName), 777);
+    EXPECT_EQ(*ParentNumberAt(rec.data(), 1024, spots.FileName), 0x123456789ABCull);
+    EXPECT_EQ(StandardTimesAt(rec.data(), 1024, spots.StandardInformation)->Created, 0x01D5000011112222);
+    EXPECT_EQ(FileNameTimesAt(rec.data(), 1024, spots.FileName)->Created, 777);
 #ifndef _WIN32
-    EXPECT_EQ(*FileNameAt(rec.data(), spots.FileName), "r\u00e9sum\u00e9 \U0001F600 \uFFFDx.doc");
+    EXPECT_EQ(*FileNameAt(rec.data(), 1024, spots.FileName), "r\u00e9sum\u00e9 \U0001F600 \uFFFDx.doc");
 #endif
 }
 
@@ -117,15 +129,23 @@ TEST(FieldReaders, NameRunningPastTheRecordIsMissing) {
     auto rec = RecordBuilder().Attribute(0x10, 0x300).FileName(5, u"abcdefgh").OnDisk();
     uint32_t f = 0x38 + 0x300;
     rec[f + 0x58] = 255;  // 510 bytes of name from f + 0x5A run past 1024
-    EXPECT_FALSE(FileNameAt(rec.data(), f));
-    EXPECT_FALSE(FileNameAt(rec.data(), 1000));
-    EXPECT_FALSE(DataSizeAt(rec.data(), 1016));
+    EXPECT_FALSE(FileNameAt(rec.data(), 1024, f));
+    EXPECT_FALSE(FileNameAt(rec.data(), 1024, 1000));
+    EXPECT_FALSE(DataSizeAt(rec.data(), 1024, 1016));
+}
+
+// Runs written as "LCN=length" and "sparse=length", for compact tables.
+std::vector<std::string> Lines(const RunList& runs) {
+    std::vector<std::string> out;
+    for (const DataRun& r : runs)
+        out.push_back((r.Sparse ? std::string("sparse") : std::to_string(r.Lcn)) + "=" + std::to_string(r.Length));
+    return out;
 }
 
 std::vector<std::string> Runs(std::vector<unsigned char> list) {
     std::vector<unsigned char> record(1024, 0);
     std::copy(list.begin(), list.end(), record.begin() + 0x100);
-    return DecodeRunList(record.data(), 0x100, 1024, [] {});
+    return Lines(DecodeRunList(record.data(), 0x100, 1024, [] {}));
 }
 
 TEST(RunList, Decoding) {
@@ -143,7 +163,11 @@ TEST(RunList, Decoding) {
         {"sparse run in the middle", {0x11, 0x04, 0x20, 0x01, 0x08, 0x11, 0x02, 0x10, 0x00},
          {"32=4", "sparse=8", "48=2"}},
         {"length field of 0 bytes ends", {0x11, 0x04, 0x20, 0x10, 0x05, 0x11, 0x01, 0x01, 0x00}, {"32=4"}},
-        {"length beyond 32 bits counts 0", {0x15, 0x01, 0x00, 0x00, 0x00, 0x01, 0x05, 0x00}, {"5=0"}},
+        {"length beyond 32 bits", {0x15, 0x01, 0x00, 0x00, 0x00, 0x01, 0x05, 0x00}, {"5=4294967297"}},
+        {"length beyond 64 bits counts 0", {0x19, 1, 0, 0, 0, 0, 0, 0, 0, 1, 0x05, 0x00}, {"5=0"}},
+        {"cluster beyond 32 bits", {0x51, 0x01, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00}, {"4294967296=1"}},
+        {"eight-byte negative offset", {0x81, 0x01, 0x10, 0, 0, 0, 0, 0, 0, 0, 0x81, 0x01, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00},
+         {"16=1", "15=1"}},
         {"empty list", {0x00}, {}},
     };
     for (const auto& c : cases) EXPECT_EQ(Runs(c.bytes), c.lines) << c.what;
@@ -155,25 +179,16 @@ TEST(RunList, ListThatNeverEndsStopsAtTheRecordEnd) {
     EXPECT_EQ(lines.size(), (1024 - 0x40) / 3);
 }
 
-TEST(RunList, LinesReadBack) {
-    EXPECT_EQ(ParseRunLine("786432=16")->Lcn, 786432);
-    EXPECT_EQ(ParseRunLine("-5=2")->Lcn, -5);
-    EXPECT_TRUE(ParseRunLine("sparse=9")->Sparse);
-    EXPECT_EQ(ParseRunLine("sparse=9")->Length, 9);
-    for (const char* bad : {"", "=", "12", "x=1", "1=y", "1=2=3"}) EXPECT_FALSE(ParseRunLine(bad)) << bad;
-}
-
 TEST(DecodeFileData, ResidentData) {
     std::vector<unsigned char> value(37);
     for (size_t i = 0; i < value.size(); ++i) value[i] = static_cast<unsigned char>(i * 7);
     auto image = ImageOf({RecordBuilder().FileName(5, u"a").ResidentData(value).End().OnDisk()});
-    TMFTFile file;
-    ASSERT_TRUE(DecodeFileData(image, 0, file, nullptr));
+    FileData file;
+    ASSERT_TRUE(DecodeFileData(image, 0, 1024, file, nullptr));
     EXPECT_TRUE(file.Resident);
     EXPECT_EQ(file.Size, 37);
-    EXPECT_EQ(file.ResidentLength, 37);
     EXPECT_EQ(file.ResidentData, value);
-    EXPECT_TRUE(file.RunList.empty());
+    EXPECT_TRUE(file.Runs.empty());
 }
 
 TEST(DecodeFileData, NonResidentDataAndTheLastDataAttribute) {
@@ -183,35 +198,35 @@ TEST(DecodeFileData, NonResidentDataAndTheLastDataAttribute) {
                               .NonResidentData(5000, {0x11, 0x02, 0x40, 0x00})
                               .End()
                               .OnDisk()});
-    TMFTFile file;
+    FileData file;
     int pumps = 0;
-    ASSERT_TRUE(DecodeFileData(image, 0, file, [&] { ++pumps; }));
+    ASSERT_TRUE(DecodeFileData(image, 0, 1024, file, [&] { ++pumps; }));
     EXPECT_FALSE(file.Resident);
     EXPECT_EQ(file.Size, 5000);
-    EXPECT_EQ(file.RunList, (std::vector<std::string>{"64=2"}));
+    EXPECT_EQ(Lines(file.Runs), (std::vector<std::string>{"64=2"}));
     EXPECT_GT(pumps, 3);
 }
 
 TEST(DecodeFileData, NoDataOrBadPlaces) {
-    TMFTFile file;
+    FileData file;
     file.Size = 99;
     auto image = ImageOf({RecordBuilder().FileName(5, u"a").End().OnDisk()});
-    ASSERT_TRUE(DecodeFileData(image, 0, file, nullptr));
+    ASSERT_TRUE(DecodeFileData(image, 0, 1024, file, nullptr));
     EXPECT_EQ(file.Size, 0);
-    EXPECT_TRUE(file.RunList.empty());
-    EXPECT_FALSE(DecodeFileData(image, 1024, file, nullptr));  // the spare bytes are no record
-    EXPECT_FALSE(DecodeFileData(image, -1024, file, nullptr));
-    EXPECT_FALSE(DecodeFileData(image, 100, file, nullptr));
+    EXPECT_TRUE(file.Runs.empty());
+    EXPECT_FALSE(DecodeFileData(image, 1024, 1024, file, nullptr));  // the spare bytes are no record
+    EXPECT_FALSE(DecodeFileData(image, ~uint64_t{1023}, 1024, file, nullptr));
+    EXPECT_FALSE(DecodeFileData(image, 100, 1024, file, nullptr));
 }
 
 TEST(DecodeFileData, ResidentValuePastTheRecordIsNoData) {
     auto rec = RecordBuilder().FileName(5, u"a").ResidentData({1, 2, 3, 4}).End().OnDisk();
     AttributeSpots spots;
-    ASSERT_TRUE(WalkAttributes(rec.data(), spots, Always));
+    ASSERT_TRUE(WalkAttributes(rec.data(), 1024, spots, Always));
     rec[spots.Data + 0x10] = 0xFF, rec[spots.Data + 0x11] = 0xFF;  // 65535 bytes
     auto image = ImageOf({rec});
-    TMFTFile file;
-    ASSERT_TRUE(DecodeFileData(image, 0, file, nullptr));
+    FileData file;
+    ASSERT_TRUE(DecodeFileData(image, 0, 1024, file, nullptr));
     EXPECT_EQ(file.Size, 0);
 }
 

@@ -47,9 +47,7 @@ protected:
         int n = 0;
         for (const auto& d : drives) map.Assign(n++, d);
         SectorAccess disks(std::move(map));
-        platform::IniDocument doc;
-        ListPartitions(disks, doc);
-        return ReadPartitionEntries(doc);
+        return FindPartitions(disks);
     }
     test::TempDir dir_;
 };
@@ -57,12 +55,11 @@ protected:
 TEST_F(DiscoveryTest, NtfsEntryInTheMasterBootRecord) {
     auto list = List({Drive("a", {{0, Table({{0x07, 63, 156296385}})}})});
     ASSERT_EQ(list.size(), 1u);
-    EXPECT_EQ(list[0].section, "1");
     EXPECT_EQ(list[0].Drive, 0);
     EXPECT_EQ(list[0].Type, "NTFS");
-    EXPECT_EQ(list[0].Size, 74);
-    EXPECT_EQ(list[0].StartSector, 63);
-    EXPECT_EQ(list[0].SectorCount, 156296384);
+    EXPECT_EQ(list[0].SizeGiB, 74u);
+    EXPECT_EQ(list[0].StartSector, 63u);
+    EXPECT_EQ(list[0].SectorCount, 156296384u);
 }
 
 TEST_F(DiscoveryTest, TableRules) {
@@ -74,7 +71,9 @@ TEST_F(DiscoveryTest, TableRules) {
         {"first entry empty ends the table", Table({{0x00, 0, 0}, {0x07, 63, 20 * kGiB}}), {}},
         {"exactly 5 GiB is listed", Table({{0x07, 63, 10485760}}), {"NTFS"}},
         {"just under 5 GiB is not", Table({{0x07, 63, 10485759}}), {}},
-        {"negative count ends the table", Table({{0x07, 63, 0x80000000u}, {0x07, 64, 20 * kGiB}}), {}},
+        {"counts of 2^31 sectors and more are sizes, not negative numbers",
+         Table({{0x07, 63, 0x80000000u}, {0x83, 0x80000100u, 20 * kGiB}}), {"NTFS", "Linux"}},
+        {"count 0 ends the table", Table({{0x07, 63, 0}, {0x07, 64, 20 * kGiB}}), {}},
         {"protective 0xEE lists nothing", Table({{0xEE, 1, 0xFFFFFFFFu}}), {}},
         {"0x85 is listed, not followed", Table({{0x85, 2048, 20 * kGiB}}), {"Linux extended"}},
         {"unknown type passed over, table goes on", Table({{0x42, 63, 20 * kGiB}, {0x83, 100, 6 * kGiB}}), {"Linux"}},
@@ -92,7 +91,7 @@ TEST_F(DiscoveryTest, TableRules) {
 TEST_F(DiscoveryTest, SecondPrimaryKeepsItsStart) {
     auto list = List({Drive("a", {{0, Table({{0x07, 63, 20 * kGiB}, {0x0B, 41945715, 6 * kGiB}})}})});
     ASSERT_EQ(list.size(), 2u);
-    EXPECT_EQ(list[1].StartSector, 41945715);
+    EXPECT_EQ(list[1].StartSector, 41945715u);
     EXPECT_EQ(list[1].Type, "FAT32");
 }
 
@@ -103,9 +102,9 @@ TEST_F(DiscoveryTest, ExtendedChainWithTwoLogicalPartitions) {
                                   {E + L2, Table({{0x83, 63, 7 * kGiB}, {0x05, L3, 8 * kGiB}})},
                                   {E + L3, Table({{0x0C, 63, 9 * kGiB}})}})});
     ASSERT_EQ(list.size(), 3u);
-    EXPECT_EQ(list[0].StartSector, static_cast<int32_t>(E + 63));
-    EXPECT_EQ(list[1].StartSector, static_cast<int32_t>(E + L2 + 63));
-    EXPECT_EQ(list[2].StartSector, static_cast<int32_t>(E + L3 + 63));  // the third table was read at E + L3
+    EXPECT_EQ(list[0].StartSector, E + 63u);
+    EXPECT_EQ(list[1].StartSector, E + L2 + 63u);
+    EXPECT_EQ(list[2].StartSector, E + L3 + 63u);  // the third table was read at E + L3
     EXPECT_EQ(list[2].Type, "FAT32 (LBA)");
 }
 
@@ -151,12 +150,30 @@ TEST_F(DiscoveryTest, TwoDrivesNumberOn) {
     map.Assign(2, dir_.File("absent.img"));
     SectorAccess disks(std::move(map));
     platform::IniDocument doc;
-    EXPECT_EQ(ListPartitions(disks, doc), 3);
+    WriteDriveList(FindPartitions(disks), doc);
     EXPECT_EQ(doc.SectionNames(), (std::vector<std::string>{"1", "2", "3"}));
-    Selection s = SelectPartition(doc, 3);
-    EXPECT_EQ(s.SelectedDrive, "1");
-    EXPECT_EQ(s.PartitionStartSector, 2048);
-    EXPECT_EQ(s.PartitionClusterCount, (7 * kGiB - 1) / 8);
+    EXPECT_EQ(doc.ReadString("3", "Size", ""), "7");
+    EXPECT_EQ(doc.ReadString("3", "SectorCount", ""), std::to_string(7 * kGiB - 1));
+    SelectedPartition s = ReadPartitionEntry(doc, "3").Selection();
+    EXPECT_EQ(s.Drive, "1");
+    EXPECT_EQ(s.Geometry.FirstSector, 2048u);
+    EXPECT_EQ(s.Geometry.ClusterCount(), (7 * kGiB - 1) / 8);
+}
+
+TEST(DriveListFile, SectorNumbersPastThirtyTwoBitsReadBack) {
+    PartitionEntry big;
+    big.Drive = 2;
+    big.Type = "NTFS";
+    big.SizeGiB = 3000;
+    big.StartSector = (uint64_t{1} << 32) + 2048;
+    big.SectorCount = uint64_t{3000} << 21;
+    platform::IniDocument doc;
+    WriteDriveList({big}, doc);
+    PartitionEntry back = ReadPartitionEntry(doc, "1");
+    EXPECT_EQ(back.StartSector, big.StartSector);
+    EXPECT_EQ(back.SectorCount, big.SectorCount);
+    EXPECT_EQ(back.SizeGiB, 3000u);
+    EXPECT_EQ(back.Selection().Drive, "2");
 }
 
 TEST(DriveListFile, WrittenFileReadsBackAndOldOneIsReplaced) {
@@ -171,15 +188,16 @@ TEST(DriveListFile, WrittenFileReadsBackAndOldOneIsReplaced) {
     auto back = ReadPartitionEntries(platform::IniDocument::Load(path));
     ASSERT_EQ(back.size(), 1u);
     EXPECT_EQ(back[0].Type, "NTFS");
-    EXPECT_EQ(back[0].Size, 0);  // defaults for missing keys
+    EXPECT_EQ(back[0].SizeGiB, 0u);  // defaults for missing keys
 }
 
 TEST(DriveListFile, SelectingAMissingSectionGivesDefaults) {
     platform::IniDocument doc;
-    Selection s = SelectPartition(doc, 4);
-    EXPECT_EQ(s.SelectedDrive, "0");
-    EXPECT_EQ(s.PartitionStartSector, 0);
-    EXPECT_EQ(s.PartitionClusterCount, 0);
+    doc.WriteString("4", "StartSector", "-5");
+    SelectedPartition s = ReadPartitionEntry(doc, "4").Selection();
+    EXPECT_EQ(s.Drive, "0");
+    EXPECT_EQ(s.Geometry.FirstSector, 0u);  // a negative number is no sector
+    EXPECT_EQ(s.Geometry.ClusterCount(), 0u);
     EXPECT_EQ(ReadPartitionEntry(doc, "4").Type, "Unknown");
 }
 

@@ -5,46 +5,56 @@
 namespace vantrel {
 namespace {
 
+FoundFile File(const char* name, uint64_t position, int64_t size = 1) { return FoundFile{name, position, size, {}}; }
+
+std::vector<std::string> Names(const std::vector<FoundFile>& files) {
+    std::vector<std::string> out;
+    for (const auto& f : files) out.push_back(f.Name);
+    return out;
+}
+
 TEST(ScanResults, CaseInsensitiveAndInStoredOrder) {
     ScanResults r;
-    r.Write("0\\Docs\\", "b.txt", "1024#d#t#5");
-    r.Write("0\\Docs\\", "a.txt", "2048#d#t#6");
-    r.Write("0\\DOCS\\", "B.TXT", "3072#d#t#7");  // same section, same key
-    r.Write("1\\Folder 1234\\", "x", "0#d#t#1");
+    EXPECT_TRUE(r.Add("0\\Docs\\", File("b.txt", 1024, 5)));
+    EXPECT_TRUE(r.Add("0\\Docs\\", File("a.txt", 2048, 6)));
+    EXPECT_FALSE(r.Add("0\\DOCS\\", File("B.TXT", 3072, 7)));  // same section, same name: the first stays
+    EXPECT_TRUE(r.Add("1\\Folder 1234\\", File("x", 0)));
     EXPECT_TRUE(r.SectionExists("0\\docs\\"));
-    EXPECT_TRUE(r.ValueExists("0\\Docs\\", "A.txt"));
-    EXPECT_FALSE(r.ValueExists("0\\Docs\\", "c.txt"));
-    EXPECT_EQ(r.ReadSection("0\\Docs\\"), (std::vector<std::string>{"b.txt", "a.txt"}));
-    EXPECT_EQ(r.Read("0\\Docs\\", "b.txt"), "3072#d#t#7");
-    EXPECT_EQ(r.Read("0\\Nope\\", "b.txt", "dflt"), "dflt");
+    EXPECT_TRUE(r.Contains("0\\Docs\\", "A.txt"));
+    EXPECT_FALSE(r.Contains("0\\Docs\\", "c.txt"));
+    EXPECT_EQ(Names(r.Files("0\\Docs\\")), (std::vector<std::string>{"b.txt", "a.txt"}));
+    ASSERT_NE(r.Find("0\\Docs\\", "B.txt"), nullptr);
+    EXPECT_EQ(r.Find("0\\Docs\\", "B.txt")->RecordPosition, 1024u);
+    EXPECT_EQ(r.Find("0\\Docs\\", "b.txt")->Size, 5);
+    EXPECT_EQ(r.Find("0\\Nope\\", "b.txt"), nullptr);
+    EXPECT_TRUE(r.Files("0\\Nope\\").empty());
     EXPECT_EQ(r.SectionNames(), (std::vector<std::string>{"0\\Docs\\", "1\\Folder 1234\\"}));
-    EXPECT_EQ(r.EntryCount(), 3u);
+    EXPECT_EQ(r.FileCount(), 3u);
     r.Clear();
-    EXPECT_TRUE(r.ReadSection("0\\Docs\\").empty());
+    EXPECT_TRUE(r.Files("0\\Docs\\").empty());
     EXPECT_FALSE(r.SectionExists("0\\Docs\\"));
+    EXPECT_EQ(r.FileCount(), 0u);
+}
+
+TEST(ScanResults, KeepsPositionsAndTimesBeyondThirtyTwoBits) {
+    ScanResults r;
+    FoundFile big = File("video.mkv", uint64_t{5} << 32, int64_t{3} << 40);
+    big.Times = NtfsTimes{132000000000000000, 132000000010000000, 132000000020000000, 132000000030000000};
+    r.Add("0\\", big);
+    const FoundFile* back = r.Find("0\\", "video.mkv");
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->RecordPosition, uint64_t{5} << 32);
+    EXPECT_EQ(back->Size, int64_t{3} << 40);
+    EXPECT_EQ(back->Times.Accessed, 132000000030000000);
 }
 
 #ifndef _WIN32
 TEST(ScanResults, LettersOutsideAsciiFoldToo) {
     ScanResults r;
-    r.Write("0\\Ärger\\", "Ünïcödé.txt", "0#d#t#1");
-    EXPECT_TRUE(r.ValueExists("0\\äRGER\\", "üNÏCÖDÉ.TXT"));
+    r.Add("0\\Ärger\\", File("Ünïcödé.txt", 0));
+    EXPECT_TRUE(r.Contains("0\\äRGER\\", "üNÏCÖDÉ.TXT"));
 }
 #endif
-
-TEST(ResultValues, FormatAndParse) {
-    EXPECT_EQ(FormatResultValue(2048, "21.03.2009", "14:07:55", 15360), "2048#21.03.2009#14:07:55#15360");
-    auto v = ParseResultValue("2048#21.03.2009#14:07:55#15360");
-    ASSERT_TRUE(v);
-    EXPECT_EQ(v->Position, 2048);
-    EXPECT_EQ(v->Date, "21.03.2009");
-    EXPECT_EQ(v->Time, "14:07:55");
-    EXPECT_EQ(v->Size, "15360");
-    EXPECT_FALSE(ParseResultValue(""));
-    EXPECT_EQ(RecordPositionOf("0#d#t#1"), 0);
-    for (const char* bad : {"", "2048", "x#d#t#1", "99999999999#d#t#1", "#d#t#1"})
-        EXPECT_FALSE(RecordPositionOf(bad)) << bad;
-}
 
 }  // namespace
 }  // namespace vantrel

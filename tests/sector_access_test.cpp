@@ -3,32 +3,28 @@
 #include <cstring>
 #include <vector>
 
+#include "disk/partition_reader.h"
 #include "disk/sector_access.h"
 #include "support/temp_dir.h"
 
 namespace vantrel {
 namespace {
 
-TEST(SectorByteOffset, SplitsAtTwoToTheTwentyThird) {
-    struct Case {
-        uint32_t sector;
-        uint64_t offset;
-    } cases[] = {
-        {0, 0},
-        {8388607u, 4294966784ull},
-        {8388608u, 4294967296ull},
-        {4294967295u, 2199023255040ull},
-        {static_cast<uint32_t>(int32_t{-1}), 2199023255040ull},
-    };
-    for (const auto& c : cases) EXPECT_EQ(SectorByteOffset(c.sector), c.offset) << c.sector;
-}
+TEST(PartitionGeometry, ConvertsClustersToDriveSectors) {
+    PartitionGeometry g{63, 16000, 512, 4096, 1024};
+    EXPECT_EQ(g.ClusterSector(0), 63u);
+    EXPECT_EQ(g.ClusterSector(1), 71u);
+    EXPECT_EQ(g.ClusterSector(786432), 6291519u);
+    EXPECT_EQ(g.ClusterCount(), 2000u);
+    EXPECT_EQ(g.ByteSize(), 16000u * 512);
+    EXPECT_EQ(g.DriveByteOffset(), 63u * 512);
+    EXPECT_FALSE(g.ClusterSector(-1));
+    EXPECT_FALSE(g.ClusterSector(INT64_MAX));
 
-TEST(ClusterToSector, AddsSignExtendedStart) {
-    EXPECT_EQ(ClusterToSector(0, 63), 63);
-    EXPECT_EQ(ClusterToSector(1, 63), 71);
-    EXPECT_EQ(ClusterToSector(786432, 63), 6291519);
-    EXPECT_EQ(ClusterToSector(10, -100), -20);
-    EXPECT_EQ(ClusterToSector(0, INT32_MIN), int64_t{INT32_MIN});
+    PartitionGeometry big{uint64_t{1} << 33, uint64_t{1} << 32, 4096, 65536, 4096};
+    EXPECT_EQ(big.SectorsPerCluster(), 16u);
+    EXPECT_EQ(big.ClusterSector(3), (uint64_t{1} << 33) + 48);
+    EXPECT_EQ(big.ClusterCount(), uint64_t{1} << 28);
 }
 
 class SectorAccessTest : public ::testing::Test {
@@ -91,6 +87,28 @@ TEST_F(SectorAccessTest, WriteLandsAtTheSectorAndIsReadBack) {
     ASSERT_TRUE(disks.ReadSectors("0", 2, back.data(), 512));
     EXPECT_EQ(back, sector);
     EXPECT_FALSE(disks.WriteSectors("1", 0, sector.data(), 512));
+}
+
+TEST_F(SectorAccessTest, ReachesSectorsPastTwoTebibytes) {
+    // Sector 2^32 + 5 lies beyond what 32-bit sector numbers reach.
+    const uint64_t sector = (uint64_t{1} << 32) + 5;
+    test::SparseImage big(dir_.File("big.img"), (sector + 2) * 512);
+    unsigned char mark[4] = {9, 8, 7, 6};
+    big.Write(sector * 512, mark, 4);
+    platform::DriveMap map;
+    map.Assign(0, big.Path());
+    SectorAccess disks(std::move(map));
+    std::vector<unsigned char> buffer(512);
+    ASSERT_TRUE(disks.ReadSectors("0", sector, buffer.data(), 512));
+    EXPECT_EQ(0, std::memcmp(buffer.data(), mark, 4));
+
+    // The same sector through a partition that starts past 2 TiB.
+    SelectedPartition partition{"0", PartitionGeometry{sector - 21, 64, 512, 4096, 1024}};
+    PartitionReader reader(disks, partition);
+    std::vector<unsigned char> cluster(4096);
+    ASSERT_TRUE(reader.ReadClusters(2, 1, cluster.data()));
+    EXPECT_EQ(0, std::memcmp(cluster.data() + 5 * 512, mark, 4));
+    EXPECT_FALSE(reader.ReadClusters(-1, 1, cluster.data()));
 }
 
 TEST(SectorAccessMemory, InMemoryDiskServesReads) {

@@ -2,8 +2,8 @@
 
 #include <cstdlib>
 
-#include "app/language_file.h"
-#include "app/settings.h"
+#include "frontend/language_file.h"
+#include "settings/settings.h"
 #include "platform/ini_file.h"
 #include "support/temp_dir.h"
 

@@ -8,7 +8,7 @@
 #include "disk/drive_list.h"
 #include "disk/partition_discovery.h"
 #include "ntfs/deleted_file_scan.h"
-#include "results/file_restore.h"
+#include "restore/file_restore.h"
 #include "support/recording_front_end.h"
 #include "support/sample_volume.h"
 #include "support/scripted_prompt.h"
@@ -42,11 +42,12 @@ std::string ExpectedKey(const std::string& path) {
     return name;
 }
 
-// The record numbers that the scan read into MFTImage.
+// The record numbers that the scan read into its MFT image.
 std::set<uint64_t> RecordsInImage(const ScanSession& session) {
     std::set<uint64_t> out;
-    for (size_t p = 0; p + 2 * kRecordSize <= session.MFTImage.size(); p += kRecordSize)
-        if (HasRecordSignature(session.MFTImage.data() + p)) out.insert(RecordNumber(session.MFTImage.data() + p));
+    const size_t recordSize = session.ScannedPartition.Geometry.BytesPerRecord;
+    for (size_t p = 0; p + 2 * recordSize <= session.Image.size(); p += recordSize)
+        if (HasRecordSignature(session.Image.data() + p)) out.insert(RecordNumber(session.Image.data() + p));
     return out;
 }
 
@@ -58,8 +59,9 @@ protected:
         platform::DriveMap map;
         map.Assign(0, image_);
         disks_ = std::make_unique<SectorAccess>(std::move(map));
-        ListPartitions(*disks_, driveList_);
-        selection_ = SelectPartition(driveList_, 1);
+        partitions_ = FindPartitions(*disks_);
+        ASSERT_FALSE(partitions_.empty());
+        selection_ = partitions_[0].Selection();
     }
 
     ScanOutcome Scan(ScanSession& session, bool showAll, const std::string& mask = "*.*",
@@ -75,19 +77,18 @@ protected:
     std::string image_;
     std::vector<test::ManifestEntry> manifest_;
     std::unique_ptr<SectorAccess> disks_;
-    platform::IniDocument driveList_;
-    Selection selection_;
+    std::vector<PartitionEntry> partitions_;
+    SelectedPartition selection_;
     ScanFlags flags_;
     test::ScriptedPrompt prompt_;
     MemoryFolderTree tree_;
 };
 
 TEST_F(VolumeTest, PartitionIsListed) {
-    auto entries = ReadPartitionEntries(driveList_);
-    ASSERT_EQ(entries.size(), 1u);
-    EXPECT_EQ(entries[0].Type, "NTFS");
-    EXPECT_EQ(entries[0].StartSector, test::kSampleStartSector);
-    EXPECT_GE(entries[0].Size, 5);
+    ASSERT_EQ(partitions_.size(), 1u);
+    EXPECT_EQ(partitions_[0].Type, "NTFS");
+    EXPECT_EQ(partitions_[0].StartSector, static_cast<uint64_t>(test::kSampleStartSector));
+    EXPECT_GE(partitions_[0].SizeGiB, 5u);
 }
 
 TEST_F(VolumeTest, DeletedFilesAreListedWhereTheyLived) {
@@ -114,18 +115,17 @@ TEST_F(VolumeTest, DeletedFilesAreListedWhereTheyLived) {
         std::string folded = section + platform::FoldCase(key);
         if (firstOfKey.count(folded)) continue;  // another letter case of a name met first
         firstOfKey[folded] = e.record;
-        std::string value = session.Results.Read(section, key);
-        ASSERT_FALSE(value.empty()) << e.path << " expected in " << section;
-        auto parsed = ParseResultValue(value);
-        EXPECT_EQ(parsed->Size, std::to_string(e.size)) << e.path;
-        EXPECT_FALSE(parsed->Date.empty());
+        const FoundFile* file = session.Results.Find(section, key);
+        ASSERT_NE(file, nullptr) << e.path << " expected in " << section;
+        EXPECT_EQ(file->Size, static_cast<int64_t>(e.size)) << e.path;
+        EXPECT_GT(file->Times.Created, 0);
     }
     EXPECT_GT(deletedFiles, 300u);
     EXPECT_LE(missing, 8u);
     // Nothing but deleted files is listed, and no file twice.
-    EXPECT_EQ(session.Results.EntryCount(), firstOfKey.size());
+    EXPECT_EQ(session.Results.FileCount(), firstOfKey.size());
     // Every record without the in-use flag counts, free records formatted in advance included.
-    EXPECT_GE(outcome.FoundCount, static_cast<int32_t>(sleuthKit.size()));
+    EXPECT_GE(outcome.FoundCount, static_cast<int64_t>(sleuthKit.size()));
 }
 
 TEST_F(VolumeTest, RestoredContentIsTheOriginal) {
@@ -136,12 +136,10 @@ TEST_F(VolumeTest, RestoredContentIsTheOriginal) {
     for (const auto& e : manifest_) {
         if (!e.deleted || e.kind == "dir") continue;
         std::string section = ExpectedSection(e.path), key = ExpectedKey(e.path);
-        std::string value = session.Results.Read(section, key);
-        if (value.empty()) continue;  // the other letter case of a name
-        if (RecordPositionOf(value) &&
-            RecordNumber(session.MFTImage.data() + *RecordPositionOf(value)) != e.record)
-            continue;
-        auto result = RestoreFile(session, *disks_, value, out.Path().string(), key, "File0", nullptr);
+        const FoundFile* file = session.Results.Find(section, key);
+        if (!file || RecordNumber(session.Image.data() + file->RecordPosition) != e.record)
+            continue;  // the other letter case of a name
+        auto result = RestoreFile(session, *disks_, *file, out.Path().string(), key, "File0", nullptr);
         ASSERT_EQ(result.Status, RestoreStatus::Restored) << e.path;
         EXPECT_EQ(result.UnreadableRuns, 0);
         auto bytes = test::ReadWholeFile(result.WrittenPath);
@@ -175,20 +173,20 @@ TEST_F(VolumeTest, AllFilesListsExistingFilesToo) {
             continue;
         }
         ++files;
-        EXPECT_FALSE(session.Results.Read(ExpectedSection(e.path), ExpectedKey(e.path)).empty()) << e.path;
+        EXPECT_TRUE(session.Results.Contains(ExpectedSection(e.path), ExpectedKey(e.path))) << e.path;
     }
     EXPECT_GT(files, 3000u);
     EXPECT_LE(missing, 8u);
-    EXPECT_EQ(session.Results.EntryCount(), keys.size());
+    EXPECT_EQ(session.Results.FileCount(), keys.size());
 }
 
 TEST_F(VolumeTest, MaskSelectsNames) {
     ScanSession session;
     Scan(session, false, " *.DOC ");
-    ASSERT_GT(session.Results.EntryCount(), 10u);
+    ASSERT_GT(session.Results.FileCount(), 10u);
     for (const auto& section : session.Results.SectionNames())
-        for (const auto& name : session.Results.ReadSection(section))
-            EXPECT_EQ(platform::FoldCase(name.substr(name.size() - 4)), ".DOC") << name;
+        for (const FoundFile& file : session.Results.Files(section))
+            EXPECT_EQ(platform::FoldCase(file.Name.substr(file.Name.size() - 4)), ".DOC") << file.Name;
 }
 
 TEST_F(VolumeTest, MalformedMaskEndsTheScanInOrder) {
@@ -209,7 +207,7 @@ TEST_F(VolumeTest, StopInEachStep) {
         ScanOutcome outcome = Scan(session, false, "*.*", &frontEnd);
         EXPECT_TRUE(outcome.Stopped) << step;
         EXPECT_EQ(outcome.FoundCount, 0) << step;
-        EXPECT_EQ(session.Results.EntryCount(), 0u) << step;
+        EXPECT_EQ(session.Results.FileCount(), 0u) << step;
         EXPECT_EQ(prompt_.messages, (std::vector<std::string>{"Found 0 deleted files on this drive!"})) << step;
         EXPECT_EQ(frontEnd.steps.size(), static_cast<size_t>(step)) << step;
     }
@@ -222,8 +220,8 @@ TEST_F(VolumeTest, StopInEachStep) {
     ScanOutcome outcome = Scan(session, false, "*.*", &frontEnd);
     EXPECT_TRUE(outcome.Stopped);
     EXPECT_GT(outcome.FoundCount, 0);
-    EXPECT_GT(session.Results.EntryCount(), 0u);
-    EXPECT_LT(session.Results.EntryCount(), full.Results.EntryCount());
+    EXPECT_GT(session.Results.FileCount(), 0u);
+    EXPECT_LT(session.Results.FileCount(), full.Results.FileCount());
     EXPECT_FALSE(flags_.ScanRunning);
 }
 
@@ -244,12 +242,12 @@ TEST_F(VolumeTest, SkipInEachStep) {
         EXPECT_EQ(outcome.FoundCount == 0, c.nothingFound) << c.step;
         if (c.step == 3) {
             // Without folders every file lands in a "Folder <n>" section.
-            EXPECT_EQ(session.Results.EntryCount(), full.Results.EntryCount());
+            EXPECT_EQ(session.Results.FileCount(), full.Results.FileCount());
             for (const auto& section : session.Results.SectionNames())
                 EXPECT_EQ(section.rfind("0\\Folder ", 0), 0u) << section;
         }
         if (c.step == 4) {
-            EXPECT_LT(session.Results.EntryCount(), full.Results.EntryCount());
+            EXPECT_LT(session.Results.FileCount(), full.Results.FileCount());
         }
     }
 }
@@ -257,12 +255,12 @@ TEST_F(VolumeTest, SkipInEachStep) {
 TEST_F(VolumeTest, SecondScanSkippedInStepTwoListsNothingOfTheFirst) {
     ScanSession session;
     Scan(session, false);
-    ASSERT_GT(session.Results.EntryCount(), 0u);
+    ASSERT_GT(session.Results.FileCount(), 0u);
     RecordingFrontEnd frontEnd(flags_);
     frontEnd.PressAt(2, 1, RecordingFrontEnd::Action::Skip);
     ScanOutcome outcome = Scan(session, false, "*.*", &frontEnd);
     EXPECT_EQ(outcome.FoundCount, 0);
-    EXPECT_EQ(session.Results.EntryCount(), 0u);
+    EXPECT_EQ(session.Results.FileCount(), 0u);
 }
 
 TEST_F(VolumeTest, ProgressRunsThroughTheFourSteps) {

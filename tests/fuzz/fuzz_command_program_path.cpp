@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string>
 
-#include "app/settings.h"
-#include "results/command_program_path.h"
+#include "settings/settings.h"
+#include "settings/command_program_path.h"
 
 using namespace vantrel;
 

@@ -15,8 +15,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     drives.AssignMemory(0, disk);
     drives.AssignMemory(2, disk);
     SectorAccess access(std::move(drives));
+    const std::vector<PartitionEntry> found = FindPartitions(access);
     platform::IniDocument list;
-    int listed = ListPartitions(access, list);
-    if (listed != static_cast<int>(list.SectionNames().size())) __builtin_trap();
+    WriteDriveList(found, list);
+    if (found.size() != list.SectionNames().size()) __builtin_trap();
+    for (const PartitionEntry& e : found)
+        if (e.SizeGiB < kSmallestListedGiB || (e.Drive != 0 && e.Drive != 2)) __builtin_trap();
     return 0;
 }

@@ -3,17 +3,19 @@
 #include <cstdint>
 
 #include "ntfs/deleted_file_scan.h"
-#include "ntfs/unattended_front_end.h"
+#include "frontend/unattended_front_end.h"
+#include "ntfs/file_data.h"
 
 using namespace vantrel;
 
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > (256u << 10)) return 0;
+    const SelectedPartition partition{"0", PartitionGeometry{0, 8000, 512, 4096, 1024}};
+    const uint32_t recordSize = partition.Geometry.BytesPerRecord;
     ScanSession session;
-    size_t records = (size + kRecordSize - 1) / kRecordSize;
-    session.MFTImage.assign((records + 1) * kRecordSize, 0);
-    std::copy(data, data + size, session.MFTImage.begin());
+    size_t records = (size + recordSize - 1) / recordSize;
+    session.Image.assign((records + 1) * recordSize, 0);
+    std::copy(data, data + size, session.Image.begin());
     UnattendedFrontEnd silent;
     MemoryFolderTree tree;
     ScanFlags flags;
@@ -22,13 +24,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ScanOptions options;
     options.ShowAllFiles = size % 2 == 0;
     options.FileMask = size % 3 == 0 ? "*.*" : "*a*";
-    scan.ScanImage(Selection{"0", 0, 1000}, options, session);
+    scan.ScanImage(partition, options, session);
     for (const auto& section : session.Results.SectionNames())
-        for (const auto& name : session.Results.ReadSection(section)) {
-            auto position = RecordPositionOf(session.Results.Read(section, name));
-            if (!position) __builtin_trap();
-            TMFTFile file;
-            DecodeFileData(session.MFTImage, *position, file, nullptr);
+        for (const FoundFile& found : session.Results.Files(section)) {
+            FileData file;
+            if (!DecodeFileData(session.Image, found.RecordPosition, recordSize, file, nullptr)) __builtin_trap();
         }
     return 0;
 }

@@ -11,7 +11,7 @@
 #include "app/main_window.h"
 #include "gui_test_support.h"
 #include "platform/paths.h"
-#include "results/results_window.h"
+#include "app/results_window.h"
 
 using namespace vantrel;
 using namespace vantrel::gui;
@@ -82,7 +82,7 @@ private slots:
         QTreeWidgetItem* drive3 = w.main.DriveList->topLevelItem(1)->child(0);
         QCOMPARE(w.main.PartitionNumberOf(drive3), 3);
         w.main.DriveList->setCurrentItem(w.main.DriveList->topLevelItem(0)->child(1));
-        QCOMPARE(context.app->selection.SelectedDrive, std::string("0"));
+        QCOMPARE(context.app->selection.Drive, std::string("0"));
         QCOMPARE(w.main.Box2Label1->text(), QString("Type: NTFS"));
         QCOMPARE(w.main.Box2Label2->text(), QString("Size: 6 Gb"));
         QCOMPARE(w.main.Box2Label3->text(), QString("Start sector: %1").arg(2048 + 20 * 2097152));
@@ -90,9 +90,9 @@ private slots:
         // A device node clears the details and keeps the selection.
         w.main.DriveList->setCurrentItem(w.main.DriveList->topLevelItem(1));
         QCOMPARE(w.main.Box2Label1->text(), QString());
-        QCOMPARE(context.app->selection.PartitionStartSector, 2048 + 20 * 2097152);
+        QCOMPARE(context.app->selection.Geometry.FirstSector, uint64_t{2048 + 20 * 2097152});
         w.main.DriveList->setCurrentItem(drive3);
-        QCOMPARE(context.app->selection.SelectedDrive, std::string("1"));
+        QCOMPARE(context.app->selection.Drive, std::string("1"));
     }
 
     void MaskListAndDragStrip() {

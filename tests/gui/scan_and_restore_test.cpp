@@ -10,7 +10,7 @@
 #include "app/note_window.h"
 #include "gui_test_support.h"
 #include "platform/date_time.h"
-#include "results/results_window.h"
+#include "app/results_window.h"
 #include "platform/paths.h"
 #include "support/sample_volume.h"
 
@@ -106,7 +106,7 @@ private slots:
         }
         QCOMPARE(checked, 2);
         QCOMPARE(p.results.DList->topLevelItemCount(), 0);  // closing discards the results
-        QCOMPARE(context.app->session.Results.EntryCount(), size_t{0});
+        QCOMPARE(context.app->session.Results.FileCount(), size_t{0});
     }
 
     void StopAnsweredNoThenYes() {
@@ -219,19 +219,16 @@ private slots:
         TestContext context;
         Program p(context);
         auto& results = context.app->session.Results;
-        auto when = [](int64_t day) { return platform::FormatFileTime(132000000000000000LL + day * 864000000000LL); };
         struct Row {
             const char* name;
             int day;
             int64_t size;
         } rows[] = {{"b.txt", 3, 3000000000LL}, {"A.doc", 1, 2147483647LL}, {"c.", 2, 5}, {"d.Dir", 4, 0}};
-        for (const auto& r : rows) {
-            auto t = when(r.day);
-            results.Write("0\\Docs\\", r.name, FormatResultValue(0, t.date, t.time, r.size));
-        }
+        for (const auto& r : rows)
+            results.Add("0\\Docs\\", FoundFile{r.name, 0, r.size, {132000000000000000LL + r.day * 864000000000LL}});
         p.results.Clear();
         p.results.AddTopLevel("0");
-        AddFolderPath(p.results, "0\\Docs\\", ScanResults(), "0");
+        AddFolderPath(p.results, "0\\Docs\\", ScanResults());
         auto names = [&] {
             QStringList out;
             for (int i = 0; i < p.results.FList->topLevelItemCount(); ++i) out << p.results.FList->topLevelItem(i)->text(0);

@@ -33,7 +33,7 @@ public:
         steps.push_back(infoLine);
     }
     void ShowPercent(int percent) override { lastPercent = percent; }
-    void ShowFoundCount(int32_t count) override { foundCounts.push_back(count); }
+    void ShowFoundCount(int64_t count) override { foundCounts.push_back(count); }
     void ScanEnded() override { ended = true; }
 
     int currentStep = 0;

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/user_prompt.h"
+#include "frontend/user_prompt.h"
 
 namespace vantrel::test {
 

@@ -7,7 +7,7 @@
 #include <QIcon>
 #include <QString>
 
-#include "app/settings.h"
+#include "settings/settings.h"
 
 namespace vantrel::gui {
 

@@ -1,4 +1,4 @@
-#include "results/results_window.h"
+#include "app/results_window.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -9,14 +9,17 @@
 #include "platform/date_time.h"
 #include "platform/paths.h"
 #include "platform/volume_location.h"
-#include "results/file_restore.h"
-#include "results/file_type_icons.h"
-#include "results/restore_names.h"
+#include "restore/restore_run.h"
+#include "app/file_type_icons.h"
+#include "restore/restore_names.h"
 
 namespace vantrel::gui {
 namespace {
 
 QTreeWidgetItem* Item(FolderTree::Node node) { return static_cast<QTreeWidgetItem*>(node); }
+
+// Each file row holds the place of its file in the listed folder's results.
+constexpr int kFileRole = Qt::UserRole + 1;
 
 QIcon FolderPicture(int picture) { return QIcon(skin::Folder(picture == 0)); }
 
@@ -126,16 +129,17 @@ void TForm1b::DListChange() {
     }
     FList->clear();
     const std::string section = ListedFolder.toStdString();
-    int keys = 0;
-    for (const std::string& name : app_.session.Results.ReadSection(section)) {
-        if (++keys % 64 == 0) Pump();
-        auto value = ParseResultValue(app_.session.Results.Read(section, name));
-        if (!value) continue;
+    const std::vector<FoundFile>& files = app_.session.Results.Files(section);
+    for (size_t index = 0; index < files.size(); ++index) {
+        if ((index + 1) % 64 == 0) Pump();
+        const FoundFile& file = files[index];
+        const platform::LocalDateTimeText when = platform::FormatFileTime(file.Times.Created);
         auto* row = new QTreeWidgetItem(FList);
-        row->setText(0, QString::fromStdString(name));
-        row->setText(1, QString::fromStdString(value->Date));
-        row->setText(2, QString::fromStdString(value->Time));
-        row->setText(3, QString::fromStdString(value->Size));
+        row->setText(0, QString::fromStdString(file.Name));
+        row->setText(1, QString::fromStdString(when.date));
+        row->setText(2, QString::fromStdString(when.time));
+        row->setText(3, QString::number(file.Size));
+        row->setData(0, kFileRole, QVariant::fromValue(static_cast<qulonglong>(index)));
         row->setTextAlignment(1, Qt::AlignCenter);
         row->setTextAlignment(2, Qt::AlignCenter);
         row->setTextAlignment(3, Qt::AlignRight | Qt::AlignVCenter);
@@ -147,25 +151,26 @@ void TForm1b::DListChange() {
 }
 
 int TForm1b::FListCompare(QTreeWidgetItem* row1, QTreeWidgetItem* row2) const {
-    switch (SortColumn) {
-        case 0: return CompareNames(row1->text(0), row2->text(0));
-        case 1: {
-            auto a = platform::ParseShortDate(row1->text(1).toStdString());
-            if (!a) return 0;
-            auto b = platform::ParseShortDate(row2->text(1).toStdString()).value_or(0);
-            return *a == b ? 0 : (*a < b ? -1 : 1);
-        }
-        case 2: {
-            auto a = platform::ParseLongTime(row1->text(2).toStdString());
-            if (!a) return 0;
-            auto b = platform::ParseLongTime(row2->text(2).toStdString()).value_or(0);
-            return *a == b ? 0 : (*a < b ? -1 : 1);
-        }
-        default: {
-            qint64 a = row1->text(3).toLongLong(), b = row2->text(3).toLongLong();
-            return a == b ? 0 : (a < b ? -1 : 1);
-        }
-    }
+    auto order = [](auto a, auto b) { return a == b ? 0 : (a < b ? -1 : 1); };
+    const FoundFile* a = FileOf(row1);
+    const FoundFile* b = FileOf(row2);
+    if (SortColumn == 0 || !a || !b) return CompareNames(row1->text(0), row2->text(0));
+    if (SortColumn == 3) return order(a->Size, b->Size);
+    // The date column sorts by the local day, the time column by the time of
+    // day to the second: what the two columns show.
+    const int64_t localA = platform::ToLocalFileTime(a->Times.Created).value_or(-1);
+    const int64_t localB = platform::ToLocalFileTime(b->Times.Created).value_or(-1);
+    if (localA < 0 || localB < 0) return order(localA < 0 ? 0 : 1, localB < 0 ? 0 : 1);
+    if (SortColumn == 1) return order(localA / platform::kFileTimeTicksPerDay, localB / platform::kFileTimeTicksPerDay);
+    return order(localA % platform::kFileTimeTicksPerDay / platform::kFileTimeTicksPerSecond,
+                 localB % platform::kFileTimeTicksPerDay / platform::kFileTimeTicksPerSecond);
+}
+
+const FoundFile* TForm1b::FileOf(QTreeWidgetItem* row) const {
+    const std::vector<FoundFile>& files = app_.session.Results.Files(ListedFolder.toStdString());
+    bool ok = false;
+    const qulonglong index = row ? row->data(0, kFileRole).toULongLong(&ok) : 0;
+    return ok && index < files.size() ? &files[index] : nullptr;
 }
 
 void TForm1b::FListColumnClick(int column) {
@@ -239,9 +244,13 @@ FolderTree::Node TForm1b::FindChild(Node parent, const std::string& caption) {
     return nullptr;
 }
 
-FolderTree::Node TForm1b::AddChild(Node parent, const std::string& caption, int picture) {
+FolderTree::Node TForm1b::AddChild(Node parent, const std::string& caption) {
     auto* node = new QTreeWidgetItem(Item(parent), QStringList(QString::fromStdString(caption)));
-    node->setIcon(0, FolderPicture(picture));
+    // The open folder picture marks a folder that exists as a directory
+    // relative to the current one (its path from the drive down).
+    QString relative;
+    for (QTreeWidgetItem* n = node; n; n = n->parent()) relative = n->text(0) + "/" + relative;
+    node->setIcon(0, FolderPicture(platform::FolderExists(relative.toStdString()) ? 0 : 1));
     return node;
 }
 
@@ -264,6 +273,24 @@ void TForm1b::SetRestoreBusy(bool busy) {
     for (QLabel* l : {close->A, close->B, close->Label}) l->setEnabled(!busy);
     app_.ResultsBusy = busy;
 }
+
+// The progress of a restore: the window's events run between files and
+// runs, the progress line counts the files, and Stop ends the run.
+class TForm1b::WindowRestoreProgress final : public RestoreProgress {
+public:
+    explicit WindowRestoreProgress(TForm1b& window) : window_(window) {}
+    bool KeepGoing() override {
+        window_.Pump();
+        return window_.app_.ResultsBusy;
+    }
+    void FileStarted(size_t k, size_t n) override {
+        window_.ProgressLabel->setText(window_.app_.Text("Drive", "File", "File") + " " + QString::number(k) + " " +
+                                       window_.app_.Text("Drive", "of", "of") + " " + QString::number(n));
+    }
+
+private:
+    TForm1b& window_;
+};
 
 void TForm1b::Button1Click() {
     if (app_.ResultsBusy) {
@@ -290,60 +317,38 @@ void TForm1b::Button1Click() {
     }
     // Writing onto the partition being recovered could overwrite the very
     // clusters still to be read.
-    const Selection& scanned = app_.session.ScannedPartition;
-    bool onScannedPartition = platform::FolderLiesOnDriveRange(
-        folder, app_.disks->DrivePath(scanned.SelectedDrive), static_cast<uint32_t>(scanned.PartitionStartSector),
-        static_cast<uint64_t>(static_cast<uint32_t>(scanned.PartitionClusterCount)) * kSectorsPerCluster);
+    const SelectedPartition& scanned = app_.session.ScannedPartition;
+    bool onScannedPartition =
+        platform::FolderLiesOnDriveRange(folder, app_.disks->DrivePath(scanned.Drive),
+                                         scanned.Geometry.DriveByteOffset(), scanned.Geometry.ByteSize());
     if (onScannedPartition || QString::fromStdString(folder) == ListedFolder) {
         information_.ShowMessage(app_.Text("Drive", "Message3", "Select another folder to save restored files!"));
         return;
     }
     if (!confirmation_.Ask(app_.Text("Drive", "Message4", "Restore selected files?"))) return;
 
+    std::vector<RestoreItem> items;
+    for (int row = 0; row < FList->topLevelItemCount(); ++row)
+        if (FList->topLevelItem(row)->checkState(0) == Qt::Checked)
+            items.push_back(RestoreItem{FileOf(FList->topLevelItem(row)), ListedFolder.toStdString(), folder, row});
     SetRestoreBusy(true);
-    int restored = 0, k = 0;
-    damagedFiles = 0;
-    std::string failure;
-    for (int row = 0; row < FList->topLevelItemCount(); ++row) {
-        Pump();
-        if (!app_.ResultsBusy || FList->topLevelItem(row)->checkState(0) != Qt::Checked) continue;
-        ++k;
-        ProgressLabel->setText(app_.Text("Drive", "File", "File") + " " + QString::number(k) + " " +
-                               app_.Text("Drive", "of", "of") + " " + QString::number(n));
-        FileRestoreResult result = RestoreRow(row);
-        if (result.Status == RestoreStatus::WriteFailed) {
-            failure = result.WrittenPath + ": " + result.Error;
-            break;
-        }
-        if (result.Status == RestoreStatus::Restored) {
-            ++restored;
-            if (result.UnreadableRuns > 0) ++damagedFiles;
-        }
-    }
+    WindowRestoreProgress progress(*this);
+    const RestoreTally tally = RestoreFiles(app_.session, *app_.disks, items, progress);
+    damagedFiles = tally.Damaged;
+    const std::string failure =
+        tally.WriteFailed ? tally.Failure.WrittenPath + ": " + tally.Failure.Error : std::string();
     SetRestoreBusy(false);
     if (!failure.empty()) {  // the file is closed; the window is idle again
         information_.ShowMessage(QString::fromStdString(failure));
         return;
     }
     TickAll(false);
-    QString summary = QString::number(restored) + " " + app_.Text("Drive", "Message5", "file(s) restored!");
+    QString summary = QString::number(tally.Restored) + " " + app_.Text("Drive", "Message5", "file(s) restored!");
     if (damagedFiles > 0)
         summary += "\n" + QString::number(damagedFiles) + " " +
                    app_.Text("Drive", "Damaged", "file(s) had unreadable parts, written as zeros.");
     information_.ShowMessage(summary);
     if (app_.Open) app_.Open(QString::fromStdString(folder));
 }
-
-FileRestoreResult TForm1b::RestoreRow(int row) {
-    if (!app_.ResultsBusy || row < 0 || row >= FList->topLevelItemCount()) return {};
-    const std::string name = FList->topLevelItem(row)->text(0).toStdString();
-    return RestoreFile(app_.session, *app_.disks, app_.session.Results.Read(ListedFolder.toStdString(), name),
-                       app_.folders.RestoreFolder, name, FallbackFileName(row), [this] {
-                           Pump();
-                           return app_.ResultsBusy;
-                       });
-}
-
-bool TForm1b::UndeleteFileNTFS(int row) { return RestoreRow(row).Status == RestoreStatus::Restored; }
 
 }  // namespace vantrel::gui

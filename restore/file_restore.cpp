@@ -1,14 +1,15 @@
-#include "results/file_restore.h"
+#include "restore/file_restore.h"
 
 #include <algorithm>
 #include <cstring>
 #include <memory>
 #include <vector>
 
-#include "ntfs/run_list.h"
+#include "disk/partition_reader.h"
+#include "ntfs/file_data.h"
 #include "platform/output_file.h"
 #include "platform/paths.h"
-#include "results/restore_names.h"
+#include "restore/restore_names.h"
 
 namespace vantrel {
 namespace {
@@ -33,17 +34,17 @@ private:
 
 }  // namespace
 
-FileRestoreResult RestoreFile(ScanSession& session, SectorAccess& disks, const std::string& value,
+FileRestoreResult RestoreFile(ScanSession& session, SectorAccess& disks, const FoundFile& found,
                               const std::string& folder, const std::string& name, const std::string& fallbackName,
                               const std::function<bool()>& keepGoing) {
     FileRestoreResult result;
-    std::optional<int32_t> position = RecordPositionOf(value);
-    if (!position) return result;
-    TMFTFile& file = session.CurrentFile;
+    const PartitionGeometry& geometry = session.ScannedPartition.Geometry;
+    FileData file;
     auto pump = [&keepGoing] {
         if (keepGoing) keepGoing();
     };
-    if (!DecodeFileData(session.MFTImage, *position, file, pump) || file.Size <= 0) return result;
+    if (!DecodeFileData(session.Image, found.RecordPosition, geometry.BytesPerRecord, file, pump) || file.Size <= 0)
+        return result;
 
     std::string error;
     std::unique_ptr<platform::OutputFile> out;
@@ -70,38 +71,38 @@ FileRestoreResult RestoreFile(ScanSession& session, SectorAccess& disks, const s
     };
 
     if (file.Resident) {
-        if (!out->Write(file.ResidentData.data(), static_cast<size_t>(file.ResidentLength), &error)) return fail(error);
+        if (!out->Write(file.ResidentData.data(), file.ResidentData.size(), &error)) return fail(error);
     } else {
-        const Selection& partition = session.ScannedPartition;
         int64_t size = file.Size;
-        int64_t partitionBytes = static_cast<int64_t>(partition.PartitionClusterCount) * kClusterSize;
-        if (partitionBytes > 0) size = std::min(size, partitionBytes);
+        const uint64_t partitionBytes = geometry.ClustersToBytes(geometry.ClusterCount());
+        if (partitionBytes > 0) size = static_cast<int64_t>(std::min<uint64_t>(static_cast<uint64_t>(size), partitionBytes));
         RunWriter writer(*out, size);
+        PartitionReader reader(disks, session.ScannedPartition);
+        const uint64_t clusterBytes = geometry.BytesPerCluster;
         // One block for every file of the run, allocated once and not zeroed:
         // each read fills what it covers and zeroes what it could not read.
-        thread_local std::unique_ptr<unsigned char[]> block(new unsigned char[kRestoreBlockBytes]);
-        for (const std::string& line : file.RunList) {
+        // Blocks hold whole clusters.
+        const uint64_t blockBytes = std::max<uint64_t>(kRestoreBlockBytes / clusterBytes, 1) * clusterBytes;
+        thread_local std::vector<unsigned char> block;
+        if (block.size() < blockBytes) block.resize(blockBytes);
+        for (const DataRun& run : file.Runs) {
             if (keepGoing && !keepGoing()) {
                 result.Stopped = true;
                 break;
             }
             if (writer.Full()) break;
-            std::optional<DataRun> run = ParseRunLine(line);
-            if (!run || run->Length <= 0) continue;
-            const int64_t runBytes = static_cast<int64_t>(run->Length) * kClusterSize;
+            if (run.Length == 0) continue;
             bool unreadable = false;
-            for (int64_t done = 0; done < runBytes && !writer.Full();) {
-                const int64_t n = std::min<int64_t>(kRestoreBlockBytes, runBytes - done);
-                if (run->Sparse) {
-                    std::memset(block.get(), 0, static_cast<size_t>(n));
-                } else {
-                    auto sector = static_cast<uint32_t>(
-                        ClusterToSector(run->Lcn + done / kClusterSize, partition.PartitionStartSector));
-                    if (!disks.ReadSectors(partition.SelectedDrive, sector, block.get(), static_cast<uint32_t>(n)))
-                        unreadable = true;  // the block stays zero
+            for (uint64_t done = 0; done < run.Length && !writer.Full();) {
+                const uint64_t clusters = std::min<uint64_t>(blockBytes / clusterBytes, run.Length - done);
+                const uint64_t n = clusters * clusterBytes;
+                if (run.Sparse) {
+                    std::memset(block.data(), 0, n);
+                } else if (!reader.ReadClusters(static_cast<int64_t>(static_cast<uint64_t>(run.Lcn) + done), clusters, block.data())) {
+                    unreadable = true;  // the block stays zero
                 }
-                if (!writer.Put(block.get(), n, &error)) return fail(error);
-                done += n;
+                if (!writer.Put(block.data(), static_cast<int64_t>(n), &error)) return fail(error);
+                done += clusters;
             }
             if (unreadable) ++result.UnreadableRuns;
         }

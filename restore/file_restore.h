@@ -1,6 +1,6 @@
 #pragma once
-// Restores one found file: decodes its record in MFTImage and writes its data
-// (the resident bytes, or its runs read from the disk) into a new file.
+// Restores one found file: decodes its record in the MFT image and writes its
+// data (the resident bytes, or its runs read from the disk) into a new file.
 //   - Runs are read in blocks of at most kRestoreBlockBytes, so any run
 //     restores in bounded memory.
 //   - A run that cannot be read is written as zeros of its length, so the
@@ -20,10 +20,11 @@ namespace vantrel {
 inline constexpr uint32_t kRestoreBlockBytes = 4u << 20;
 
 enum class RestoreStatus {
-    Restored,          // a file was written (possibly stopped early, possibly damaged)
-    NoRecord,          // no usable record position, or nothing to restore (size 0)
-    CannotCreate,      // neither the name nor the fallback name could be created
-    WriteFailed,       // a write failed: the whole restore must end
+    Restored,            // a file was written (possibly stopped early, possibly damaged)
+    NoRecord,            // no usable record position, or nothing to restore (size 0)
+    CannotCreateFolder,  // the folder to write into could not be made
+    CannotCreate,        // neither the name nor the fallback name could be created
+    WriteFailed,         // a write failed: the whole restore must end
 };
 
 struct FileRestoreResult {
@@ -34,10 +35,10 @@ struct FileRestoreResult {
     std::string Error;     // the system's words for a failed write
 };
 
-// value: the file's stored value ("position#date#time#size"); name: the name
-// to give it inside folder; fallbackName: the name when that fails. keepGoing
-// runs once per run and answers false when the user asked to stop.
-FileRestoreResult RestoreFile(ScanSession& session, SectorAccess& disks, const std::string& value,
+// file: a file of the session's results; name: the name to give it inside
+// folder; fallbackName: the name when that fails. keepGoing runs once per run
+// and answers false when the user asked to stop.
+FileRestoreResult RestoreFile(ScanSession& session, SectorAccess& disks, const FoundFile& file,
                               const std::string& folder, const std::string& name, const std::string& fallbackName,
                               const std::function<bool()>& keepGoing);
 

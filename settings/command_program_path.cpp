@@ -1,4 +1,6 @@
-#include "results/command_program_path.h"
+#include "settings/command_program_path.h"
+
+#include "platform/trim.h"
 
 namespace vantrel {
 namespace {
@@ -9,17 +11,10 @@ size_t Pos(const std::string& what, const std::string& s) {
     return p == std::string::npos ? 0 : p + 1;
 }
 
-std::string Trim(const std::string& s) {
-    size_t b = 0, e = s.size();
-    while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
-    while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
-    return s.substr(b, e - b);
-}
-
 }  // namespace
 
 std::string CommandProgramPath(const std::string& command, const Folders& folders) {
-    std::string s = Trim(command);
+    std::string s(platform::Trim(command));
     if (s.empty()) return {};
     s = ExpandPathMacros(s, folders);  // upper-cases first
     std::string unquoted;

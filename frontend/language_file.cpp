@@ -1,4 +1,4 @@
-#include "app/language_file.h"
+#include "frontend/language_file.h"
 
 #include "platform/ini_file.h"
 #include "platform/paths.h"

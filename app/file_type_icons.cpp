@@ -1,4 +1,4 @@
-#include "results/file_type_icons.h"
+#include "app/file_type_icons.h"
 
 #include <QApplication>
 #include <QMimeDatabase>
@@ -9,7 +9,7 @@
 #include <shellapi.h>
 
 #include "platform/paths.h"
-#include "results/command_program_path.h"
+#include "settings/command_program_path.h"
 #endif
 
 namespace vantrel::gui {

@@ -2,8 +2,8 @@
 // The front end of a run that nobody watches (pictures for the README, the
 // benchmark, fuzzing): no progress is shown, nothing is pumped, and every
 // question is answered No, so nothing is ever written to a disk.
-#include "app/user_prompt.h"
-#include "ntfs/deleted_file_scan.h"
+#include "frontend/user_prompt.h"
+#include "frontend/scan_front_end.h"
 
 namespace vantrel {
 
@@ -12,7 +12,7 @@ public:
     void Pump() override {}
     void ShowStep(int, const std::string&) override {}
     void ShowPercent(int) override {}
-    void ShowFoundCount(int32_t) override {}
+    void ShowFoundCount(int64_t) override {}
     bool Confirm(const std::string&) override { return false; }
     void Inform(const std::string&) override {}
 };

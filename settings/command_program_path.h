@@ -5,7 +5,7 @@
 // program's extension, with "START " and rundll-style commas taken off.
 #include <string>
 
-#include "app/settings.h"
+#include "settings/settings.h"
 
 namespace vantrel {
 

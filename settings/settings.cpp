@@ -1,4 +1,4 @@
-#include "app/settings.h"
+#include "settings/settings.h"
 
 #include "platform/paths.h"
 #include "platform/system_folders.h"

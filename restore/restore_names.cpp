@@ -1,4 +1,4 @@
-#include "results/restore_names.h"
+#include "restore/restore_names.h"
 
 #include <cstdio>
 

@@ -10,7 +10,7 @@
 #include "app/information_box.h"
 #include "app/skinned_window.h"
 #include "ntfs/folder_paths.h"
-#include "results/file_restore.h"
+#include "restore/restore_run.h"
 
 namespace vantrel::gui {
 
@@ -35,13 +35,12 @@ public:
     void Button1Click();  // Restore, or the stop question while restoring
     void TopButton1Click();
     void TopButton2Click() { close(); }
-    bool UndeleteFileNTFS(int row);
 
     // The folder tree, as the scan builds it.
     Node FindTopLevel(const std::string& caption) override;
     Node AddTopLevel(const std::string& caption) override;
     Node FindChild(Node parent, const std::string& caption) override;
-    Node AddChild(Node parent, const std::string& caption, int picture) override;
+    Node AddChild(Node parent, const std::string& caption) override;
     void Clear() override;
 
     QString ListedFolder;
@@ -59,7 +58,9 @@ protected:
 
 private:
     void TickAll(bool ticked);
-    FileRestoreResult RestoreRow(int row);
+    class WindowRestoreProgress;
+    // The found file a row of the file list shows.
+    const FoundFile* FileOf(QTreeWidgetItem* row) const;
     void Pump();
     void SetRestoreBusy(bool busy);
 

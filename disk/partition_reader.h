@@ -1,0 +1,38 @@
+#pragma once
+// Reads a partition by cluster: the one place where cluster numbers become
+// drive sectors. Clusters outside anything the drive can address read as
+// zeros and the read fails.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "disk/geometry.h"
+#include "disk/sector_access.h"
+
+namespace vantrel {
+
+// The partition the scan and the restore work on: its drive and its geometry.
+struct SelectedPartition {
+    std::string Drive;  // empty until a partition is selected
+    PartitionGeometry Geometry;
+};
+
+class PartitionReader {
+public:
+    PartitionReader(SectorAccess& disks, const SelectedPartition& partition)
+        : disks_(&disks), partition_(partition) {}
+
+    // count clusters from cluster into buffer (count x the cluster size bytes).
+    bool ReadClusters(int64_t cluster, uint64_t count, void* buffer);
+    // count bytes from a byte offset inside the partition that falls on a sector boundary.
+    bool ReadBytes(uint64_t partitionOffset, void* buffer, size_t count);
+
+    const PartitionGeometry& Geometry() const { return partition_.Geometry; }
+    const SelectedPartition& Partition() const { return partition_; }
+
+private:
+    SectorAccess* disks_;
+    SelectedPartition partition_;
+};
+
+}  // namespace vantrel
