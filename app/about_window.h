@@ -1,5 +1,5 @@
 #pragma once
-// TForm2a: the version and the links to the home page and the support mail.
+// AboutWindow: the version and the links to the home page and the support mail.
 #include "app/app_context.h"
 #include "app/skinned_window.h"
 
@@ -10,18 +10,18 @@ inline constexpr const char* kMakerNotice = "Vantrel is free software by the Van
 // The mail link opened by the About window: with a subject when it holds an address.
 QString SupportMailTarget(const std::string& supportMailLink);
 
-class TForm2a final : public SkinnedWindow {
+class AboutWindow final : public SkinnedWindow {
     Q_OBJECT
 public:
-    TForm2a(AppContext& app, QWidget* parent);
+    AboutWindow(AppContext& app, QWidget* parent);
     bool InDragStrip(const QPoint& client) const override { return client.y() < VersionLabel->y(); }
 
-    QLabel* ProduceLabel;
+    QLabel* MakerLabel;
     QLabel* VersionLabel;
-    QLabel* InternetLabel2;
-    QLabel* MailLabel2;
-    void InternetLabel2Click();
-    void MailLabel2Click();
+    QLabel* HomePageLink;
+    QLabel* SupportMailLink;
+    void HomePageClicked();
+    void SupportMailClicked();
 
 private:
     AppContext& app_;

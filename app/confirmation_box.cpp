@@ -4,19 +4,19 @@
 
 namespace vantrel::gui {
 
-TForm3b::TForm3b(AppContext& app, QWidget* parent)
-    : SkinnedWindow(parent, {QSize(320, 190), QColor(87, 131, 201), 30}, "TForm3b") {
-    SetActionTitle(app.Text("Messages", "Confirmation", "Confirmation"));
+ConfirmationBox::ConfirmationBox(AppContext& app, QWidget* parent)
+    : SkinnedWindow(parent, {QSize(320, 190), QColor(87, 131, 201), 30}, "ConfirmationBox") {
+    SetTitleText(app.Text("Messages", "Confirmation", "Confirmation"));
     InfoLabel = AddLabel("InfoLabel", QRect(18, 44, 284, 64), QString(), PixelFont("Arial", 12, true),
                          QColor(158, 205, 255), Qt::AlignCenter);
     InfoLabel->setWordWrap(true);
-    AddButton("Button1", QRect(47, 130, 106, 30), app.Text("Buttons", "Yes", "Yes"), QRect(57, 138, 85, 14),
-              [this] { Button1Click(); });
-    AddButton("Button2", QRect(167, 130, 106, 30), app.Text("Buttons", "No", "No"), QRect(177, 138, 85, 14),
-              [this] { Button2Click(); });
+    AddButton("YesButton", QRect(47, 130, 106, 30), app.Text("Buttons", "Yes", "Yes"), QRect(57, 138, 85, 14),
+              [this] { YesClicked(); });
+    AddButton("NoButton", QRect(167, 130, 106, 30), app.Text("Buttons", "No", "No"), QRect(177, 138, 85, 14),
+              [this] { NoClicked(); });
 }
 
-bool TForm3b::Ask(const QString& question) {
+bool ConfirmationBox::Ask(const QString& question) {
     InfoLabel->setText(question);
     CentreOver(nullptr);
     Answer = "No";
@@ -24,12 +24,12 @@ bool TForm3b::Ask(const QString& question) {
     return Answer == "Yes";
 }
 
-void TForm3b::showEvent(QShowEvent* event) {
+void ConfirmationBox::showEvent(QShowEvent* event) {
     Answer = "No";
     SkinnedWindow::showEvent(event);
 }
 
-void TForm3b::Button1Click() {
+void ConfirmationBox::YesClicked() {
     Answer = "Yes";
     accept();
 }

@@ -1,14 +1,14 @@
 #pragma once
-// TForm3b: asks one question; Answer is "Yes" only when Yes was pressed this time.
+// ConfirmationBox: asks one question; Answer is "Yes" only when Yes was pressed this time.
 #include "app/app_context.h"
 #include "app/skinned_window.h"
 
 namespace vantrel::gui {
 
-class TForm3b final : public SkinnedWindow {
+class ConfirmationBox final : public SkinnedWindow {
     Q_OBJECT
 public:
-    TForm3b(AppContext& app, QWidget* parent = nullptr);
+    ConfirmationBox(AppContext& app, QWidget* parent = nullptr);
     // Shows the question modally and answers whether the user said Yes.
     bool Ask(const QString& question);
     bool InDragStrip(const QPoint& client) const override { return client.y() < InfoLabel->y(); }
@@ -17,11 +17,11 @@ public:
     QString Answer = "No";
 
 protected:
-    void showEvent(QShowEvent* event) override;  // ShowForm; Esc closes as "No", Enter does nothing
+    void showEvent(QShowEvent* event) override;  // Esc closes as "No", Enter does nothing
 
 private:
-    void Button1Click();
-    void Button2Click() { reject(); }
+    void YesClicked();
+    void NoClicked() { reject(); }
 };
 
 }  // namespace vantrel::gui

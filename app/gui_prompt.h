@@ -8,13 +8,13 @@ namespace vantrel::gui {
 
 class GuiPrompt final : public UserPrompt {
 public:
-    GuiPrompt(TForm3a& information, TForm3b& confirmation) : information_(information), confirmation_(confirmation) {}
+    GuiPrompt(InformationBox& information, ConfirmationBox& confirmation) : information_(information), confirmation_(confirmation) {}
     bool Confirm(const std::string& question) override { return confirmation_.Ask(QString::fromStdString(question)); }
     void Inform(const std::string& message) override { information_.ShowMessage(QString::fromStdString(message)); }
 
 private:
-    TForm3a& information_;
-    TForm3b& confirmation_;
+    InformationBox& information_;
+    ConfirmationBox& confirmation_;
 };
 
 }  // namespace vantrel::gui

@@ -4,23 +4,23 @@
 
 namespace vantrel::gui {
 
-TForm3a::TForm3a(AppContext& app, QWidget* parent)
-    : SkinnedWindow(parent, {QSize(320, 190), QColor(87, 131, 201), 30}, "TForm3a") {
-    SetActionTitle(app.Text("Messages", "Information", "Information"));
+InformationBox::InformationBox(AppContext& app, QWidget* parent)
+    : SkinnedWindow(parent, {QSize(320, 190), QColor(87, 131, 201), 30}, "InformationBox") {
+    SetTitleText(app.Text("Messages", "Information", "Information"));
     InfoLabel = AddLabel("InfoLabel", QRect(18, 40, 284, 84), QString(), PixelFont("Arial", 12, true),
                          QColor(158, 205, 255), Qt::AlignCenter);
     InfoLabel->setWordWrap(true);
-    AddButton("Button1", QRect(107, 140, 106, 30), app.Text("Buttons", "Close", "Close"), QRect(117, 148, 85, 14),
-              [this] { Button1Click(); });
+    AddButton("CloseButton", QRect(107, 140, 106, 30), app.Text("Buttons", "Close", "Close"), QRect(117, 148, 85, 14),
+              [this] { CloseClicked(); });
 }
 
-void TForm3a::ShowMessage(const QString& message) {
+void InformationBox::ShowMessage(const QString& message) {
     InfoLabel->setText(message);
     CentreOver(nullptr);
     exec();
 }
 
-void TForm3a::keyPressEvent(QKeyEvent* event) {
+void InformationBox::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Escape) accept();
 }
 

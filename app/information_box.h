@@ -1,14 +1,14 @@
 #pragma once
-// TForm3a: shows one message; Close, Enter or Esc closes it.
+// InformationBox: shows one message; Close, Enter or Esc closes it.
 #include "app/app_context.h"
 #include "app/skinned_window.h"
 
 namespace vantrel::gui {
 
-class TForm3a final : public SkinnedWindow {
+class InformationBox final : public SkinnedWindow {
     Q_OBJECT
 public:
-    TForm3a(AppContext& app, QWidget* parent = nullptr);
+    InformationBox(AppContext& app, QWidget* parent = nullptr);
     // Shows the message modally; returns when the user closes the box.
     void ShowMessage(const QString& message);
     bool InDragStrip(const QPoint& client) const override { return client.y() < InfoLabel->y(); }
@@ -16,10 +16,10 @@ public:
     QLabel* InfoLabel;
 
 protected:
-    void keyPressEvent(QKeyEvent* event) override;  // FormKeyDown
+    void keyPressEvent(QKeyEvent* event) override;  // Enter and Esc close the box
 
 private:
-    void Button1Click() { accept(); }
+    void CloseClicked() { accept(); }
 };
 
 }  // namespace vantrel::gui

@@ -70,9 +70,9 @@ int main(int argc, char** argv) {
     if (!rendering && SingleInstance::HandOverToRunningInstance()) return 0;
 
     std::unique_ptr<AppContext> app = MakeAppContext(std::move(drives));
-    TForm1a main(*app);
-    TForm3b confirmation(*app);
-    TForm1b results(*app, *main.InformationBox(), confirmation, &main);
+    MainWindow main(*app);
+    ConfirmationBox confirmation(*app);
+    ResultsWindow results(*app, *main.Information(), confirmation, &main);
     main.SetWindows(&results, &confirmation);
 
     if (rendering) return RenderScreenshots(parser.value(screenshots), *app, main, results, confirmation) ? 0 : 1;

@@ -42,65 +42,65 @@ QLabel* DetailsLine(QWidget* parent, const char* name, int top) {
 }
 }  // namespace
 
-TForm1a::TForm1a(AppContext& app, QWidget* parent)
-    : SkinnedWindow(parent, {QSize(500, 500), QColor(87, 131, 201), 30}, "TForm1a"), app_(app) {
+MainWindow::MainWindow(AppContext& app, QWidget* parent)
+    : SkinnedWindow(parent, {QSize(500, 500), QColor(87, 131, 201), 30}, "MainWindow"), app_(app) {
     setWindowFlags(Qt::FramelessWindowHint | Qt::Window);
     setWindowTitle(" Vantrel");
     escapeCloses_ = false;
     setFont(PixelFont("Arial", 11));
-    SetActionTitle("Vantrel");
+    SetTitleText("Vantrel");
     // Centred in the work area, the work area's origin not added.
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
         QRect area = screen->availableGeometry();
         move((area.width() - width()) / 2, (area.height() - height()) / 2);
     }
 
-    AddButton("TopButton1", QRect(342, 3, 30, 23), {}, std::nullopt, [this] { TopButton1Click(); }, ButtonKind::Title,
+    AddButton("OptionsButton", QRect(342, 3, 30, 23), {}, std::nullopt, [this] { OptionsClicked(); }, ButtonKind::Title,
               skin::Symbol::Options);
-    AddButton("TopButton2", QRect(372, 3, 28, 23), {}, std::nullopt, [this] { TopButton2Click(); }, ButtonKind::Title,
+    AddButton("HelpButton", QRect(372, 3, 28, 23), {}, std::nullopt, [this] { HelpClicked(); }, ButtonKind::Title,
               skin::Symbol::Help);
-    AddButton("TopButton3", QRect(401, 3, 28, 23), {}, std::nullopt, [this] { TopButton3Click(); }, ButtonKind::Title,
+    AddButton("AboutButton", QRect(401, 3, 28, 23), {}, std::nullopt, [this] { AboutClicked(); }, ButtonKind::Title,
               skin::Symbol::About);
-    AddButton("TopButton4", QRect(430, 3, 29, 23), {}, std::nullopt, [this] { TopButton4Click(); }, ButtonKind::Title,
+    AddButton("MinimiseButton", QRect(430, 3, 29, 23), {}, std::nullopt, [this] { MinimiseClicked(); }, ButtonKind::Title,
               skin::Symbol::Minimise);
-    AddButton("TopButton5", QRect(460, 4, 34, 21), {}, std::nullopt, [this] { TopButton5Click(); }, ButtonKind::Title,
+    AddButton("TitleCloseButton", QRect(460, 4, 34, 21), {}, std::nullopt, [this] { TitleCloseClicked(); }, ButtonKind::Title,
               skin::Symbol::Close);
 
-    Box1 = MakeBox(this, "Box1", QRect(24, 68, 220, 236), app.Text("General", "Drive", "Drives"));
-    DriveList = new QTreeWidget(Box1);
+    DrivesBox = MakeBox(this, "DrivesBox", QRect(24, 68, 220, 236), app.Text("General", "Drive", "Drives"));
+    DriveList = new QTreeWidget(DrivesBox);
     DriveList->setObjectName("DriveList");
     DriveList->setGeometry(8, 20, 204, 204);
     DriveList->setHeaderHidden(true);
     DriveList->setIndentation(19);
     DriveList->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DriveList->installEventFilter(this);
-    connect(DriveList, &QTreeWidget::currentItemChanged, this, [this] { DriveListChange(); });
+    connect(DriveList, &QTreeWidget::currentItemChanged, this, [this] { DriveSelected(); });
 
-    Box2 = MakeBox(this, "Box2", QRect(254, 68, 220, 236), app.Text("General", "Details", "Details"));
-    LogoImage = new QLabel(Box2);
+    DetailsBox = MakeBox(this, "DetailsBox", QRect(254, 68, 220, 236), app.Text("General", "Details", "Details"));
+    LogoImage = new QLabel(DetailsBox);
     LogoImage->setObjectName("LogoImage");
     LogoImage->setGeometry(64, 16, 110, 123);
     LogoImage->setPixmap(skin::Logo(QSize(110, 123)));
-    Box2Label1 = DetailsLine(Box2, "Box2Label1", 152);
-    Box2Label2 = DetailsLine(Box2, "Box2Label2", 168);
-    Box2Label3 = DetailsLine(Box2, "Box2Label3", 184);
-    Box2Label4 = DetailsLine(Box2, "Box2Label4", 200);
+    TypeLine = DetailsLine(DetailsBox, "TypeLine", 152);
+    SizeLine = DetailsLine(DetailsBox, "SizeLine", 168);
+    StartSectorLine = DetailsLine(DetailsBox, "StartSectorLine", 184);
+    SectorsLine = DetailsLine(DetailsBox, "SectorsLine", 200);
 
-    Box3 = MakeBox(this, "Box3", QRect(24, 318, 450, 163), app.Text("General", "Actions", "Actions"));
+    ActionsBox = MakeBox(this, "ActionsBox", QRect(24, 318, 450, 163), app.Text("General", "Actions", "Actions"));
     InfoLabel = new QLabel(app.Text("Messages", "Message1",
                                     "Please select a drive and file mask to restore and press Start button"),
-                           Box3);
+                           ActionsBox);
     InfoLabel->setObjectName("InfoLabel");
     InfoLabel->setGeometry(28, 21, 277, 30);
     InfoLabel->setFont(PixelFont("Arial", 11, true));
     InfoLabel->setStyleSheet("color: rgb(158, 205, 255);");
     InfoLabel->setAlignment(Qt::AlignCenter);
     InfoLabel->setWordWrap(true);
-    MaskEdit = new QLineEdit("*.*", Box3);
+    MaskEdit = new QLineEdit("*.*", ActionsBox);
     MaskEdit->setObjectName("MaskEdit");
     MaskEdit->setGeometry(326, 23, 91, 22);
     MaskEdit->installEventFilter(this);
-    MaskBox = new QComboBox(Box3);
+    MaskBox = new QComboBox(ActionsBox);
     MaskBox->setObjectName("MaskBox");
     MaskBox->setGeometry(419, 23, 20, 22);
     MaskBox->installEventFilter(this);
@@ -113,37 +113,37 @@ TForm1a::TForm1a(AppContext& app, QWidget* parent)
     for (int i = 0; i < 12; ++i) MaskBox->addItem(app.Text("FileType", keys[i], defaults[i]));
     MaskBox->setCurrentIndex(0);
     MaskBox->view()->setMinimumWidth(150);
-    connect(MaskBox, &QComboBox::activated, this, [this](int index) { MaskBoxChange(index); });
-    ProgressBar = new QProgressBar(Box3);
+    connect(MaskBox, &QComboBox::activated, this, [this](int index) { MaskChosen(index); });
+    ProgressBar = new QProgressBar(ActionsBox);
     ProgressBar->setObjectName("ProgressBar");
     ProgressBar->setGeometry(56, 74, 345, 17);
     ProgressBar->setRange(0, 100);
     ProgressBar->setValue(0);
     ProgressBar->setTextVisible(false);
 
-    const QPoint box3 = Box3->pos();
-    AddButton("Button1", QRect(box3 + QPoint(204, 122), QSize(106, 30)), app.Text("Buttons", "Start", "Start"),
-              QRect(box3 + QPoint(213, 130), QSize(85, 14)), [this] { Button1Click(); });
-    AddButton("Button2", QRect(box3 + QPoint(323, 122), QSize(106, 30)), app.Text("Buttons", "Close", "Close"),
-              QRect(box3 + QPoint(334, 130), QSize(85, 14)), [this] { Button2Click(); });
-    for (const char* name : {"Button1", "Button2"}) FindButton(name)->Label->setFont(PixelFont("Verdana", 12, true));
+    const QPoint box3 = ActionsBox->pos();
+    AddButton("StartButton", QRect(box3 + QPoint(204, 122), QSize(106, 30)), app.Text("Buttons", "Start", "Start"),
+              QRect(box3 + QPoint(213, 130), QSize(85, 14)), [this] { StartClicked(); });
+    AddButton("CloseButton", QRect(box3 + QPoint(323, 122), QSize(106, 30)), app.Text("Buttons", "Close", "Close"),
+              QRect(box3 + QPoint(334, 130), QSize(85, 14)), [this] { CloseClicked(); });
+    for (const char* name : {"StartButton", "CloseButton"}) FindButton(name)->Label->setFont(PixelFont("Verdana", 12, true));
 
-    information_ = new TForm3a(app, this);
+    information_ = new InformationBox(app, this);
     sincePump_.start();
 }
 
-TForm1a::~TForm1a() = default;
+MainWindow::~MainWindow() = default;
 
-bool TForm1a::InDragStrip(const QPoint& client) const {
-    return client.y() < Box1->y() && client.x() < FindButtonConst("TopButton1")->A->x() - 8;
+bool MainWindow::InDragStrip(const QPoint& client) const {
+    return client.y() < DrivesBox->y() && client.x() < FindButtonConst("OptionsButton")->A->x() - 8;
 }
 
-void TForm1a::showEvent(QShowEvent* event) {
-    if (!shown_) ShowForm();
+void MainWindow::showEvent(QShowEvent* event) {
+    if (!shown_) ListDrives();
     SkinnedWindow::showEvent(event);
 }
 
-void TForm1a::ShowForm() {
+void MainWindow::ListDrives() {
     shown_ = true;
     platform::IniDocument& doc = app_.driveList->Document();
     WriteDriveList(FindPartitions(*app_.disks), doc);
@@ -164,7 +164,7 @@ void TForm1a::ShowForm() {
     DriveList->expandAll();
 }
 
-int TForm1a::PartitionNumberOf(QTreeWidgetItem* node) const {
+int MainWindow::PartitionNumberOf(QTreeWidgetItem* node) const {
     if (!node || node->childCount() > 0) return 0;
     int n = 0;
     for (QTreeWidgetItemIterator it(DriveList); *it; ++it) {
@@ -174,25 +174,25 @@ int TForm1a::PartitionNumberOf(QTreeWidgetItem* node) const {
     return 0;
 }
 
-void TForm1a::DriveListChange() {
-    for (QLabel* l : {Box2Label1, Box2Label2, Box2Label3, Box2Label4}) l->clear();
+void MainWindow::DriveSelected() {
+    for (QLabel* l : {TypeLine, SizeLine, StartSectorLine, SectorsLine}) l->clear();
     int n = PartitionNumberOf(DriveList->currentItem());
     if (n == 0) return;
     const platform::IniDocument& doc = app_.driveList->Document();
     PartitionEntry e = ReadPartitionEntry(doc, std::to_string(n));
     app_.selection = e.Selection();
-    Box2Label1->setText(app_.Text("Drive", "Type", "Type") + ": " + QString::fromStdString(e.Type));
-    Box2Label2->setText(app_.Text("Drive", "Size", "Size") + ": " + QString::number(e.SizeGiB) + " Gb");
-    Box2Label3->setText(app_.Text("Drive", "StartSector", "Start sector") + ": " +
+    TypeLine->setText(app_.Text("Drive", "Type", "Type") + ": " + QString::fromStdString(e.Type));
+    SizeLine->setText(app_.Text("Drive", "Size", "Size") + ": " + QString::number(e.SizeGiB) + " Gb");
+    StartSectorLine->setText(app_.Text("Drive", "StartSector", "Start sector") + ": " +
                         QString::number(e.StartSector));
-    Box2Label4->setText(app_.Text("Drive", "Sectors", "Sectors") + ": " + QString::number(e.SectorCount));
+    SectorsLine->setText(app_.Text("Drive", "Sectors", "Sectors") + ": " + QString::number(e.SectorCount));
 }
 
-void TForm1a::MaskBoxChange(int index) {
+void MainWindow::MaskChosen(int index) {
     if (index >= 0 && index < 12) MaskEdit->setText(kMaskBoxMasks[index]);
 }
 
-void TForm1a::Button1Click() {
+void MainWindow::StartClicked() {
     if (app_.flags.ScanRunning) {
         if (confirmation_->Ask(app_.Text("General", "Skip", "Skip current step?"))) app_.flags.SkipStep = true;
         return;
@@ -216,51 +216,51 @@ void TForm1a::Button1Click() {
     ScanOutcome outcome = scan.Run(app_.selection, options, app_.session);
     bootCheckRunning_ = false;
     if (outcome.FoundCount != 0 && !outcome.MaskRejected) results_->ShowResults();
-    for (QLabel* l : {Box2Label2, Box2Label3}) {
+    for (QLabel* l : {SizeLine, StartSectorLine}) {
         l->clear();
         l->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     }
 }
 
-void TForm1a::ScanStarted() {
+void MainWindow::ScanStarted() {
     bootCheckRunning_ = false;
-    Box2Label1->clear();
-    Box2Label4->clear();
-    Box2Label2->setAlignment(Qt::AlignCenter);
-    Box2Label3->setAlignment(Qt::AlignCenter);
-    Box2Label2->setText(app_.Text("General", "Found", "Files found:"));
-    Box2Label3->setText("0");
+    TypeLine->clear();
+    SectorsLine->clear();
+    SizeLine->setAlignment(Qt::AlignCenter);
+    StartSectorLine->setAlignment(Qt::AlignCenter);
+    SizeLine->setText(app_.Text("General", "Found", "Files found:"));
+    StartSectorLine->setText("0");
     SetControlsEnabled(false);
-    FindButton("Button1")->Label->setText(app_.Text("Buttons", "Skip", "Skip"));
-    FindButton("Button2")->Label->setText(app_.Text("Buttons", "Stop", "Stop"));
+    FindButton("StartButton")->Label->setText(app_.Text("Buttons", "Skip", "Skip"));
+    FindButton("CloseButton")->Label->setText(app_.Text("Buttons", "Stop", "Stop"));
 }
 
-void TForm1a::ShowStep(int, const std::string& infoLine) {
+void MainWindow::ShowStep(int, const std::string& infoLine) {
     InfoLabel->setText(QString::fromStdString(infoLine));
     ProgressBar->setValue(0);
     QCoreApplication::processEvents();
 }
 
-void TForm1a::ShowPercent(int percent) { ProgressBar->setValue(percent); }
+void MainWindow::ShowPercent(int percent) { ProgressBar->setValue(percent); }
 
-void TForm1a::ShowFoundCount(int64_t count) { Box2Label3->setText(QString::number(count)); }
+void MainWindow::ShowFoundCount(int64_t count) { StartSectorLine->setText(QString::number(count)); }
 
-void TForm1a::ScanEnded() {
+void MainWindow::ScanEnded() {
     SetControlsEnabled(true);
     ProgressBar->setValue(100);
     InfoLabel->setText(app_.Text("Messages", "Message1",
                                  "Please select a drive and file mask to restore and press Start button"));
-    FindButton("Button1")->Label->setText(app_.Text("Buttons", "Start", "Start"));
-    FindButton("Button2")->Label->setText(app_.Text("Buttons", "Close", "Close"));
+    FindButton("StartButton")->Label->setText(app_.Text("Buttons", "Start", "Start"));
+    FindButton("CloseButton")->Label->setText(app_.Text("Buttons", "Close", "Close"));
 }
 
-void TForm1a::SetControlsEnabled(bool enabled) {
+void MainWindow::SetControlsEnabled(bool enabled) {
     DriveList->setEnabled(enabled);
     MaskBox->setEnabled(enabled);
     MaskEdit->setEnabled(enabled);
 }
 
-void TForm1a::Pump() {
+void MainWindow::Pump() {
     // The window events run every 20 ms at most: the scan calls this per
     // record and per attribute, and the flags are read after every call.
     if (sincePump_.elapsed() < pumpIntervalMs_) return;
@@ -268,7 +268,7 @@ void TForm1a::Pump() {
     QCoreApplication::processEvents();
 }
 
-void TForm1a::Button2Click() {
+void MainWindow::CloseClicked() {
     if (app_.flags.ScanRunning) {
         if (confirmation_->Ask(app_.Text("General", "Stop", "Stop operation?"))) app_.flags.ScanRunning = false;
         return;
@@ -276,14 +276,14 @@ void TForm1a::Button2Click() {
     close();
 }
 
-void TForm1a::TopButton1Click() {
+void MainWindow::OptionsClicked() {
     if (app_.flags.ScanRunning) return;
-    TForm1c options(app_, this);
+    OptionsWindow options(app_, this);
     options.CentreOver(this);
     options.exec();
 }
 
-void TForm1a::TopButton2Click() {
+void MainWindow::HelpClicked() {
     std::string help = platform::JoinPath(app_.folders.ProgramFolder, "Vantrel.chm");
     if (platform::FileExists(help)) {
         if (app_.Open) app_.Open(QString::fromStdString(help));
@@ -292,22 +292,22 @@ void TForm1a::TopButton2Click() {
     }
 }
 
-void TForm1a::TopButton3Click() {
+void MainWindow::AboutClicked() {
     if (app_.flags.ScanRunning) return;
-    TForm2a about(app_, this);
+    AboutWindow about(app_, this);
     about.CentreOver(this);
     about.exec();
 }
 
-void TForm1a::TopButton4Click() { showMinimized(); }
+void MainWindow::MinimiseClicked() { showMinimized(); }
 
-void TForm1a::TopButton5Click() {
+void MainWindow::TitleCloseClicked() {
     if (app_.flags.ScanRunning) return;
     hide();
     if (app_.settings.ShowLastWindow1) {
         app_.ChildWindowOpen = true;
         {
-            TForm4 promotion(app_, nullptr);
+            PromotionWindow promotion(app_, nullptr);
             promotion.CentreOver(nullptr);
             promotion.exec();
         }
@@ -316,14 +316,14 @@ void TForm1a::TopButton5Click() {
     close();
 }
 
-void TForm1a::RestoreAndRaise() {
+void MainWindow::RestoreAndRaise() {
     setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
     show();
     raise();
     activateWindow();
 }
 
-void TForm1a::closeEvent(QCloseEvent* event) {
+void MainWindow::closeEvent(QCloseEvent* event) {
     if (app_.ChildWindowOpen || app_.flags.ScanRunning) {
         event->ignore();
         return;
@@ -332,14 +332,14 @@ void TForm1a::closeEvent(QCloseEvent* event) {
     QCoreApplication::quit();
 }
 
-void TForm1a::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_F1) TopButton2Click();
+void MainWindow::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_F1) HelpClicked();
 }
 
-bool TForm1a::eventFilter(QObject* watched, QEvent* event) {
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F1) {
         // F1 belongs to the window and the drive tree, not to the mask controls.
-        if (watched == DriveList) TopButton2Click();
+        if (watched == DriveList) HelpClicked();
         if (watched == DriveList || watched == MaskEdit || watched == MaskBox) return true;
     }
     return SkinnedWindow::eventFilter(watched, event);

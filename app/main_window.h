@@ -1,5 +1,5 @@
 #pragma once
-// TForm1a, the main window: the drive tree, the details of the selected
+// MainWindow, the main window: the drive tree, the details of the selected
 // partition, the file mask, Start (Skip during a scan) and Close (Stop), and
 // the five title-strip buttons.
 #include <QComboBox>
@@ -16,18 +16,18 @@
 
 namespace vantrel::gui {
 
-class TForm1b;
+class ResultsWindow;
 
 // The masks that the entries of MaskBox set, in entry order.
 extern const char* const kMaskBoxMasks[12];
 
-class TForm1a final : public SkinnedWindow, private ScanFrontEnd {
+class MainWindow final : public SkinnedWindow, private ScanFrontEnd {
     Q_OBJECT
 public:
-    TForm1a(AppContext& app, QWidget* parent = nullptr);
-    ~TForm1a() override;
+    MainWindow(AppContext& app, QWidget* parent = nullptr);
+    ~MainWindow() override;
     // The windows the entry creates after this one.
-    void SetWindows(TForm1b* results, TForm3b* confirmation) {
+    void SetWindows(ResultsWindow* results, ConfirmationBox* confirmation) {
         results_ = results;
         confirmation_ = confirmation;
     }
@@ -35,29 +35,29 @@ public:
     // The band y < 68, x < 334 drags the window.
     bool InDragStrip(const QPoint& client) const override;
 
-    void ShowForm();  // lists the partitions and builds the drive tree
-    void DriveListChange();
-    void MaskBoxChange(int index);
-    void Button1Click();  // Start, or Skip while scanning
-    void Button2Click();  // Close, or Stop while scanning
-    void TopButton1Click();
-    void TopButton2Click();
-    void TopButton3Click();
-    void TopButton4Click();
-    void TopButton5Click();
+    void ListDrives();  // lists the partitions and builds the drive tree
+    void DriveSelected();
+    void MaskChosen(int index);
+    void StartClicked();  // Start, or Skip while scanning
+    void CloseClicked();  // Close, or Stop while scanning
+    void OptionsClicked();
+    void HelpClicked();
+    void AboutClicked();
+    void MinimiseClicked();
+    void TitleCloseClicked();
     // Brings the window back from the task bar and to the front (a second instance asked).
     void RestoreAndRaise();
     // The partition number of a node of DriveList, 0 for a device node.
     int PartitionNumberOf(QTreeWidgetItem* node) const;
 
-    TForm3a* InformationBox() { return information_; }
+    InformationBox* Information() { return information_; }
     // How often the scan lets window events run (20 ms; tests use 0).
     void SetPumpInterval(int milliseconds) { pumpIntervalMs_ = milliseconds; }
 
-    QGroupBox *Box1, *Box2, *Box3;
+    QGroupBox *DrivesBox, *DetailsBox, *ActionsBox;
     QTreeWidget* DriveList;
     QLabel* LogoImage;
-    QLabel *Box2Label1, *Box2Label2, *Box2Label3, *Box2Label4;
+    QLabel *TypeLine, *SizeLine, *StartSectorLine, *SectorsLine;
     QLabel* InfoLabel;
     QLineEdit* MaskEdit;
     QComboBox* MaskBox;
@@ -65,8 +65,8 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;  // CloseQuery and CloseForm
-    void keyPressEvent(QKeyEvent* event) override;  // FormKeyDown
+    void closeEvent(QCloseEvent* event) override;  // refused while a scan or a child window runs; ends the program
+    void keyPressEvent(QKeyEvent* event) override;  // F1 opens the help
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -80,9 +80,9 @@ private:
     void SetControlsEnabled(bool enabled);
 
     AppContext& app_;
-    TForm3a* information_;
-    TForm1b* results_ = nullptr;
-    TForm3b* confirmation_ = nullptr;
+    InformationBox* information_;
+    ResultsWindow* results_ = nullptr;
+    ConfirmationBox* confirmation_ = nullptr;
     bool shown_ = false;
     bool bootCheckRunning_ = false;
     QElapsedTimer sincePump_;

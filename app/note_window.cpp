@@ -6,9 +6,9 @@
 
 namespace vantrel::gui {
 
-TForm3c::TForm3c(AppContext& app, QWidget* parent)
-    : SkinnedWindow(parent, {QSize(350, 210), QColor(87, 131, 201), 30}, "TForm3c"), app_(app) {
-    SetActionTitle(app.Text("Messages", "Important", "Important!"));
+NoteWindow::NoteWindow(AppContext& app, QWidget* parent)
+    : SkinnedWindow(parent, {QSize(350, 210), QColor(87, 131, 201), 30}, "NoteWindow"), app_(app) {
+    SetTitleText(app.Text("Messages", "Important", "Important!"));
     InfoLabel = AddLabel("InfoLabel", QRect(16, 36, 318, 100),
                          app.Text("Messages", "Message2",
                                   "Some files may be damaged or rewritten. Their restoration may be impossible for "
@@ -16,19 +16,19 @@ TForm3c::TForm3c(AppContext& app, QWidget* parent)
                                   "Thank you for your understanding!"),
                          PixelFont("Arial", 11, true), Qt::white, Qt::AlignCenter);
     InfoLabel->setWordWrap(true);
-    Check1 = MakeSkinnedCheckBox(this, QPoint(80, 142));
-    CloseOnEscape({Check1});
-    if (app.settings.Language == 4) Check1->move(156, 142);
-    if (app.settings.Language == 5) Check1->move(120, 142);
-    CheckLabel = AddLabel("CheckLabel", QRect(Check1->x() + Check1->width() + 8, 141, 230, 18),
+    DontShowAgainCheck = MakeSkinnedCheckBox(this, QPoint(80, 142));
+    CloseOnEscape({DontShowAgainCheck});
+    if (app.settings.Language == 4) DontShowAgainCheck->move(156, 142);
+    if (app.settings.Language == 5) DontShowAgainCheck->move(120, 142);
+    CheckLabel = AddLabel("CheckLabel", QRect(DontShowAgainCheck->x() + DontShowAgainCheck->width() + 8, 141, 230, 18),
                           app.Text("Hollin", "Message4", "Do not show this window again"), PixelFont("Arial", 12),
                           QColor(158, 205, 255));
-    AddButton("Button1", QRect(122, 170, 106, 30), app.Text("Buttons", "Continue", "Continue"),
-              QRect(132, 178, 85, 14), [this] { Button1Click(); });
+    AddButton("ContinueButton", QRect(122, 170, 106, 30), app.Text("Buttons", "Continue", "Continue"),
+              QRect(132, 178, 85, 14), [this] { ContinueClicked(); });
 }
 
-void TForm3c::Button1Click() {
-    if (Check1->isChecked()) {
+void NoteWindow::ContinueClicked() {
+    if (DontShowAgainCheck->isChecked()) {
         app_.settings.ShowNote = false;
         WriteRegBool(platform::RegistryRoot::CurrentUser, kSettingsKey, "ShowNote", false);
     }

@@ -1,5 +1,5 @@
 #pragma once
-// TForm3c: the "Important!" note before a restore, with a box to stop showing it.
+// NoteWindow: the "Important!" note before a restore, with a box to stop showing it.
 #include <QCheckBox>
 
 #include "app/app_context.h"
@@ -7,16 +7,16 @@
 
 namespace vantrel::gui {
 
-class TForm3c final : public SkinnedWindow {
+class NoteWindow final : public SkinnedWindow {
     Q_OBJECT
 public:
-    TForm3c(AppContext& app, QWidget* parent = nullptr);
+    NoteWindow(AppContext& app, QWidget* parent = nullptr);
     bool InDragStrip(const QPoint& client) const override { return client.y() < InfoLabel->y(); }
 
     QLabel* InfoLabel;
-    QCheckBox* Check1;
+    QCheckBox* DontShowAgainCheck;
     QLabel* CheckLabel;
-    void Button1Click();  // Continue
+    void ContinueClicked();  // Continue
 
 private:
     AppContext& app_;

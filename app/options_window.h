@@ -1,5 +1,5 @@
 #pragma once
-// TForm1c: "Show all files" and the restore folder.
+// OptionsWindow: "Show all files" and the restore folder.
 #include <QCheckBox>
 #include <QLineEdit>
 
@@ -8,22 +8,22 @@
 
 namespace vantrel::gui {
 
-class TForm1c final : public SkinnedWindow {
+class OptionsWindow final : public SkinnedWindow {
     Q_OBJECT
 public:
-    TForm1c(AppContext& app, QWidget* parent);
-    bool InDragStrip(const QPoint& client) const override { return client.y() < Check1->y(); }
+    OptionsWindow(AppContext& app, QWidget* parent);
+    bool InDragStrip(const QPoint& client) const override { return client.y() < ShowAllFilesCheck->y(); }
 
-    QCheckBox* Check1;
+    QCheckBox* ShowAllFilesCheck;
     QLabel* CheckLabel;
-    QLabel* EditLabel;
-    QLineEdit* Edit1;
-    void Button1Click();  // browse
-    void Button2Click();  // Apply
-    void Button3Click() { reject(); }
+    QLabel* RestoreFolderLabel;
+    QLineEdit* RestoreFolderEdit;
+    void BrowseClicked();  // browse
+    void ApplyClicked();  // Apply
+    void CloseClicked() { reject(); }
 
 protected:
-    void showEvent(QShowEvent* event) override;  // ShowForm
+    void showEvent(QShowEvent* event) override;  // fills the controls from the settings
 
 private:
     AppContext& app_;

@@ -1,5 +1,5 @@
 #pragma once
-// TForm4: shown when the user leaves through the title-strip exit button.
+// PromotionWindow: shown when the user leaves through the title-strip exit button.
 #include <QCheckBox>
 
 #include "app/app_context.h"
@@ -7,16 +7,16 @@
 
 namespace vantrel::gui {
 
-class TForm4 final : public SkinnedWindow {
+class PromotionWindow final : public SkinnedWindow {
     Q_OBJECT
 public:
-    TForm4(AppContext& app, QWidget* parent);
+    PromotionWindow(AppContext& app, QWidget* parent);
     bool InDragStrip(const QPoint& client) const override { return client.y() < 40; }
 
-    QLabel *Label01, *Label02, *Label03, *Label04, *Label05, *Label06, *Label07, *Label08;
-    QCheckBox* Check1;
+    QLabel *Line1, *TryLabel, *ProductLink, *TrialLine, *Line5, *BuyLink, *MakerLine, *HomePageLink;
+    QCheckBox* DontShowAgainCheck;
     QLabel* CheckLabel;
-    void Button1Click();
+    void CloseClicked();
 
 private:
     AppContext& app_;

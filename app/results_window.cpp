@@ -35,16 +35,16 @@ int CompareNames(const QString& a, const QString& b) {
 
 }  // namespace
 
-TForm1b::TForm1b(AppContext& app, TForm3a& information, TForm3b& confirmation, QWidget* parent)
-    : SkinnedWindow(parent, {QSize(705, 559), QColor(51, 102, 204), 30}, "TForm1b"),
+ResultsWindow::ResultsWindow(AppContext& app, InformationBox& information, ConfirmationBox& confirmation, QWidget* parent)
+    : SkinnedWindow(parent, {QSize(705, 559), QColor(51, 102, 204), 30}, "ResultsWindow"),
       app_(app), information_(information), confirmation_(confirmation) {
-    SetActionTitle("Vantrel");
+    SetTitleText("Vantrel");
     escapeCloses_ = false;  // the results window has no keys of its own
-    auto& minimise = AddButton("TopButton1", QRect(624, 4, 30, 22), {}, std::nullopt, [this] { TopButton1Click(); },
+    auto& minimise = AddButton("MinimiseButton", QRect(624, 4, 30, 22), {}, std::nullopt, [this] { MinimiseClicked(); },
                                ButtonKind::Title, skin::Symbol::Minimise);
     minimise.A->setToolTip(app.Text("Buttons", "Minimize", "Minimize"));
     minimise.B->setToolTip(minimise.A->toolTip());
-    auto& closer = AddButton("TopButton2", QRect(653, 5, 36, 22), {}, std::nullopt, [this] { TopButton2Click(); },
+    auto& closer = AddButton("TitleCloseButton", QRect(653, 5, 36, 22), {}, std::nullopt, [this] { TitleCloseClicked(); },
                              ButtonKind::Title, skin::Symbol::Close);
     closer.A->setToolTip(app.Text("Buttons", "Close", "Close"));
     closer.B->setToolTip(closer.A->toolTip());
@@ -53,88 +53,88 @@ TForm1b::TForm1b(AppContext& app, TForm3a& information, TForm3b& confirmation, Q
     ListSplitter->setObjectName("ListPanel");
     ListSplitter->setGeometry(29, 52, 644, 440);
     ListSplitter->setChildrenCollapsible(false);
-    DList = new QTreeWidget(ListSplitter);
-    DList->setObjectName("DList");
-    DList->setHeaderHidden(true);
-    DList->setIndentation(19);
-    DList->setSelectionBehavior(QAbstractItemView::SelectRows);
-    DList->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    DList->setFont(PixelFont("Arial", 11));
-    connect(DList, &QTreeWidget::currentItemChanged, this, [this] { DListChange(); });
-    FList = new QTreeWidget(ListSplitter);
-    FList->setObjectName("FList");
-    FList->setRootIsDecorated(false);
-    FList->setSelectionBehavior(QAbstractItemView::SelectRows);
-    FList->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    FList->setIconSize(QSize(16, 16));
-    FList->setFont(PixelFont("Arial", 11));
-    FList->setStyleSheet(
+    FolderView = new QTreeWidget(ListSplitter);
+    FolderView->setObjectName("FolderView");
+    FolderView->setHeaderHidden(true);
+    FolderView->setIndentation(19);
+    FolderView->setSelectionBehavior(QAbstractItemView::SelectRows);
+    FolderView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    FolderView->setFont(PixelFont("Arial", 11));
+    connect(FolderView, &QTreeWidget::currentItemChanged, this, [this] { FolderSelected(); });
+    FileView = new QTreeWidget(ListSplitter);
+    FileView->setObjectName("FileView");
+    FileView->setRootIsDecorated(false);
+    FileView->setSelectionBehavior(QAbstractItemView::SelectRows);
+    FileView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    FileView->setIconSize(QSize(16, 16));
+    FileView->setFont(PixelFont("Arial", 11));
+    FileView->setStyleSheet(
         "QTreeWidget { background: white; color: black; }"
         " QTreeWidget::item { border-bottom: 1px solid #e4e4e4; }"
         " QTreeWidget::item:selected { background: rgb(51, 102, 204); color: white; }");
-    FList->setHeaderLabels({app.Text("Drive", "File", "File"), app.Text("Drive", "Date", "Date"),
+    FileView->setHeaderLabels({app.Text("Drive", "File", "File"), app.Text("Drive", "Date", "Date"),
                             app.Text("Drive", "Time", "Time"), app.Text("Drive", "Size", "Size")});
-    FList->setColumnWidth(1, 80);
-    FList->setColumnWidth(2, 54);
-    FList->setColumnWidth(3, 80);
-    FList->headerItem()->setTextAlignment(1, Qt::AlignCenter);
-    FList->headerItem()->setTextAlignment(2, Qt::AlignCenter);
-    FList->headerItem()->setTextAlignment(3, Qt::AlignRight | Qt::AlignVCenter);
-    FList->header()->setSectionsClickable(true);
-    FList->header()->setSortIndicatorShown(false);
-    connect(FList->header(), &QHeaderView::sectionClicked, this, [this](int c) { FListColumnClick(c); });
+    FileView->setColumnWidth(1, 80);
+    FileView->setColumnWidth(2, 54);
+    FileView->setColumnWidth(3, 80);
+    FileView->headerItem()->setTextAlignment(1, Qt::AlignCenter);
+    FileView->headerItem()->setTextAlignment(2, Qt::AlignCenter);
+    FileView->headerItem()->setTextAlignment(3, Qt::AlignRight | Qt::AlignVCenter);
+    FileView->header()->setSectionsClickable(true);
+    FileView->header()->setSortIndicatorShown(false);
+    connect(FileView->header(), &QHeaderView::sectionClicked, this, [this](int c) { SortByColumn(c); });
     ListSplitter->setSizes({182, 644 - 182 - ListSplitter->handleWidth()});
     connect(ListSplitter, &QSplitter::splitterMoved, this, [this](int position) {
         if (!ResizeSplitter(position)) ListSplitter->setSizes({lastTreeWidth_, 644 - lastTreeWidth_});
     });
 
     SelectLabel = AddLink("SelectLabel", QPoint(16, 517), app.Text("Buttons", "SelectAll", "Select all"), Qt::white,
-                          [this] { SelectLabelClick(); });
-    DeSelectLabel = AddLink("DeSelectLabel", QPoint(64, 517), app.Text("Buttons", "DeselectAll", "Deselect all"),
-                            Qt::white, [this] { DeselectLabelClick(); });
-    DeSelectLabel->move(SelectLabel->x() + SelectLabel->width() + 10, 517);
+                          [this] { SelectAllClicked(); });
+    DeselectLabel = AddLink("DeselectLabel", QPoint(64, 517), app.Text("Buttons", "DeselectAll", "Deselect all"),
+                            Qt::white, [this] { DeselectAllClicked(); });
+    DeselectLabel->move(SelectLabel->x() + SelectLabel->width() + 10, 517);
     ProgressLabel = AddLabel("ProgressLabel", QRect(248, 520, 153, 14), "File 0 of 0", PixelFont("Arial", 11),
                              Qt::white, Qt::AlignCenter);
     ProgressLabel->hide();
-    AddButton("Button1", QRect(470, 520, 106, 30), app.Text("Buttons", "Restore", "Restore"), QRect(480, 528, 85, 14),
-              [this] { Button1Click(); });
-    AddButton("Button2", QRect(584, 520, 106, 30), app.Text("Buttons", "Close", "Close"), QRect(594, 528, 85, 14),
+    AddButton("RestoreButton", QRect(470, 520, 106, 30), app.Text("Buttons", "Restore", "Restore"), QRect(480, 528, 85, 14),
+              [this] { RestoreClicked(); });
+    AddButton("CloseButton", QRect(584, 520, 106, 30), app.Text("Buttons", "Close", "Close"), QRect(594, 528, 85, 14),
               [this] { close(); });
-    ResizeForm();
+    FitFileColumns();
 }
 
-bool TForm1b::InDragStrip(const QPoint& client) const {
-    return client.y() < 30 && client.x() < FindButtonConst("TopButton1")->A->x();
+bool ResultsWindow::InDragStrip(const QPoint& client) const {
+    return client.y() < 30 && client.x() < FindButtonConst("MinimiseButton")->A->x();
 }
 
-void TForm1b::ShowResults() {
+void ResultsWindow::ShowResults() {
     ListedFolder.clear();
     app_.ResultsBusy = false;
-    if (DList->topLevelItemCount() > 0 && DList->topLevelItem(0)->childCount() > 0) DList->topLevelItem(0)->setExpanded(true);
-    DList->setFocus();
+    if (FolderView->topLevelItemCount() > 0 && FolderView->topLevelItem(0)->childCount() > 0) FolderView->topLevelItem(0)->setExpanded(true);
+    FolderView->setFocus();
     CentreOver(nullptr);
     exec();
 }
 
-void TForm1b::Pump() { QCoreApplication::processEvents(); }
+void ResultsWindow::Pump() { QCoreApplication::processEvents(); }
 
-void TForm1b::DListChange() {
-    QTreeWidgetItem* node = DList->currentItem();
-    if (app_.ResultsBusy || DList->topLevelItemCount() == 0 || !node) return;
+void ResultsWindow::FolderSelected() {
+    QTreeWidgetItem* node = FolderView->currentItem();
+    if (app_.ResultsBusy || FolderView->topLevelItemCount() == 0 || !node) return;
     app_.ResultsBusy = true;
     ListedFolder.clear();
     for (QTreeWidgetItem* n = node; n; n = n->parent()) {
         Pump();
         ListedFolder = n->text(0) + "\\" + ListedFolder;
     }
-    FList->clear();
+    FileView->clear();
     const std::string section = ListedFolder.toStdString();
     const std::vector<FoundFile>& files = app_.session.Results.Files(section);
     for (size_t index = 0; index < files.size(); ++index) {
         if ((index + 1) % 64 == 0) Pump();
         const FoundFile& file = files[index];
         const platform::LocalDateTimeText when = platform::FormatFileTime(file.Times.Created);
-        auto* row = new QTreeWidgetItem(FList);
+        auto* row = new QTreeWidgetItem(FileView);
         row->setText(0, QString::fromStdString(file.Name));
         row->setText(1, QString::fromStdString(when.date));
         row->setText(2, QString::fromStdString(when.time));
@@ -147,10 +147,10 @@ void TForm1b::DListChange() {
         row->setIcon(0, FileTypeIcon(ExtensionOf(row->text(0)), app_.folders));
     }
     app_.ResultsBusy = false;
-    if (FList->topLevelItemCount() > 0) FList->setCurrentItem(FList->topLevelItem(0));
+    if (FileView->topLevelItemCount() > 0) FileView->setCurrentItem(FileView->topLevelItem(0));
 }
 
-int TForm1b::FListCompare(QTreeWidgetItem* row1, QTreeWidgetItem* row2) const {
+int ResultsWindow::CompareRows(QTreeWidgetItem* row1, QTreeWidgetItem* row2) const {
     auto order = [](auto a, auto b) { return a == b ? 0 : (a < b ? -1 : 1); };
     const FoundFile* a = FileOf(row1);
     const FoundFile* b = FileOf(row2);
@@ -166,53 +166,53 @@ int TForm1b::FListCompare(QTreeWidgetItem* row1, QTreeWidgetItem* row2) const {
                  localB % platform::kFileTimeTicksPerDay / platform::kFileTimeTicksPerSecond);
 }
 
-const FoundFile* TForm1b::FileOf(QTreeWidgetItem* row) const {
+const FoundFile* ResultsWindow::FileOf(QTreeWidgetItem* row) const {
     const std::vector<FoundFile>& files = app_.session.Results.Files(ListedFolder.toStdString());
     bool ok = false;
     const qulonglong index = row ? row->data(0, kFileRole).toULongLong(&ok) : 0;
     return ok && index < files.size() ? &files[index] : nullptr;
 }
 
-void TForm1b::FListColumnClick(int column) {
-    if (app_.ResultsBusy || FList->topLevelItemCount() < 2) return;
+void ResultsWindow::SortByColumn(int column) {
+    if (app_.ResultsBusy || FileView->topLevelItemCount() < 2) return;
     SortColumn = column;
-    QTreeWidgetItem* current = FList->currentItem();
+    QTreeWidgetItem* current = FileView->currentItem();
     std::vector<QTreeWidgetItem*> rows;
-    while (FList->topLevelItemCount() > 0) rows.push_back(FList->takeTopLevelItem(0));
+    while (FileView->topLevelItemCount() > 0) rows.push_back(FileView->takeTopLevelItem(0));
     std::stable_sort(rows.begin(), rows.end(),
-                     [this](QTreeWidgetItem* a, QTreeWidgetItem* b) { return FListCompare(a, b) < 0; });
-    for (auto* row : rows) FList->addTopLevelItem(row);
-    if (current) FList->setCurrentItem(current);
+                     [this](QTreeWidgetItem* a, QTreeWidgetItem* b) { return CompareRows(a, b) < 0; });
+    for (auto* row : rows) FileView->addTopLevelItem(row);
+    if (current) FileView->setCurrentItem(current);
 }
 
-void TForm1b::TickAll(bool ticked) {
-    if (app_.ResultsBusy || FList->topLevelItemCount() == 0) return;
-    QTreeWidgetItem* current = FList->currentItem();
+void ResultsWindow::TickAll(bool ticked) {
+    if (app_.ResultsBusy || FileView->topLevelItemCount() == 0) return;
+    QTreeWidgetItem* current = FileView->currentItem();
     app_.ResultsBusy = true;
-    for (int i = 0; i < FList->topLevelItemCount(); ++i)
-        FList->topLevelItem(i)->setCheckState(0, ticked ? Qt::Checked : Qt::Unchecked);
+    for (int i = 0; i < FileView->topLevelItemCount(); ++i)
+        FileView->topLevelItem(i)->setCheckState(0, ticked ? Qt::Checked : Qt::Unchecked);
     app_.ResultsBusy = false;
-    if (current) FList->setCurrentItem(current);
+    if (current) FileView->setCurrentItem(current);
 }
 
-bool TForm1b::ResizeSplitter(int newTreeWidth) {
+bool ResultsWindow::ResizeSplitter(int newTreeWidth) {
     if (newTreeWidth < 170 || newTreeWidth > width() - 400) return false;
     lastTreeWidth_ = newTreeWidth;
-    ResizeForm();
+    FitFileColumns();
     return true;
 }
 
-void TForm1b::ResizeForm() {
+void ResultsWindow::FitFileColumns() {
     int listWidth = ListSplitter->sizes().value(1, 457);
-    FList->setColumnWidth(0, listWidth - FList->columnWidth(1) - FList->columnWidth(2) - FList->columnWidth(3) - 24);
+    FileView->setColumnWidth(0, listWidth - FileView->columnWidth(1) - FileView->columnWidth(2) - FileView->columnWidth(3) - 24);
 }
 
-void TForm1b::TopButton1Click() {
+void ResultsWindow::MinimiseClicked() {
     if (parentWidget()) parentWidget()->showMinimized();
     showMinimized();
 }
 
-void TForm1b::closeEvent(QCloseEvent* event) {
+void ResultsWindow::closeEvent(QCloseEvent* event) {
     if (app_.ResultsBusy) {
         event->ignore();
         return;
@@ -224,27 +224,27 @@ void TForm1b::closeEvent(QCloseEvent* event) {
 
 // --- The folder tree, as the scan builds it ---
 
-FolderTree::Node TForm1b::FindTopLevel(const std::string& caption) {
+FolderTree::Node ResultsWindow::FindTopLevel(const std::string& caption) {
     QString c = QString::fromStdString(caption);
-    for (int i = 0; i < DList->topLevelItemCount(); ++i)
-        if (DList->topLevelItem(i)->text(0) == c) return DList->topLevelItem(i);
+    for (int i = 0; i < FolderView->topLevelItemCount(); ++i)
+        if (FolderView->topLevelItem(i)->text(0) == c) return FolderView->topLevelItem(i);
     return nullptr;
 }
 
-FolderTree::Node TForm1b::AddTopLevel(const std::string& caption) {
-    auto* node = new QTreeWidgetItem(DList, QStringList(QString::fromStdString(caption)));
+FolderTree::Node ResultsWindow::AddTopLevel(const std::string& caption) {
+    auto* node = new QTreeWidgetItem(FolderView, QStringList(QString::fromStdString(caption)));
     node->setIcon(0, FolderPicture(0));
     return node;
 }
 
-FolderTree::Node TForm1b::FindChild(Node parent, const std::string& caption) {
+FolderTree::Node ResultsWindow::FindChild(Node parent, const std::string& caption) {
     QString c = QString::fromStdString(caption);
     for (int i = 0; i < Item(parent)->childCount(); ++i)
         if (Item(parent)->child(i)->text(0) == c) return Item(parent)->child(i);
     return nullptr;
 }
 
-FolderTree::Node TForm1b::AddChild(Node parent, const std::string& caption) {
+FolderTree::Node ResultsWindow::AddChild(Node parent, const std::string& caption) {
     auto* node = new QTreeWidgetItem(Item(parent), QStringList(QString::fromStdString(caption)));
     // The open folder picture marks a folder that exists as a directory
     // relative to the current one (its path from the drive down).
@@ -254,9 +254,9 @@ FolderTree::Node TForm1b::AddChild(Node parent, const std::string& caption) {
     return node;
 }
 
-void TForm1b::Clear() {
-    DList->clear();
-    FList->clear();
+void ResultsWindow::Clear() {
+    FolderView->clear();
+    FileView->clear();
     ListedFolder.clear();
 }
 
@@ -264,21 +264,21 @@ void TForm1b::Clear() {
 
 // The busy state of a restore: the progress line shows, Restore reads Stop,
 // Close is disabled; leaving it puts everything back.
-void TForm1b::SetRestoreBusy(bool busy) {
+void ResultsWindow::SetRestoreBusy(bool busy) {
     ProgressLabel->clear();
     ProgressLabel->setVisible(busy);
-    FindButton("Button1")->Label->setText(busy ? app_.Text("Buttons", "Stop", "Stop")
+    FindButton("RestoreButton")->Label->setText(busy ? app_.Text("Buttons", "Stop", "Stop")
                                                : app_.Text("Buttons", "Restore", "Restore"));
-    PictureButton* close = FindButton("Button2");
+    PictureButton* close = FindButton("CloseButton");
     for (QLabel* l : {close->A, close->B, close->Label}) l->setEnabled(!busy);
     app_.ResultsBusy = busy;
 }
 
 // The progress of a restore: the window's events run between files and
 // runs, the progress line counts the files, and Stop ends the run.
-class TForm1b::WindowRestoreProgress final : public RestoreProgress {
+class ResultsWindow::WindowRestoreProgress final : public RestoreProgress {
 public:
-    explicit WindowRestoreProgress(TForm1b& window) : window_(window) {}
+    explicit WindowRestoreProgress(ResultsWindow& window) : window_(window) {}
     bool KeepGoing() override {
         window_.Pump();
         return window_.app_.ResultsBusy;
@@ -289,24 +289,24 @@ public:
     }
 
 private:
-    TForm1b& window_;
+    ResultsWindow& window_;
 };
 
-void TForm1b::Button1Click() {
+void ResultsWindow::RestoreClicked() {
     if (app_.ResultsBusy) {
         if (confirmation_.Ask(app_.Text("General", "Stop", "Stop operation?"))) app_.ResultsBusy = false;
         return;
     }
-    const int rows = FList->topLevelItemCount();
+    const int rows = FileView->topLevelItemCount();
     if (rows == 0) return;
     int n = 0;
-    for (int i = 0; i < rows; ++i) n += FList->topLevelItem(i)->checkState(0) == Qt::Checked;
+    for (int i = 0; i < rows; ++i) n += FileView->topLevelItem(i)->checkState(0) == Qt::Checked;
     if (n == 0) {
         information_.ShowMessage(app_.Text("Drive", "Message1", "No files selected!"));
         return;
     }
     if (app_.settings.ShowNote) {
-        TForm3c note(app_, this);
+        NoteWindow note(app_, this);
         note.CentreOver(nullptr);
         note.exec();
     }
@@ -328,9 +328,9 @@ void TForm1b::Button1Click() {
     if (!confirmation_.Ask(app_.Text("Drive", "Message4", "Restore selected files?"))) return;
 
     std::vector<RestoreItem> items;
-    for (int row = 0; row < FList->topLevelItemCount(); ++row)
-        if (FList->topLevelItem(row)->checkState(0) == Qt::Checked)
-            items.push_back(RestoreItem{FileOf(FList->topLevelItem(row)), ListedFolder.toStdString(), folder, row});
+    for (int row = 0; row < FileView->topLevelItemCount(); ++row)
+        if (FileView->topLevelItem(row)->checkState(0) == Qt::Checked)
+            items.push_back(RestoreItem{FileOf(FileView->topLevelItem(row)), ListedFolder.toStdString(), folder, row});
     SetRestoreBusy(true);
     WindowRestoreProgress progress(*this);
     const RestoreTally tally = RestoreFiles(app_.session, *app_.disks, items, progress);

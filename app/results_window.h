@@ -1,5 +1,5 @@
 #pragma once
-// TForm1b, the results window: the folder tree of what the scan found, the
+// ResultsWindow, the results window: the folder tree of what the scan found, the
 // file list of the selected folder with check boxes, sorting by column,
 // Select all / Deselect all, and Restore.
 #include <QSplitter>
@@ -14,27 +14,27 @@
 
 namespace vantrel::gui {
 
-class TForm1b final : public SkinnedWindow, public FolderTree {
+class ResultsWindow final : public SkinnedWindow, public FolderTree {
     Q_OBJECT
 public:
-    TForm1b(AppContext& app, TForm3a& information, TForm3b& confirmation, QWidget* parent = nullptr);
+    ResultsWindow(AppContext& app, InformationBox& information, ConfirmationBox& confirmation, QWidget* parent = nullptr);
 
     bool InDragStrip(const QPoint& client) const override;
 
     // Shows the window modally over the main window (the end of a scan that found files).
     void ShowResults();
 
-    void DListChange();
-    void FListColumnClick(int column);
+    void FolderSelected();
+    void SortByColumn(int column);
     // Negative when row1 comes first in SortColumn's order, positive when row2 does.
-    int FListCompare(QTreeWidgetItem* row1, QTreeWidgetItem* row2) const;
-    void SelectLabelClick() { TickAll(true); }
-    void DeselectLabelClick() { TickAll(false); }
+    int CompareRows(QTreeWidgetItem* row1, QTreeWidgetItem* row2) const;
+    void SelectAllClicked() { TickAll(true); }
+    void DeselectAllClicked() { TickAll(false); }
     bool ResizeSplitter(int newTreeWidth);
-    void ResizeForm();
-    void Button1Click();  // Restore, or the stop question while restoring
-    void TopButton1Click();
-    void TopButton2Click() { close(); }
+    void FitFileColumns();
+    void RestoreClicked();  // Restore, or the stop question while restoring
+    void MinimiseClicked();
+    void TitleCloseClicked() { close(); }
 
     // The folder tree, as the scan builds it.
     Node FindTopLevel(const std::string& caption) override;
@@ -45,16 +45,16 @@ public:
 
     QString ListedFolder;
     int SortColumn = 0;
-    QTreeWidget* DList;
-    QTreeWidget* FList;
+    QTreeWidget* FolderView;
+    QTreeWidget* FileView;
     QSplitter* ListSplitter;
     QLabel* SelectLabel;
-    QLabel* DeSelectLabel;
+    QLabel* DeselectLabel;
     QLabel* ProgressLabel;
     int damagedFiles = 0;  // of the last restore run
 
 protected:
-    void closeEvent(QCloseEvent* event) override;  // CloseForm
+    void closeEvent(QCloseEvent* event) override;  // refused while restoring; closing discards the results
 
 private:
     void TickAll(bool ticked);
@@ -65,8 +65,8 @@ private:
     void SetRestoreBusy(bool busy);
 
     AppContext& app_;
-    TForm3a& information_;
-    TForm3b& confirmation_;
+    InformationBox& information_;
+    ConfirmationBox& confirmation_;
     int lastTreeWidth_ = 182;
 };
 

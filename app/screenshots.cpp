@@ -24,11 +24,11 @@ bool Save(QWidget& window, const QString& folder, const QString& name) {
 
 }  // namespace
 
-bool RenderScreenshots(const QString& folder, AppContext& app, TForm1a& main, TForm1b& results,
-                       TForm3b& confirmation) {
+bool RenderScreenshots(const QString& folder, AppContext& app, MainWindow& main, ResultsWindow& results,
+                       ConfirmationBox& confirmation) {
     QDir().mkpath(folder);
     bool ok = true;
-    main.ShowForm();
+    main.ListDrives();
     QTreeWidgetItem* firstPartition = nullptr;
     for (QTreeWidgetItemIterator it(main.DriveList); *it && !firstPartition; ++it)
         if ((*it)->childCount() == 0) firstPartition = *it;
@@ -44,7 +44,7 @@ bool RenderScreenshots(const QString& folder, AppContext& app, TForm1a& main, TF
         // Show the folder with the most files.
         QTreeWidgetItem* best = nullptr;
         size_t most = 0;
-        for (QTreeWidgetItemIterator it(results.DList); *it; ++it) {
+        for (QTreeWidgetItemIterator it(results.FolderView); *it; ++it) {
             QString path;
             for (QTreeWidgetItem* n = *it; n; n = n->parent()) path = n->text(0) + "\\" + path;
             size_t count = app.session.Results.Files(path.toStdString()).size();
@@ -53,23 +53,23 @@ bool RenderScreenshots(const QString& folder, AppContext& app, TForm1a& main, TF
                 best = *it;
             }
         }
-        results.DList->expandAll();
-        if (best) results.DList->setCurrentItem(best);
-        for (int i = 0; i < results.FList->topLevelItemCount(); i += 3)
-            results.FList->topLevelItem(i)->setCheckState(0, Qt::Checked);
+        results.FolderView->expandAll();
+        if (best) results.FolderView->setCurrentItem(best);
+        for (int i = 0; i < results.FileView->topLevelItemCount(); i += 3)
+            results.FileView->topLevelItem(i)->setCheckState(0, Qt::Checked);
         ok &= Save(results, folder, "results-window.png");
     }
 
-    TForm1c options(app, &main);
+    OptionsWindow options(app, &main);
     ok &= Save(options, folder, "options-window.png");
-    TForm2a about(app, &main);
+    AboutWindow about(app, &main);
     ok &= Save(about, folder, "about-window.png");
-    TForm4 promotion(app, nullptr);
+    PromotionWindow promotion(app, nullptr);
     ok &= Save(promotion, folder, "promotion-window.png");
-    TForm3c note(app, nullptr);
+    NoteWindow note(app, nullptr);
     ok &= Save(note, folder, "note-window.png");
-    main.InformationBox()->InfoLabel->setText(app.Text("Drive", "Message5", "file(s) restored!").prepend("12 "));
-    ok &= Save(*main.InformationBox(), folder, "information-box.png");
+    main.Information()->InfoLabel->setText(app.Text("Drive", "Message5", "file(s) restored!").prepend("12 "));
+    ok &= Save(*main.Information(), folder, "information-box.png");
     confirmation.InfoLabel->setText(app.Text("Drive", "Message4", "Restore selected files?"));
     ok &= Save(confirmation, folder, "confirmation-box.png");
     return ok;

@@ -8,12 +8,12 @@
 
 namespace vantrel::gui {
 
-class TForm1a;
-class TForm1b;
-class TForm3b;
+class MainWindow;
+class ResultsWindow;
+class ConfirmationBox;
 
 // Writes the pictures into folder; false when a file could not be written.
-bool RenderScreenshots(const QString& folder, AppContext& app, TForm1a& main, TForm1b& results,
-                       TForm3b& confirmation);
+bool RenderScreenshots(const QString& folder, AppContext& app, MainWindow& main, ResultsWindow& results,
+                       ConfirmationBox& confirmation);
 
 }  // namespace vantrel::gui

@@ -8,6 +8,7 @@
 #include <QWindow>
 #ifdef Q_OS_WIN
 #include <windows.h>
+#include <windowsx.h>
 #endif
 
 namespace vantrel::gui {
@@ -28,20 +29,20 @@ SkinnedWindow::SkinnedWindow(QWidget* parent, const skin::BackgroundStyle& style
     setPalette(pal);
     setAutoFillBackground(true);
 
-    WndImage = new QLabel(this);
-    WndImage->setObjectName("WndImage");
-    WndImage->setGeometry(0, 0, style.size.width(), style.size.height());
-    WndImage->setPixmap(skin::Background(style));
-    WndImage->setMouseTracking(true);
-    WndImage->installEventFilter(this);
+    BackgroundImage = new QLabel(this);
+    BackgroundImage->setObjectName("BackgroundImage");
+    BackgroundImage->setGeometry(0, 0, style.size.width(), style.size.height());
+    BackgroundImage->setPixmap(skin::Background(style));
+    BackgroundImage->setMouseTracking(true);
+    BackgroundImage->installEventFilter(this);
 
-    ActionLabel = AddLabel("ActionLabel", QRect(16, 5, style.size.width() - 140, 20), QString(),
+    TitleLabel = AddLabel("TitleLabel", QRect(16, 5, style.size.width() - 140, 20), QString(),
                            PixelFont("Verdana", 13, true), Qt::yellow);
 }
 
-void SkinnedWindow::SetActionTitle(const QString& text) {
-    ActionLabel->setText(text);
-    ActionLabel->adjustSize();
+void SkinnedWindow::SetTitleText(const QString& text) {
+    TitleLabel->setText(text);
+    TitleLabel->adjustSize();
 }
 
 QLabel* SkinnedWindow::AddLabel(const QString& name, const QRect& place, const QString& text, const QFont& font,
@@ -108,7 +109,7 @@ const PictureButton* SkinnedWindow::FindButtonConst(const QString& name) const {
     return nullptr;
 }
 
-void SkinnedWindow::WndImageMouseMove() {
+void SkinnedWindow::BackgroundMouseMove() {
     for (auto& b : buttons_) {
         if (b.B->isVisibleTo(this)) {
             b.A->setVisible(true);
@@ -119,7 +120,7 @@ void SkinnedWindow::WndImageMouseMove() {
 
 void SkinnedWindow::ButtonMouseMove(PictureButton& button) {
     if (button.B->isVisibleTo(this)) return;
-    WndImageMouseMove();
+    BackgroundMouseMove();
     button.B->setVisible(true);
     button.A->setVisible(false);
     if (button.Label) button.Label->raise();
@@ -153,8 +154,8 @@ bool SkinnedWindow::eventFilter(QObject* watched, QEvent* event) {
         return true;
     }
     if (event->type() == QEvent::MouseMove) {
-        if (watched == WndImage) {
-            WndImageMouseMove();
+        if (watched == BackgroundImage) {
+            BackgroundMouseMove();
             return false;
         }
         for (auto& b : buttons_)

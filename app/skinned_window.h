@@ -17,7 +17,7 @@
 namespace vantrel::gui {
 
 struct PictureButton {
-    QString name;     // "Button1", "TopButton3", ...
+    QString name;     // "StartButton", "HelpButton", ...
     QLabel* A = nullptr;      // normal picture, shown at start
     QLabel* B = nullptr;      // highlighted picture, hidden at start
     QLabel* Label = nullptr;  // caption, or nullptr
@@ -37,14 +37,14 @@ public:
     const PictureButton* FindButtonConst(const QString& name) const;
     // The highlighting handlers, as the mouse moves over a button or the background.
     void ButtonMouseMove(PictureButton& button);
-    void WndImageMouseMove();
+    void BackgroundMouseMove();
     // Clicks a button as the user would.
     void ClickButton(const QString& name);
     // Centres the window over another widget, or over the desktop's work area.
     void CentreOver(QWidget* over);
 
-    QLabel* WndImage = nullptr;
-    QLabel* ActionLabel = nullptr;
+    QLabel* BackgroundImage = nullptr;
+    QLabel* TitleLabel = nullptr;
 
 protected:
     SkinnedWindow(QWidget* parent, const skin::BackgroundStyle& style, const QString& objectName);
@@ -58,7 +58,7 @@ protected:
     // An underlined link that runs open() when clicked.
     QLabel* AddLink(const QString& name, const QPoint& at, const QString& text, const QColor& colour,
                     std::function<void()> open);
-    void SetActionTitle(const QString& text);
+    void SetTitleText(const QString& text);
     // Esc closes the window without acting, on the window and on these controls too.
     void CloseOnEscape(std::initializer_list<QWidget*> controls);
     // A click on the label toggles the box.
@@ -66,7 +66,7 @@ protected:
 
     bool eventFilter(QObject* watched, QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;  // FormKeyDown: Esc closes, where the window allows
+    void keyPressEvent(QKeyEvent* event) override;  // Esc closes, where the window allows
 
     bool escapeCloses_ = true;
 #ifdef Q_OS_WIN

@@ -11,7 +11,7 @@ for need in "$@"; do
     build) ;;
     gui) packages+=(qt6-base-dev qt6-base-dev-tools libgl-dev fp-utils) ;;
     test) packages+=(libgtest-dev googletest sleuthkit) ;;
-    windows) packages+=(g++-mingw-w64-x86-64 wine64 googletest) ;;
+    windows) packages+=(g++-mingw-w64-x86-64 wine wine64 googletest) ;;
     fuzz) packages+=(clang libclang-rt-14-dev) ;;
     bench) packages+=(sleuthkit time bc) ;;
     *) echo "unknown dependency group: $need" >&2; exit 2 ;;

@@ -5,10 +5,19 @@
 # test volume, checking that it finds and restores what the Linux build does.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-tools/install-dependencies.sh build windows
+tools/install-dependencies.sh build gui windows
 cmake -S . -B build-windows -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
   -DCMAKE_BUILD_TYPE=Release -DVANTREL_BUILD_TOOLS=OFF >/dev/null
 cmake --build build-windows
+
+# The desktop program's sources, Windows-only paths included, must compile for
+# Windows: checked by the mingw-w64 compiler against Debian's Qt 6 headers.
+echo "== desktop program sources compiled for Windows (syntax)"
+qt=/usr/include/x86_64-linux-gnu/qt6
+for source in app/*.cpp resources/skin/*.cpp; do
+  x86_64-w64-mingw32-g++-posix -std=c++20 -fsyntax-only -Wall -Wextra -Werror -DQT_STATIC -I. -I"$qt" -I"$qt/QtCore" -I"$qt/QtGui" \
+    -I"$qt/QtWidgets" -I"$qt/QtNetwork" -DWIN32_LEAN_AND_MEAN -DNOMINMAX -D_WIN32_WINNT=0x0601 "$source"
+done
 
 export WINEDEBUG=-all WINEPREFIX="${WINEPREFIX:-$PWD/build-windows/wineprefix}"
 echo "== core tests under Wine"

@@ -38,12 +38,12 @@ std::string Disk(TestContext& context, const std::string& name, std::initializer
 
 struct Windows {
     explicit Windows(TestContext& context)
-        : main(*context.app), confirmation(*context.app), results(*context.app, *main.InformationBox(), confirmation, &main) {
+        : main(*context.app), confirmation(*context.app), results(*context.app, *main.Information(), confirmation, &main) {
         main.SetWindows(&results, &confirmation);
     }
-    TForm1a main;
-    TForm3b confirmation;
-    TForm1b results;
+    MainWindow main;
+    ConfirmationBox confirmation;
+    ResultsWindow results;
 };
 
 QStringList Tree(QTreeWidget* tree) {
@@ -83,13 +83,13 @@ private slots:
         QCOMPARE(w.main.PartitionNumberOf(drive3), 3);
         w.main.DriveList->setCurrentItem(w.main.DriveList->topLevelItem(0)->child(1));
         QCOMPARE(context.app->selection.Drive, std::string("0"));
-        QCOMPARE(w.main.Box2Label1->text(), QString("Type: NTFS"));
-        QCOMPARE(w.main.Box2Label2->text(), QString("Size: 6 Gb"));
-        QCOMPARE(w.main.Box2Label3->text(), QString("Start sector: %1").arg(2048 + 20 * 2097152));
-        QCOMPARE(w.main.Box2Label4->text(), QString("Sectors: %1").arg(6 * 2097152 - 1));
+        QCOMPARE(w.main.TypeLine->text(), QString("Type: NTFS"));
+        QCOMPARE(w.main.SizeLine->text(), QString("Size: 6 Gb"));
+        QCOMPARE(w.main.StartSectorLine->text(), QString("Start sector: %1").arg(2048 + 20 * 2097152));
+        QCOMPARE(w.main.SectorsLine->text(), QString("Sectors: %1").arg(6 * 2097152 - 1));
         // A device node clears the details and keeps the selection.
         w.main.DriveList->setCurrentItem(w.main.DriveList->topLevelItem(1));
-        QCOMPARE(w.main.Box2Label1->text(), QString());
+        QCOMPARE(w.main.TypeLine->text(), QString());
         QCOMPARE(context.app->selection.Geometry.FirstSector, uint64_t{2048 + 20 * 2097152});
         w.main.DriveList->setCurrentItem(drive3);
         QCOMPARE(context.app->selection.Drive, std::string("1"));
@@ -100,7 +100,7 @@ private slots:
         Windows w(context);
         QCOMPARE(w.main.MaskBox->count(), 12);
         QCOMPARE(w.main.MaskBox->itemText(0), QString("All files"));
-        w.main.MaskBoxChange(8);
+        w.main.MaskChosen(8);
         QCOMPARE(w.main.MaskEdit->text(), QString("*.mpg"));
         QVERIFY(w.main.InDragStrip(QPoint(333, 67)));
         QVERIFY(!w.main.InDragStrip(QPoint(334, 10)));
@@ -116,7 +116,7 @@ private slots:
                 QCOMPARE(InfoText(box), QString("Drives not found!"));
                 QTest::keyClick(box, Qt::Key_Return);
             }});
-            w.main.Button1Click();
+            w.main.StartClicked();
             QVERIFY(script.Done());
         }
         platform::DriveMap map;
@@ -129,7 +129,7 @@ private slots:
             QCOMPARE(InfoText(box), QString("Please select a drive!"));
             QTest::keyClick(box, Qt::Key_Escape);
         }});
-        w.main.Button1Click();
+        w.main.StartClicked();
         QVERIFY(script.Done());
     }
 
@@ -138,18 +138,18 @@ private slots:
         Windows w(context);
         w.main.show();
         context.app->flags.ScanRunning = true;
-        w.main.TopButton1Click();  // options: nothing
-        w.main.TopButton3Click();  // About: nothing
-        w.main.TopButton5Click();  // exit: nothing
+        w.main.OptionsClicked();  // options: nothing
+        w.main.AboutClicked();  // About: nothing
+        w.main.TitleCloseClicked();  // exit: nothing
         QVERIFY(w.main.isVisible());
         QVERIFY(QApplication::activeModalWidget() == nullptr);
         // Help acts: no help file in the test's program folder... the build puts one there.
         std::string help = platform::JoinPath(context.app->folders.ProgramFolder, "Vantrel.chm");
         if (platform::FileExists(help)) {
-            w.main.TopButton2Click();
+            w.main.HelpClicked();
             QCOMPARE(context.opened.back(), QString::fromStdString(help));
         }
-        w.main.TopButton4Click();
+        w.main.MinimiseClicked();
         QVERIFY(w.main.isMinimized());
         context.app->flags.ScanRunning = false;
     }
@@ -175,12 +175,12 @@ private slots:
             Windows w(context);
             w.main.show();
             ModalScript script({[&](QWidget* promotion) {
-                QCOMPARE(promotion->objectName(), QString("TForm4"));
+                QCOMPARE(promotion->objectName(), QString("PromotionWindow"));
                 QVERIFY(context.app->ChildWindowOpen);
                 QVERIFY(!w.main.close());  // refused while the promotion window is up
                 QTest::keyClick(promotion, Qt::Key_Escape);
             }});
-            w.main.TopButton5Click();
+            w.main.TitleCloseClicked();
             QVERIFY(script.Done());
             QVERIFY(!context.app->ChildWindowOpen);
             QVERIFY(!w.main.isVisible());
@@ -188,14 +188,14 @@ private slots:
         context.app->settings.ShowLastWindow1 = false;
         Windows w(context);
         w.main.show();
-        w.main.TopButton5Click();
+        w.main.TitleCloseClicked();
         QVERIFY(!w.main.isVisible());
         QVERIFY(QApplication::activeModalWidget() == nullptr);
         // The Close button of the actions box never shows the promotion window.
         context.app->settings.ShowLastWindow1 = true;
         Windows again(context);
         again.main.show();
-        again.main.Button2Click();
+        again.main.CloseClicked();
         QVERIFY(!again.main.isVisible());
         QVERIFY(QApplication::activeModalWidget() == nullptr);
     }

@@ -18,35 +18,35 @@ private slots:
         TestContext context;
         vantrel::test::WriteWholeFile(context.File("German.ini"), "[buttons]\nYes=Ja\nNo=\n[Messages]\nConfirmation=Bestätigung\n");
         context.UseLanguage(2);
-        TForm3b german(*context.app);
-        QCOMPARE(german.ActionLabel->text(), QString("Bestätigung"));
-        QCOMPARE(german.FindButton("Button1")->Label->text(), QString("Ja"));
-        QCOMPARE(german.FindButton("Button2")->Label->text(), QString(""));  // present but empty
+        ConfirmationBox german(*context.app);
+        QCOMPARE(german.TitleLabel->text(), QString("Bestätigung"));
+        QCOMPARE(german.FindButton("YesButton")->Label->text(), QString("Ja"));
+        QCOMPARE(german.FindButton("NoButton")->Label->text(), QString(""));  // present but empty
         context.UseLanguage(3);  // no French.ini: the built-in English
-        TForm3a english(*context.app);
-        QCOMPARE(english.ActionLabel->text(), QString("Information"));
-        QCOMPARE(english.FindButton("Button1")->Label->text(), QString("Close"));
+        InformationBox english(*context.app);
+        QCOMPARE(english.TitleLabel->text(), QString("Information"));
+        QCOMPARE(english.FindButton("CloseButton")->Label->text(), QString("Close"));
     }
 
     void HighlightMovesFromYesToNo() {
         TestContext context;
-        TForm3b box(*context.app);
+        ConfirmationBox box(*context.app);
         box.show();
-        PictureButton* yes = box.FindButton("Button1");
-        PictureButton* no = box.FindButton("Button2");
+        PictureButton* yes = box.FindButton("YesButton");
+        PictureButton* no = box.FindButton("NoButton");
         QVERIFY(!yes->Lit() && !no->Lit());
         QTest::mouseMove(yes->A, QPoint(5, 5));
         QVERIFY(yes->Lit());
         QTest::mouseMove(no->Label, QPoint(5, 5));
         QVERIFY(no->Lit());
         QVERIFY(!yes->Lit());
-        QTest::mouseMove(box.WndImage, QPoint(5, 150));
+        QTest::mouseMove(box.BackgroundImage, QPoint(5, 150));
         QVERIFY(!no->Lit() && !yes->Lit());
     }
 
     void DragStripOfASmallWindow() {
         TestContext context;
-        TForm3a box(*context.app);
+        InformationBox box(*context.app);
         QVERIFY(box.InDragStrip(QPoint(10, 39)));
         QVERIFY(!box.InDragStrip(QPoint(10, 40)));
         QVERIFY(box.InDragStrip(QPoint(310, 0)));
@@ -54,7 +54,7 @@ private slots:
 
     void InformationBoxClosesOnEnterAndEsc() {
         TestContext context;
-        TForm3a box(*context.app);
+        InformationBox box(*context.app);
         for (Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
             ModalScript script({Key(key)});
             box.ShowMessage("hello");
@@ -66,9 +66,9 @@ private slots:
 
     void ConfirmationAnswers() {
         TestContext context;
-        TForm3b box(*context.app);
+        ConfirmationBox box(*context.app);
         {
-            ModalScript script({Press("Button1")});
+            ModalScript script({Press("YesButton")});
             QVERIFY(box.Ask("Go on?"));
             QCOMPARE(box.Answer, QString("Yes"));
         }
@@ -83,7 +83,7 @@ private slots:
             QCOMPARE(box.Answer, QString("No"));
         }
         {
-            ModalScript script({Press("Button2")});
+            ModalScript script({Press("NoButton")});
             QVERIFY(!box.Ask("Go on?"));
         }
     }
@@ -91,20 +91,20 @@ private slots:
     void NoteWritesShowNoteOnlyOnContinue() {
         TestContext context;
         {
-            TForm3c note(*context.app);
-            note.Check1->setChecked(true);
+            NoteWindow note(*context.app);
+            note.DontShowAgainCheck->setChecked(true);
             ModalScript script({Key(Qt::Key_Escape)});
             note.exec();
             QVERIFY(context.app->settings.ShowNote);
             QVERIFY(LoadSettings().ShowNote);
         }
         {
-            TForm3c note(*context.app);
+            NoteWindow note(*context.app);
             // A click on the text does not toggle the box in the note window.
             QTest::mouseClick(note.CheckLabel, Qt::LeftButton);
-            QVERIFY(!note.Check1->isChecked());
-            note.Check1->setChecked(true);
-            ModalScript script({Press("Button1")});
+            QVERIFY(!note.DontShowAgainCheck->isChecked());
+            note.DontShowAgainCheck->setChecked(true);
+            ModalScript script({Press("ContinueButton")});
             note.exec();
             QVERIFY(!context.app->settings.ShowNote);
             QVERIFY(!LoadSettings().ShowNote);
@@ -115,8 +115,8 @@ private slots:
         TestContext context;
         for (auto [language, left] : {std::pair{1, 80}, {4, 156}, {5, 120}}) {
             context.app->settings.Language = language;
-            TForm3c note(*context.app);
-            QCOMPARE(note.Check1->x(), left);
+            NoteWindow note(*context.app);
+            QCOMPARE(note.DontShowAgainCheck->x(), left);
             QCOMPARE(note.CheckLabel->x(), left + 16 + 8);
         }
     }

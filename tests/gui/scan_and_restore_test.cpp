@@ -23,7 +23,7 @@ namespace {
 struct Program {
     explicit Program(TestContext& context)
         : main(*context.app), confirmation(*context.app),
-          results(*context.app, *main.InformationBox(), confirmation, &main) {
+          results(*context.app, *main.Information(), confirmation, &main) {
         main.SetWindows(&results, &confirmation);
         main.SetPumpInterval(0);
         main.show();
@@ -33,9 +33,9 @@ struct Program {
                 break;
             }
     }
-    TForm1a main;
-    TForm3b confirmation;
-    TForm1b results;
+    MainWindow main;
+    ConfirmationBox confirmation;
+    ResultsWindow results;
 };
 
 platform::DriveMap Volume() {
@@ -73,28 +73,28 @@ private slots:
         Program p(context);
         auto manifest = vantrel::test::ReadManifest(vantrel::test::SampleVolumePath() + ".manifest.tsv");
         ModalScript script({
-            {"TForm1b", [&](QWidget*) {
-                p.results.DList->setCurrentItem(FindNode(p.results.DList, "Old Stuff"));
+            {"ResultsWindow", [&](QWidget*) {
+                p.results.FolderView->setCurrentItem(FindNode(p.results.FolderView, "Old Stuff"));
                 QCOMPARE(p.results.ListedFolder, QString("0\\Old Stuff\\"));
-                QCOMPARE(p.results.FList->topLevelItemCount(), 5);
-                p.results.FList->topLevelItem(1)->setCheckState(0, Qt::Checked);
-                p.results.FList->topLevelItem(3)->setCheckState(0, Qt::Checked);
-                p.results.ClickButton("Button1");
+                QCOMPARE(p.results.FileView->topLevelItemCount(), 5);
+                p.results.FileView->topLevelItem(1)->setCheckState(0, Qt::Checked);
+                p.results.FileView->topLevelItem(3)->setCheckState(0, Qt::Checked);
+                p.results.ClickButton("RestoreButton");
             }},
-            {"TForm3c", Press("Button1")},  // the note: Continue
-            {"TForm3b", Press("Button1")},  // Restore selected files? Yes
-            {"TForm3a", [](QWidget* summary) {
+            {"NoteWindow", Press("ContinueButton")},  // the note: Continue
+            {"ConfirmationBox", Press("YesButton")},  // Restore selected files? Yes
+            {"InformationBox", [](QWidget* summary) {
                 QCOMPARE(InfoText(summary), QString("2 file(s) restored!"));
                 QTest::keyClick(summary, Qt::Key_Return);
             }},
-            {"TForm1b", [&](QWidget*) {
-                for (int i = 0; i < 5; ++i) QCOMPARE(p.results.FList->topLevelItem(i)->checkState(0), Qt::Unchecked);
-                p.results.ClickButton("Button2");
+            {"ResultsWindow", [&](QWidget*) {
+                for (int i = 0; i < 5; ++i) QCOMPARE(p.results.FileView->topLevelItem(i)->checkState(0), Qt::Unchecked);
+                p.results.ClickButton("CloseButton");
             }},
         });
-        p.main.Button1Click();
+        p.main.StartClicked();
         QVERIFY(script.Done());
-        QCOMPARE(script.seen, (std::vector<QString>{"TForm1b", "TForm3c", "TForm3b", "TForm3a", "TForm1b"}));
+        QCOMPARE(script.seen, (std::vector<QString>{"ResultsWindow", "NoteWindow", "ConfirmationBox", "InformationBox", "ResultsWindow"}));
         QCOMPARE(context.opened.back(), QString::fromStdString(context.app->folders.RestoreFolder));
         int checked = 0;
         for (const auto& e : manifest) {
@@ -105,7 +105,7 @@ private slots:
             ++checked;
         }
         QCOMPARE(checked, 2);
-        QCOMPARE(p.results.DList->topLevelItemCount(), 0);  // closing discards the results
+        QCOMPARE(p.results.FolderView->topLevelItemCount(), 0);  // closing discards the results
         QCOMPARE(context.app->session.Results.FileCount(), size_t{0});
     }
 
@@ -114,42 +114,42 @@ private slots:
         context.app->settings.ShowAllFiles = false;
         Program p(context);
         {
-            WhenScanning([&] { return context.app->flags.ScanRunning; }, [&] { p.main.Button2Click(); });
-            ModalScript script({{"TForm3b", Press("Button2")}, {"TForm1b", Press("Button2")}});  // No; then close
-            p.main.Button1Click();
+            WhenScanning([&] { return context.app->flags.ScanRunning; }, [&] { p.main.CloseClicked(); });
+            ModalScript script({{"ConfirmationBox", Press("NoButton")}, {"ResultsWindow", Press("CloseButton")}});  // No; then close
+            p.main.StartClicked();
             QVERIFY(script.Done());
-            QCOMPARE(script.seen, (std::vector<QString>{"TForm3b", "TForm1b"}));
+            QCOMPARE(script.seen, (std::vector<QString>{"ConfirmationBox", "ResultsWindow"}));
         }
         {
-            WhenScanning([&] { return context.app->flags.ScanRunning; }, [&] { p.main.Button2Click(); });
-            ModalScript script({{"TForm3b", Press("Button1")}, {"TForm3a", [](QWidget* box) {
+            WhenScanning([&] { return context.app->flags.ScanRunning; }, [&] { p.main.CloseClicked(); });
+            ModalScript script({{"ConfirmationBox", Press("YesButton")}, {"InformationBox", [](QWidget* box) {
                                     QCOMPARE(InfoText(box), QString("Found 0 deleted files on this drive!"));
                                     QTest::keyClick(box, Qt::Key_Escape);
                                 }}});
-            p.main.Button1Click();
+            p.main.StartClicked();
             QVERIFY(script.Done());
         }
         QVERIFY(!context.app->flags.ScanRunning);
         QVERIFY(p.main.DriveList->isEnabled());
-        QCOMPARE(p.main.FindButton("Button1")->Label->text(), QString("Start"));
-        QCOMPARE(p.main.Box2Label3->text(), QString());
+        QCOMPARE(p.main.FindButton("StartButton")->Label->text(), QString("Start"));
+        QCOMPARE(p.main.StartSectorLine->text(), QString());
     }
 
     void SkipInStepThreeGivesFolderSections() {
         TestContext context(Volume());
         context.app->settings.ShowAllFiles = false;
         Program p(context);
-        WhenScanning([&] { return p.main.InfoLabel->text() == "Find folders"; }, [&] { p.main.Button1Click(); });
-        ModalScript script({{"TForm3b", Press("Button1")}, {"TForm1b", [&](QWidget*) {
-                                QTreeWidgetItem* root = p.results.DList->topLevelItem(0);
+        WhenScanning([&] { return p.main.InfoLabel->text() == "Find folders"; }, [&] { p.main.StartClicked(); });
+        ModalScript script({{"ConfirmationBox", Press("YesButton")}, {"ResultsWindow", [&](QWidget*) {
+                                QTreeWidgetItem* root = p.results.FolderView->topLevelItem(0);
                                 QVERIFY(root->childCount() > 10);
                                 for (int i = 0; i < root->childCount(); ++i)
                                     QVERIFY(root->child(i)->text(0).startsWith("Folder "));
-                                p.results.ClickButton("Button2");
+                                p.results.ClickButton("CloseButton");
                             }}});
-        p.main.Button1Click();
+        p.main.StartClicked();
         QVERIFY(script.Done());
-        QCOMPARE(script.seen, (std::vector<QString>{"TForm3b", "TForm1b"}));
+        QCOMPARE(script.seen, (std::vector<QString>{"ConfirmationBox", "ResultsWindow"}));
     }
 
     void ScanThatFindsNothing() {
@@ -168,7 +168,7 @@ private slots:
             QCOMPARE(InfoText(box), QString("Found 0 deleted files on this drive!"));
             QTest::keyClick(box, Qt::Key_Return);
         }});
-        p.main.Button1Click();
+        p.main.StartClicked();
         QVERIFY(script.Done());
     }
 
@@ -196,20 +196,20 @@ private slots:
         {
             ModalScript script({[](QWidget* box) {
                                     QCOMPARE(InfoText(box), QString("Boot sector copy found. Rewrite it?"));
-                                    static_cast<TForm3b*>(box)->ClickButton("Button2");
+                                    static_cast<ConfirmationBox*>(box)->ClickButton("NoButton");
                                 },
                                 Key(Qt::Key_Escape)});  // nothing found
-            p.main.Button1Click();
+            p.main.StartClicked();
             QVERIFY(script.Done());
             QCOMPARE(firstSector(), std::vector<unsigned char>(512, 0));
         }
         {
-            ModalScript script({Press("Button1"), Press("Button1"), [](QWidget* box) {
+            ModalScript script({Press("YesButton"), Press("YesButton"), [](QWidget* box) {
                                     QCOMPARE(InfoText(box), QString("Boot image applyed!"));
                                     QTest::keyClick(box, Qt::Key_Return);
                                 },
                                 Key(Qt::Key_Escape)});
-            p.main.Button1Click();
+            p.main.StartClicked();
             QVERIFY(script.Done());
             QCOMPARE(firstSector(), copy);
         }
@@ -231,35 +231,35 @@ private slots:
         AddFolderPath(p.results, "0\\Docs\\", ScanResults());
         auto names = [&] {
             QStringList out;
-            for (int i = 0; i < p.results.FList->topLevelItemCount(); ++i) out << p.results.FList->topLevelItem(i)->text(0);
+            for (int i = 0; i < p.results.FileView->topLevelItemCount(); ++i) out << p.results.FileView->topLevelItem(i)->text(0);
             return out;
         };
         ModalScript script({[&](QWidget*) {
-            p.results.DList->setCurrentItem(FindNode(p.results.DList, "Docs"));
+            p.results.FolderView->setCurrentItem(FindNode(p.results.FolderView, "Docs"));
             QCOMPARE(names(), QStringList({"b.txt", "A.doc", "c.", "d.Dir"}));  // stored order
-            p.results.FListColumnClick(0);
+            p.results.SortByColumn(0);
             QCOMPARE(names(), QStringList({"A.doc", "b.txt", "c.", "d.Dir"}));
-            p.results.FListColumnClick(3);
+            p.results.SortByColumn(3);
             QCOMPARE(names(), QStringList({"d.Dir", "c.", "A.doc", "b.txt"}));
-            p.results.FListColumnClick(3);  // the same order again
+            p.results.SortByColumn(3);  // the same order again
             QCOMPARE(names(), QStringList({"d.Dir", "c.", "A.doc", "b.txt"}));
-            p.results.FListColumnClick(1);
+            p.results.SortByColumn(1);
             QCOMPARE(names(), QStringList({"A.doc", "c.", "b.txt", "d.Dir"}));
-            p.results.FListColumnClick(2);  // same time of day: stable
-            QCOMPARE(p.results.FList->topLevelItemCount(), 4);
+            p.results.SortByColumn(2);  // same time of day: stable
+            QCOMPARE(p.results.FileView->topLevelItemCount(), 4);
             // Restore with nothing ticked.
-            p.results.ClickButton("Button1");
+            p.results.ClickButton("RestoreButton");
         },
                             [](QWidget* box) {
                                 QCOMPARE(InfoText(box), QString("No files selected!"));
                                 QTest::keyClick(box, Qt::Key_Escape);
                             },
                             [&](QWidget*) {
-                                p.results.SelectLabelClick();
+                                p.results.SelectAllClicked();
                                 for (int i = 0; i < 4; ++i)
-                                    QCOMPARE(p.results.FList->topLevelItem(i)->checkState(0), Qt::Checked);
-                                p.results.DeselectLabelClick();
-                                QCOMPARE(p.results.FList->topLevelItem(0)->checkState(0), Qt::Unchecked);
+                                    QCOMPARE(p.results.FileView->topLevelItem(i)->checkState(0), Qt::Checked);
+                                p.results.DeselectAllClicked();
+                                QCOMPARE(p.results.FileView->topLevelItem(0)->checkState(0), Qt::Unchecked);
                                 // Splitter limits.
                                 QVERIFY(!p.results.ResizeSplitter(169));
                                 QVERIFY(p.results.ResizeSplitter(170));
@@ -267,29 +267,29 @@ private slots:
                                 QVERIFY(!p.results.ResizeSplitter(306));
                                 // Closing is refused while busy.
                                 context.app->ResultsBusy = true;
-                                p.results.ClickButton("Button2");
+                                p.results.ClickButton("CloseButton");
                                 QVERIFY(p.results.isVisible());
                                 context.app->ResultsBusy = false;
                                 // A restore folder that cannot be made.
                                 vantrel::test::WriteWholeFile(context.File("plain"), "x");
                                 context.app->folders.RestoreFolder = context.File("plain") + "/sub";
                                 context.app->settings.ShowNote = false;
-                                p.results.FList->topLevelItem(0)->setCheckState(0, Qt::Checked);
-                                p.results.ClickButton("Button1");
+                                p.results.FileView->topLevelItem(0)->setCheckState(0, Qt::Checked);
+                                p.results.ClickButton("RestoreButton");
                             },
                             [](QWidget* box) {
                                 QCOMPARE(InfoText(box), QString("Folder to save restored files does not exist!"));
                                 QTest::keyClick(box, Qt::Key_Escape);
                             },
                             [&](QWidget*) {
-                                p.results.FList->clear();
-                                p.results.SelectLabelClick();  // empty list: nothing, and not busy
+                                p.results.FileView->clear();
+                                p.results.SelectAllClicked();  // empty list: nothing, and not busy
                                 QVERIFY(!context.app->ResultsBusy);
-                                p.results.ClickButton("Button2");
+                                p.results.ClickButton("CloseButton");
                             }});
         p.results.ShowResults();
         QVERIFY(script.Done());
-        QCOMPARE(p.results.FList->topLevelItemCount(), 0);
+        QCOMPARE(p.results.FileView->topLevelItemCount(), 0);
     }
 
     void StopDuringTheSecondOfThreeFiles() {
@@ -297,22 +297,22 @@ private slots:
         context.app->settings.ShowNote = false;
         Program p(context);
         ModalScript script({
-            {"TForm1b", [&](QWidget*) {
-                p.results.DList->setCurrentItem(FindNode(p.results.DList, "Old Stuff"));
-                for (int i : {0, 2, 4}) p.results.FList->topLevelItem(i)->setCheckState(0, Qt::Checked);
+            {"ResultsWindow", [&](QWidget*) {
+                p.results.FolderView->setCurrentItem(FindNode(p.results.FolderView, "Old Stuff"));
+                for (int i : {0, 2, 4}) p.results.FileView->topLevelItem(i)->setCheckState(0, Qt::Checked);
                 WhenScanning([&] { return p.results.ProgressLabel->text() == "File 2 of 3"; },
-                             [&] { p.results.Button1Click(); });
-                p.results.ClickButton("Button1");
+                             [&] { p.results.RestoreClicked(); });
+                p.results.ClickButton("RestoreButton");
             }},
-            {"TForm3b", Press("Button1")},  // Restore selected files? Yes
-            {"TForm3b", Press("Button1")},  // Stop operation? Yes
-            {"TForm3a", [](QWidget* summary) {
+            {"ConfirmationBox", Press("YesButton")},  // Restore selected files? Yes
+            {"ConfirmationBox", Press("YesButton")},  // Stop operation? Yes
+            {"InformationBox", [](QWidget* summary) {
                 QCOMPARE(InfoText(summary), QString("2 file(s) restored!"));
                 QTest::keyClick(summary, Qt::Key_Escape);
             }},
-            {"TForm1b", Press("Button2")},
+            {"ResultsWindow", Press("CloseButton")},
         });
-        p.main.Button1Click();
+        p.main.StartClicked();
         QVERIFY(script.Done());
         std::string folder = context.app->folders.RestoreFolder;
         QVERIFY(platform::FileExists(folder + "/old 1.doc"));
@@ -335,27 +335,27 @@ private slots:
         Program p(context);
         QString error;
         ModalScript script({
-            {"TForm1b", [&](QWidget*) {
-                p.results.DList->setCurrentItem(FindNode(p.results.DList, "Music"));
-                for (int i = 0; i < p.results.FList->topLevelItemCount(); ++i)
-                    if (p.results.FList->topLevelItem(i)->text(0) == "large video.mp4")
-                        p.results.FList->topLevelItem(i)->setCheckState(0, Qt::Checked);
-                p.results.ClickButton("Button1");
+            {"ResultsWindow", [&](QWidget*) {
+                p.results.FolderView->setCurrentItem(FindNode(p.results.FolderView, "Music"));
+                for (int i = 0; i < p.results.FileView->topLevelItemCount(); ++i)
+                    if (p.results.FileView->topLevelItem(i)->text(0) == "large video.mp4")
+                        p.results.FileView->topLevelItem(i)->setCheckState(0, Qt::Checked);
+                p.results.ClickButton("RestoreButton");
             }},
-            {"TForm3b", Press("Button1")},
-            {"TForm3a", [&](QWidget* box) {
+            {"ConfirmationBox", Press("YesButton")},
+            {"InformationBox", [&](QWidget* box) {
                 error = InfoText(box);
                 QTest::keyClick(box, Qt::Key_Escape);
             }},
-            {"TForm1b", [&](QWidget*) {
+            {"ResultsWindow", [&](QWidget*) {
                 QVERIFY(!context.app->ResultsBusy);
-                QCOMPARE(p.results.FindButton("Button1")->Label->text(), QString("Restore"));
-                QVERIFY(p.results.FindButton("Button2")->A->isEnabled());
+                QCOMPARE(p.results.FindButton("RestoreButton")->Label->text(), QString("Restore"));
+                QVERIFY(p.results.FindButton("CloseButton")->A->isEnabled());
                 QVERIFY(!p.results.ProgressLabel->isVisible());
-                p.results.ClickButton("Button2");
+                p.results.ClickButton("CloseButton");
             }},
         });
-        p.main.Button1Click();
+        p.main.StartClicked();
         std::system(("umount '" + mountPoint + "'").c_str());
         QVERIFY(script.Done());
         QVERIFY2(error.contains("No space left on device"), qPrintable(error));

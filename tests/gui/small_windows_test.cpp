@@ -25,21 +25,21 @@ private slots:
     void OptionsShowTheSettings() {
         TestContext context;
         context.app->settings.ShowAllFiles = false;
-        TForm1c options(*context.app, nullptr);
+        OptionsWindow options(*context.app, nullptr);
         options.show();
-        QVERIFY(!options.Check1->isChecked());
-        QCOMPARE(options.Edit1->text(), QString::fromStdString(context.app->folders.RestoreFolder));
-        QVERIFY(options.Edit1->isReadOnly());
+        QVERIFY(!options.ShowAllFilesCheck->isChecked());
+        QCOMPARE(options.RestoreFolderEdit->text(), QString::fromStdString(context.app->folders.RestoreFolder));
+        QVERIFY(options.RestoreFolderEdit->isReadOnly());
         QTest::mouseClick(options.CheckLabel, Qt::LeftButton);  // the text toggles the box
-        QVERIFY(options.Check1->isChecked());
+        QVERIFY(options.ShowAllFilesCheck->isChecked());
     }
 
     void ApplyWritesBothValuesEvenUnchanged() {
         TestContext context;
-        TForm1c options(*context.app, nullptr);
+        OptionsWindow options(*context.app, nullptr);
         options.show();
         QCOMPARE(Stored("SaveDir"), std::string("<missing>"));
-        options.ClickButton("Button2");
+        options.ClickButton("ApplyButton");
         QCOMPARE(Stored("SaveDir"), context.app->folders.RestoreFolder);
         QCOMPARE(Stored("ShowAllFiles"), std::string("1"));
     }
@@ -49,12 +49,12 @@ private slots:
         const std::string before = context.app->folders.RestoreFolder;
         context.chosenFolder = "/somewhere/else";
         for (int way = 0; way < 2; ++way) {
-            TForm1c options(*context.app, nullptr);
+            OptionsWindow options(*context.app, nullptr);
             options.show();
-            options.ClickButton("Button1");  // the folder chooser answers /somewhere/else
-            QCOMPARE(options.Edit1->text(), QString("/somewhere/else"));
-            options.Check1->setChecked(false);
-            if (way == 0) options.ClickButton("Button3");
+            options.ClickButton("BrowseButton");  // the folder chooser answers /somewhere/else
+            QCOMPARE(options.RestoreFolderEdit->text(), QString("/somewhere/else"));
+            options.ShowAllFilesCheck->setChecked(false);
+            if (way == 0) options.ClickButton("CloseButton");
             else QTest::keyClick(&options, Qt::Key_Escape);
             QCOMPARE(context.app->folders.RestoreFolder, before);
             QVERIFY(context.app->settings.ShowAllFiles);
@@ -64,24 +64,24 @@ private slots:
 
     void ChosenFolderIsAppliedAndCancelKeepsTheField() {
         TestContext context;
-        TForm1c options(*context.app, nullptr);
+        OptionsWindow options(*context.app, nullptr);
         options.show();
         context.chosenFolder = "";  // cancelled
-        options.ClickButton("Button1");
-        QCOMPARE(options.Edit1->text(), QString::fromStdString(context.app->folders.RestoreFolder));
+        options.ClickButton("BrowseButton");
+        QCOMPARE(options.RestoreFolderEdit->text(), QString::fromStdString(context.app->folders.RestoreFolder));
         context.chosenFolder = "/data/rescued";
-        options.ClickButton("Button1");
-        options.ClickButton("Button2");
+        options.ClickButton("BrowseButton");
+        options.ClickButton("ApplyButton");
         QCOMPARE(context.app->folders.RestoreFolder, std::string("/data/rescued"));
         QCOMPARE(Stored("SaveDir"), std::string("/data/rescued"));
     }
 
     void AboutOpensItsLinks() {
         TestContext context;
-        TForm2a about(*context.app, nullptr);
+        AboutWindow about(*context.app, nullptr);
         QCOMPARE(about.VersionLabel->text(), QString("Version 2.5"));
-        about.MailLabel2Click();
-        about.InternetLabel2Click();
+        about.SupportMailClicked();
+        about.HomePageClicked();
         QCOMPARE(context.opened.size(), size_t{2});
         QVERIFY(context.opened[0].endsWith("?subject=Feedback - Vantrel v2.5"));
         QCOMPARE(context.opened[1], QString::fromStdString(context.app->links.HomePageLink));
@@ -94,30 +94,30 @@ private slots:
         TestContext context;
         vantrel::test::WriteWholeFile(context.File("German.ini"), "[Hollin]\nTry=Probieren Sie es doch einmal\n");
         context.UseLanguage(2);
-        TForm4 promotion(*context.app, nullptr);
-        QCOMPARE(promotion.Label02->x(), 240);
-        QCOMPARE(promotion.Label03->x(), 240 + promotion.Label02->width() + 8);
+        PromotionWindow promotion(*context.app, nullptr);
+        QCOMPARE(promotion.TryLabel->x(), 240);
+        QCOMPARE(promotion.ProductLink->x(), 240 + promotion.TryLabel->width() + 8);
         context.UseLanguage(4);
-        TForm4 spanish(*context.app, nullptr);
-        QCOMPARE(spanish.Check1->x(), 156);
+        PromotionWindow spanish(*context.app, nullptr);
+        QCOMPARE(spanish.DontShowAgainCheck->x(), 156);
         QCOMPARE(spanish.CheckLabel->x(), 156 + 16 + 8);
     }
 
     void PromotionCheckBoxWritesOnlyOnClose() {
         TestContext context;
         {
-            TForm4 promotion(*context.app, nullptr);
+            PromotionWindow promotion(*context.app, nullptr);
             promotion.show();
-            promotion.Check1->setChecked(true);
+            promotion.DontShowAgainCheck->setChecked(true);
             QTest::keyClick(&promotion, Qt::Key_Escape);
             QCOMPARE(Stored("ShowLastWindow1"), std::string("1"));
         }
         {
-            TForm4 promotion(*context.app, nullptr);
+            PromotionWindow promotion(*context.app, nullptr);
             promotion.show();
             QTest::mouseClick(promotion.CheckLabel, Qt::LeftButton);
-            QVERIFY(promotion.Check1->isChecked());
-            promotion.ClickButton("Button1");
+            QVERIFY(promotion.DontShowAgainCheck->isChecked());
+            promotion.ClickButton("CloseButton");
             QCOMPARE(Stored("ShowLastWindow1"), std::string("0"));
             QVERIFY(context.app->settings.ShowLastWindow1);  // the program ends right after
         }
