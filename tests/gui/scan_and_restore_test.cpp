@@ -215,6 +215,27 @@ private slots:
         }
     }
 
+    void OpenFolderPictureWhereTheFolderExistsBesideTheProgram() {
+        // The tree shows a folder with the open picture when a folder of the
+        // same path exists relative to the current folder.
+        TestContext context;
+        Program p(context);
+        const QString old = QDir::currentPath();
+        const QString here = QString::fromStdString(context.File("cwd"));
+        QVERIFY(QDir(here).mkpath("0/Docs"));
+        QDir::setCurrent(here);
+        p.results.Clear();
+        p.results.AddTopLevel("0");
+        AddFolderPath(p.results, "0\\Docs\\Sub\\", ScanResults());
+        QDir::setCurrent(old);
+        auto picture = [](QTreeWidgetItem* node) { return node->icon(0).pixmap(QSize(16, 16)).toImage(); };
+        QTreeWidgetItem* docs = FindNode(p.results.FolderView, "Docs");
+        QTreeWidgetItem* sub = FindNode(p.results.FolderView, "Sub");
+        QVERIFY(docs && sub);
+        QCOMPARE(picture(docs), QIcon(skin::Folder(true)).pixmap(QSize(16, 16)).toImage());
+        QCOMPARE(picture(sub), QIcon(skin::Folder(false)).pixmap(QSize(16, 16)).toImage());
+    }
+
     void ListOrderSortingAndSelection() {
         TestContext context;
         Program p(context);
