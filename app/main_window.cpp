@@ -245,6 +245,12 @@ void MainWindow::ShowPercent(int percent) { ProgressBar->setValue(percent); }
 
 void MainWindow::ShowFoundCount(int64_t count) { StartSectorLine->setText(QString::number(count)); }
 
+// The first and last details lines, free while a scan runs, say how the MFT was found.
+void MainWindow::ShowMftFound(const std::string& how, const std::string& records) {
+    TypeLine->setText(QString::fromStdString(how));
+    SectorsLine->setText(QString::fromStdString(records));
+}
+
 void MainWindow::ScanEnded() {
     SetControlsEnabled(true);
     ProgressBar->setValue(100);

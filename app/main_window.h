@@ -76,6 +76,7 @@ private:
     void ShowStep(int step, const std::string& infoLine) override;
     void ShowPercent(int percent) override;
     void ShowFoundCount(int64_t count) override;
+    void ShowMftFound(const std::string& how, const std::string& records) override;
     void ScanEnded() override;
     void SetControlsEnabled(bool enabled);
 

@@ -22,6 +22,7 @@ ScanOutcome ScanPartition(CliContext& context, const ScanArguments& args, ScanSe
     options.FileMask = filter.Text();
     options.ShowAllFiles = args.showAllFiles.value_or(context.settings.ShowAllFiles);
     ScanOutcome outcome = scan.Run(partition, options, session);
+    if (!progress.MftLine().empty()) std::fprintf(stderr, "%s\n", progress.MftLine().c_str());
     if (outcome.Stopped) std::fprintf(stderr, "Scan stopped; the files found until then are kept.\n");
     return outcome;
 }

@@ -67,6 +67,10 @@ void TerminalProgress::ShowPercent(int percent) { percent_ = percent; }
 
 void TerminalProgress::ShowFoundCount(int64_t count) { found_ = count; }
 
+void TerminalProgress::ShowMftFound(const std::string& how, const std::string& records) {
+    mftLine_ = how + ": " + records;
+}
+
 void TerminalProgress::ScanEnded() {
     if (!quiet_ && tty_) std::cerr << "\r\033[K" << std::flush;
 }

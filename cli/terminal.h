@@ -29,10 +29,13 @@ public:
     void ShowStep(int step, const std::string& infoLine) override;
     void ShowPercent(int percent) override;
     void ShowFoundCount(int64_t count) override;
+    void ShowMftFound(const std::string& how, const std::string& records) override;
     void ScanEnded() override;
 
     // A progress line of the restore ("File 2 of 5").
     void ShowLine(const std::string& line);
+    // How the scan found the MFT ("MFT found through the boot sector: 4096 records"); empty before it did.
+    const std::string& MftLine() const { return mftLine_; }
 
 private:
     void Redraw(bool force);
@@ -44,6 +47,7 @@ private:
     std::string stepName_;
     int percent_ = 0;
     int64_t found_ = 0;
+    std::string mftLine_;
     unsigned pumps_ = 0;
     std::chrono::steady_clock::time_point lastDraw_{};
 };

@@ -22,6 +22,8 @@ public:
     virtual void ShowStep(int step, const std::string& infoLine) = 0;
     virtual void ShowPercent(int percent) = 0;
     virtual void ShowFoundCount(int64_t count) = 0;  // at each multiple of 100
+    // How the MFT was found, and how many records it holds (both as texts to show).
+    virtual void ShowMftFound(const std::string& how, const std::string& records) { (void)how, (void)records; }
     // The steps are over; called before the closing message, if any.
     virtual void ScanEnded() {}
 };

@@ -5,6 +5,9 @@
 #include <new>
 
 #include "disk/boot_sector_restore.h"
+#include "disk/ntfs_boot_sector.h"
+#include "ntfs/attribute.h"
+#include "ntfs/run_list.h"
 
 namespace vantrel {
 
@@ -52,7 +55,7 @@ void DeletedFileScan::StartSession(const SelectedPartition& partition, ScanSessi
 ScanOutcome DeletedFileScan::Run(const SelectedPartition& partition, const ScanOptions& options,
                                  ScanSession& session) {
     ScanOutcome outcome;
-    FindBootRecord(disks_, partition, prompt_, texts_, [this] { frontEnd_.Pump(); });
+    const BootSectorOutcome boot = FindBootRecord(disks_, partition, prompt_, texts_, [this] { frontEnd_.Pump(); });
 
     session.Results.Clear();
     const platform::NameFilter filter = platform::NameFilter::FromUserText(options.FileMask);
@@ -64,7 +67,11 @@ ScanOutcome DeletedFileScan::Run(const SelectedPartition& partition, const ScanO
         return outcome;
     }
 
-    StartSession(partition, session);
+    // The volume's own sizes, when a boot sector (the first, a copy or the
+    // backup) tells them; else the common ones until the MFT tells them.
+    SelectedPartition scanned = partition;
+    if (boot.Volume) scanned.Geometry = WithVolumeSizes(partition.Geometry, *boot.Volume);
+    StartSession(scanned, session);
     session.Chunks.clear();
     frontEnd_.ScanStarted();
 
@@ -85,11 +92,29 @@ ScanOutcome DeletedFileScan::Run(const SelectedPartition& partition, const ScanO
         return true;
     };
 
-    const uint32_t recordSize = partition.Geometry.BytesPerRecord;
     FolderTable folders;
-    FindChunks(session);
-    if (!betweenSteps() || session.Chunks.empty()) return endScan();
-    ReadChunks(session);
+    // The MFT where the volume says it is; probing where the volume cannot say.
+    // A skip or a stop in Step 1 leaves the MFT unfound.
+    BeginStep(1, "Step1", "Find MFT records");
+    std::optional<MftLocation> location;
+    bool stepGoesOn = Pump();
+    if (stepGoesOn && boot.Volume) location = LocateMft(reader_, *boot.Volume);
+    stepGoesOn = stepGoesOn && Pump();
+    if (!stepGoesOn) location.reset();
+    else if (location) ShowPercent(1, 1);
+    else FindChunks(session);
+    if (!betweenSteps() || (!location && session.Chunks.empty())) return endScan();
+    if (location) {
+        ReadMft(*location, session);
+        outcome.Mft = location->FromMirror ? MftFound::ThroughMirror : MftFound::ThroughBootSector;
+    } else {
+        ReadChunks(session);
+        TakeSizesFromImage(session);
+        outcome.Mft = MftFound::ByProbing;
+    }
+    const uint32_t recordSize = session.ScannedPartition.Geometry.BytesPerRecord;
+    outcome.MftRecords = session.Image.size() > recordSize ? session.Image.size() / recordSize - 1 : 0;
+    ShowMftFound(outcome);
     if (!betweenSteps() || session.Image.size() <= recordSize) return endScan();
     FindFolders(session, folders);
     if (!betweenSteps()) return endScan();
@@ -118,14 +143,17 @@ ScanOutcome DeletedFileScan::ScanImage(const SelectedPartition& partition, const
     return outcome;
 }
 
+// Only the cluster's first sector is read: the signature is all a probe needs.
 bool DeletedFileScan::StartsWithRecordSignature(int64_t cluster) {
-    cluster_.resize(reader_.Geometry().BytesPerCluster);
+    const PartitionGeometry& g = reader_.Geometry();
+    cluster_.resize(std::max<uint32_t>(g.BytesPerSector, 512));
     cluster_[0] = cluster_[1] = 0;
-    return reader_.ReadClusters(cluster, 1, cluster_.data()) && HasRecordSignature(cluster_.data());
+    std::optional<uint64_t> sector = g.ClusterSector(cluster);
+    return sector && disks_.ReadSectors(reader_.Partition().Drive, *sector, cluster_.data(), cluster_.size()) &&
+           HasRecordSignature(cluster_.data());
 }
 
 void DeletedFileScan::FindChunks(ScanSession& session) {
-    BeginStep(1, "Step1", "Find MFT records");
     const int64_t spacing = static_cast<int64_t>(reader_.Geometry().ClusterCount() / kProbeCount);
     for (int k = 1; k <= kProbeCount; ++k) {
         if (!Pump()) continue;
@@ -232,6 +260,110 @@ void DeletedFileScan::FillClusters(MftImage& image, size_t off, int64_t cluster,
         if (reader_.ReadClusters(cluster, take, image.data() + off))
             copies[cluster] = ClusterCopy{take, off};  // a failed read leaves zeros there
         cluster += static_cast<int64_t>(take), off += geometry.ClustersToBytes(take), count -= take;
+    }
+}
+
+void DeletedFileScan::ShowMftFound(const ScanOutcome& outcome) {
+    const char* key = outcome.Mft == MftFound::ThroughBootSector ? "MftFromBootSector"
+                      : outcome.Mft == MftFound::ThroughMirror   ? "MftFromMirror"
+                                                                 : "MftByProbing";
+    const char* fallback = outcome.Mft == MftFound::ThroughBootSector ? "MFT found through the boot sector"
+                           : outcome.Mft == MftFound::ThroughMirror
+                               ? "MFT found through the boot sector and its mirror"
+                               : "MFT found by probing the partition";
+    frontEnd_.ShowMftFound(texts_.LangText("General", key, fallback),
+                           std::to_string(outcome.MftRecords) + " " + texts_.LangText("General", "MftRecords", "records"));
+}
+
+// The MFT's clusters, read once, in the order they lie on the disk, in large
+// reads, each to its place in the image: the image is the MFT as a file,
+// record n at n times the record size.
+void DeletedFileScan::ReadMft(const MftLocation& location, ScanSession& session) {
+    BeginStep(2, "Step2", "Read MFT records");
+    const PartitionGeometry& g = reader_.Geometry();
+    session.Image.clear();
+    session.Image.shrink_to_fit();
+    try {
+        session.Image.resize(static_cast<size_t>(location.Bytes + g.BytesPerRecord));
+    } catch (const std::exception&) {  // bad_alloc, length_error
+        session.Image.clear();
+        return;
+    }
+    struct Stretch {
+        int64_t lcn;
+        uint64_t imageOffset, bytes;
+    };
+    std::vector<Stretch> stretches;
+    uint64_t vcn = 0;
+    for (const DataRun& run : location.Runs) {
+        const uint64_t offset = g.ClustersToBytes(vcn);
+        vcn += run.Length;
+        if (offset >= location.Bytes) break;
+        const uint64_t bytes = std::min(g.ClustersToBytes(run.Length), location.Bytes - offset);
+        if (run.Sparse) std::memset(session.Image.data() + offset, 0, bytes);
+        else stretches.push_back(Stretch{run.Lcn, offset, bytes});
+    }
+    std::sort(stretches.begin(), stretches.end(), [](const Stretch& a, const Stretch& b) { return a.lcn < b.lcn; });
+    uint64_t done = 0;
+    for (const Stretch& s : stretches) {
+        for (uint64_t at = 0; at < s.bytes;) {
+            if (!Pump()) {
+                // What is not read stays zero: no record there.
+                std::memset(session.Image.data() + s.imageOffset + at, 0, s.bytes - at);
+                break;
+            }
+            const uint64_t take = std::min<uint64_t>(kMftReadBytes, s.bytes - at);
+            const uint64_t volumeByte = g.ClustersToBytes(static_cast<uint64_t>(s.lcn)) + at;
+            reader_.ReadBytes(volumeByte, session.Image.data() + s.imageOffset + at, take);  // a failed read leaves zeros
+            at += take;
+            done += take;
+            ShowPercent(static_cast<int64_t>(done), static_cast<int64_t>(location.Bytes));
+        }
+    }
+    std::memset(session.Image.data() + location.Bytes, 0, g.BytesPerRecord);
+}
+
+// Probing reads the MFT without knowing the volume's sizes: its records tell
+// them. Each record header holds the record size; record 0, the MFT's own,
+// holds the cluster where the MFT begins, and the image shows the byte where
+// it begins: their ratio is the cluster size.
+void DeletedFileScan::TakeSizesFromImage(ScanSession& session) {
+    PartitionGeometry& g = session.ScannedPartition.Geometry;
+    const size_t end = session.Image.size();
+    for (size_t p = 0; p + 0x20 <= end; p += 512)
+        if (HasFileSignature(session.Image.data() + p)) {
+            const uint32_t allocated = ReadU32(session.Image.data() + p + 0x1C);
+            if (allocated >= 512 && allocated <= (64u << 10) && (allocated & (allocated - 1)) == 0)
+                g.BytesPerRecord = allocated;
+            break;
+        }
+    const uint32_t recordSize = g.BytesPerRecord;
+    uint64_t chunkImageStart = 0;
+    for (const MftChunk& chunk : session.Chunks) {
+        const uint64_t chunkBytes = reader_.Geometry().ClustersToBytes(chunk.Length);
+        for (uint64_t p = chunkImageStart; p + 2 * recordSize <= end && p < chunkImageStart + chunkBytes; p += recordSize) {
+            unsigned char* record = session.Image.data() + p;
+            if (!HasFileSignature(record) || RecordNumber(record) != 0 || BaseRecordReference(record) != 0) continue;
+            std::vector<unsigned char> copy(record, record + recordSize);
+            ApplyFixups(copy.data(), recordSize);
+            AttributeSpots spots;
+            WalkAttributes(copy.data(), recordSize, spots, [] { return true; });
+            std::optional<NonResidentFields> data =
+                spots.Data ? NonResidentAt(copy.data(), recordSize, spots.Data) : std::nullopt;
+            if (!data || data->FirstVcn != 0) continue;
+            const RunList runs = DecodeRunList(copy.data(), data->RunsOffset, recordSize, [] {});
+            if (runs.empty() || runs[0].Sparse || runs[0].Lcn <= 0) continue;
+            const uint64_t partitionByte = reader_.Geometry().ClustersToBytes(static_cast<uint64_t>(chunk.Start)) +
+                                           (p - chunkImageStart);
+            const uint64_t lcn = static_cast<uint64_t>(runs[0].Lcn);
+            const uint64_t cluster = partitionByte / lcn;
+            if (partitionByte % lcn == 0 && cluster >= g.BytesPerSector && cluster <= (2u << 20) &&
+                (cluster & (cluster - 1)) == 0 && cluster % g.BytesPerSector == 0) {
+                g.BytesPerCluster = static_cast<uint32_t>(cluster);
+                return;
+            }
+        }
+        chunkImageStart += chunkBytes;
     }
 }
 

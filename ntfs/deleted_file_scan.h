@@ -1,8 +1,9 @@
 #pragma once
 // The scan of a partition for the MFT records of deleted files, in four steps:
-//   1. probe 2000 evenly spaced clusters for the record signature and widen
-//      each hit into a chunk of the MFT by two bisections;
-//   2. read the chunks back to back into the MFT image;
+//   1. find the MFT: where the boot sector and the MFT's own record say it
+//      lies; failing that, probe 2000 evenly spaced clusters for the record
+//      signature and widen each hit into a chunk of the MFT by two bisections;
+//   2. read the MFT (or the chunks, back to back) into the MFT image;
 //   3. collect the folder records into a FolderTable;
 //   4. take each deleted file record (every file record when all files are
 //      shown) that matches the mask, build its folder path and store it.
@@ -20,6 +21,7 @@
 #include "frontend/scan_front_end.h"
 #include "frontend/user_prompt.h"
 #include "ntfs/folder_paths.h"
+#include "ntfs/mft_location.h"
 #include "ntfs/mft_record.h"
 #include "ntfs/scan_results.h"
 #include "platform/mask_matcher.h"
@@ -29,6 +31,8 @@ namespace vantrel {
 inline constexpr int kProbeCount = 2000;
 inline constexpr int kLastProbePercent = 90;
 inline constexpr uint64_t kChunkReadClusters = 128;
+// The MFT found by the volume's own description is read in pieces of this size.
+inline constexpr uint64_t kMftReadBytes = 8u << 20;
 
 // A stretch of clusters that the probes found to hold MFT records.
 struct MftChunk {
@@ -50,8 +54,12 @@ struct ScanOptions {
     bool ShowAllFiles = true;
 };
 
+enum class MftFound { NotFound, ThroughBootSector, ThroughMirror, ByProbing };
+
 struct ScanOutcome {
-    int64_t FoundCount = 0;  // records examined in Step 4
+    MftFound Mft = MftFound::NotFound;
+    uint64_t MftRecords = 0;  // records in the image the scan read
+    int64_t FoundCount = 0;   // records examined in Step 4
     bool Stopped = false;
     bool MaskRejected = false;
     std::string MaskError;
@@ -79,6 +87,9 @@ private:
     void FindChunks(ScanSession& session);
     int64_t BisectEdge(int64_t probe, int64_t spacing, bool lower);
     void ReadChunks(ScanSession& session);
+    void ReadMft(const MftLocation& location, ScanSession& session);
+    void TakeSizesFromImage(ScanSession& session);
+    void ShowMftFound(const ScanOutcome& outcome);
     struct ClusterCopy {
         uint64_t clusters;
         size_t offset;  // in the image

@@ -28,6 +28,20 @@ void ApplyFixups(unsigned char* record, uint32_t recordSize) {
     }
 }
 
+bool ApplyCheckedFixups(unsigned char* record, uint32_t recordSize) {
+    const uint32_t u = ReadU16(record + 4);
+    const uint32_t n = ReadU16(record + 6);
+    if (recordSize % kUpdateSequenceStride != 0 || n != recordSize / kUpdateSequenceStride + 1 ||
+        u + 2 * n > recordSize)
+        return false;
+    for (uint32_t i = 1; i < n; ++i) {
+        const uint32_t end = kUpdateSequenceStride * i - 2;
+        if (record[end] != record[u] || record[end + 1] != record[u + 1]) return false;
+    }
+    ApplyFixups(record, recordSize);
+    return true;
+}
+
 std::optional<std::string> FileNameAt(const unsigned char* record, uint32_t recordSize, uint32_t f) {
     if (f + 0x5A > recordSize) return std::nullopt;
     uint32_t units = record[f + 0x58];

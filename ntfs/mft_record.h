@@ -9,6 +9,7 @@
 #include <string>
 
 #include "disk/little_endian.h"
+#include "ntfs/attribute.h"
 #include "platform/image_memory.h"
 
 namespace vantrel {
@@ -45,6 +46,17 @@ struct NtfsTimes {
 // The first two bytes are "FI"; nothing else of the header is checked.
 inline bool HasRecordSignature(const unsigned char* record) { return record[0] == 0x46 && record[1] == 0x49; }
 
+// All four bytes "FILE": a record the volume wrote whole.
+inline bool HasFileSignature(const unsigned char* record) {
+    return record[0] == 'F' && record[1] == 'I' && record[2] == 'L' && record[3] == 'E';
+}
+
+// Checks that the last two bytes of every 512-byte block hold the update
+// sequence number, then puts the saved bytes back. False, and the record left
+// as it was, when the array does not fit the record or a block was not
+// written with the rest (a damaged record).
+bool ApplyCheckedFixups(unsigned char* record, uint32_t recordSize);
+
 // Puts the saved update sequence entries back at the end of each 512-byte
 // block. Entries whose source or target lies outside the record are skipped.
 // Applying it twice gives the same bytes as applying it once.
@@ -57,27 +69,18 @@ inline uint8_t RecordFlags(const unsigned char* record) { return record[0x16]; }
 
 // Walks the attribute headers from the first attribute, noting the last
 // attribute of each tracked type, until the end marker or an attribute whose
-// type byte is above 0xA0. step() runs before each attribute; when it answers
-// false the walk is abandoned. Also abandoned: a first attribute outside the
-// record, a header that does not fit in the record, a length of 0 on any
-// attribute but the end marker. Returns true when complete; the spots noted
-// before an abandoned walk stay filled.
+// type byte is above 0xA0. step() runs before each attribute and before the
+// end marker; when it answers false the walk is abandoned. Also abandoned: a
+// first attribute outside the record, a header that does not fit in the
+// record, a length of 0 on any attribute but the end marker. Returns true
+// when complete; the spots noted before an abandoned walk stay filled.
 template <class Step>
 bool WalkAttributes(const unsigned char* record, uint32_t recordSize, AttributeSpots& spots, Step&& step) {
     spots = {};
-    uint32_t a = ReadU16(record + 0x14);
-    if (a >= recordSize) return false;
-    while (true) {
-        if (!step()) return false;
-        if (a + 8 > recordSize) return false;
-        uint8_t type = record[a];
-        // The end marker (type 0xFFFFFFFF) ends the walk whatever follows it:
-        // Windows leaves stray bytes there, the Linux driver zeros, and the
-        // records of both are sound.
-        if (ReadU32(record + a) == 0xFFFFFFFFu) return true;
-        uint16_t length = ReadU16(record + a + 4);
-        if (length == 0) return false;
-        switch (type) {
+    bool stepsGoOn = true, pastTracked = false;
+    const AttributeWalkEnd end = ForEachAttribute(record, recordSize, [&](uint32_t a) {
+        if (!(stepsGoOn = step())) return false;
+        switch (record[a]) {
             case 0x10: spots.StandardInformation = a; break;
             case 0x30: spots.FileName = a; break;
             case 0x80: spots.Data = a; break;
@@ -85,9 +88,11 @@ bool WalkAttributes(const unsigned char* record, uint32_t recordSize, AttributeS
             case 0xA0: spots.IndexAllocation = a; break;
             default: break;
         }
-        a += length;
-        if (type > 0xA0) return true;
-    }
+        pastTracked = record[a] > 0xA0;
+        return !pastTracked;
+    });
+    if (end == AttributeWalkEnd::EndMarker) return step();
+    return end == AttributeWalkEnd::Stopped && stepsGoOn && pastTracked;
 }
 
 // $FILE_NAME at offset f: the name (narrow text), or nullopt when it runs past the record.

@@ -29,7 +29,7 @@ protected:
         platform::DriveMap map;
         map.Assign(0, image_.Path());
         SectorAccess disks(std::move(map));
-        return FindBootRecord(disks, SelectedPartition{"0", PartitionGeometry{start, 8000, 512, 4096, 1024}}, prompt, LanguageFile(), [this] { ++pumps_; });
+        return FindBootRecord(disks, SelectedPartition{"0", PartitionGeometry{start, 8000, 512, 4096, 1024}}, prompt, LanguageFile(), [this] { ++pumps_; }).Check;
     }
 
     test::TempDir dir_;
