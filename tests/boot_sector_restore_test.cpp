@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "disk/boot_sector_restore.h"
+#include "support/boot_sector_builder.h"
 #include "support/scripted_prompt.h"
 #include "support/temp_dir.h"
 
@@ -25,11 +26,18 @@ protected:
         auto all = test::ReadWholeFile(image_.Path());
         return std::vector<unsigned char>(all.begin() + sector * 512, all.begin() + sector * 512 + 512);
     }
-    BootSectorCheck Check(test::ScriptedPrompt& prompt, uint64_t start = kStart) {
+    BootSectorCheck Check(test::ScriptedPrompt& prompt, uint64_t start = kStart) { return Run(prompt, start).Check; }
+    BootSectorOutcome Run(test::ScriptedPrompt& prompt, uint64_t start = kStart) {
         platform::DriveMap map;
         map.Assign(0, image_.Path());
         SectorAccess disks(std::move(map));
-        return FindBootRecord(disks, SelectedPartition{"0", PartitionGeometry{start, 8000, 512, 4096, 1024}}, prompt, LanguageFile(), [this] { ++pumps_; }).Check;
+        return FindBootRecord(disks, SelectedPartition{"0", PartitionGeometry{start, kSectors, 512, 4096, 1024}},
+                              prompt, LanguageFile(), [this] { ++pumps_; });
+    }
+    // NTFS keeps its backup boot sector in the partition's last sector, just past the volume.
+    static constexpr uint64_t kSectors = 8000;
+    static std::vector<unsigned char> Ntfs(uint64_t totalSectors = kSectors) {
+        return test::NtfsBootSectorBytes({512, 8, totalSectors, 4, 2, -10});
     }
 
     test::TempDir dir_;
@@ -102,6 +110,54 @@ TEST_F(BootSectorTest, StartBeyondTheDriveFindsNothing) {
     test::ScriptedPrompt prompt({true, true});
     EXPECT_EQ(Check(prompt, 1 << 30), BootSectorCheck::NoCopyFound);
     EXPECT_EQ(pumps_, 63);
+    EXPECT_TRUE(prompt.questions.empty());
+}
+
+TEST_F(BootSectorTest, NtfsFirstSectorTellsTheVolume) {
+    PutSector(kStart, Ntfs());
+    test::ScriptedPrompt prompt;
+    BootSectorOutcome outcome = Run(prompt);
+    EXPECT_EQ(outcome.Check, BootSectorCheck::FirstSectorGood);
+    ASSERT_TRUE(outcome.Volume);
+    EXPECT_EQ(outcome.Volume->BytesPerCluster, 4096u);
+    EXPECT_EQ(outcome.Volume->MftCluster, 4u);
+}
+
+TEST_F(BootSectorTest, BackupAtTheVolumesEndIsOfferedLikeACopy) {
+    PutSector(kStart + kSectors, Ntfs());
+    {
+        test::ScriptedPrompt prompt({false});
+        BootSectorOutcome outcome = Run(prompt);
+        EXPECT_EQ(outcome.Check, BootSectorCheck::Declined);
+        EXPECT_TRUE(outcome.FromBackup);
+        ASSERT_TRUE(outcome.Volume);  // the sizes are known even though nothing was written
+        EXPECT_EQ(Sector(kStart), std::vector<unsigned char>(512, 0));
+    }
+    test::ScriptedPrompt prompt({true, true});
+    EXPECT_EQ(Check(prompt), BootSectorCheck::Rewritten);
+    EXPECT_EQ(prompt.questions.size(), 2u);
+    EXPECT_EQ(Sector(kStart), Ntfs());
+}
+
+TEST_F(BootSectorTest, CopyNearTheStartComesBeforeTheBackup) {
+    auto copy = Ntfs();
+    copy[0x50] = 0x77;  // tells the two apart
+    PutSector(kStart + 6, copy);
+    PutSector(kStart + kSectors, Ntfs());
+    test::ScriptedPrompt prompt({true, true});
+    BootSectorOutcome outcome = Run(prompt);
+    EXPECT_EQ(outcome.Check, BootSectorCheck::Rewritten);
+    EXPECT_FALSE(outcome.FromBackup);
+    EXPECT_EQ(Sector(kStart), copy);
+}
+
+TEST_F(BootSectorTest, BackupThatDoesNotEndItsVolumeThereIsNotOffered) {
+    PutSector(kStart + kSectors, Ntfs(kSectors - 8));  // a volume that would end 8 sectors earlier
+    PutSector(kStart + kSectors - 1, BootSector(0xE9));
+    test::ScriptedPrompt prompt({true, true});
+    BootSectorOutcome outcome = Run(prompt);
+    EXPECT_EQ(outcome.Check, BootSectorCheck::NoCopyFound);
+    EXPECT_FALSE(outcome.Volume);
     EXPECT_TRUE(prompt.questions.empty());
 }
 

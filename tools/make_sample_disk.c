@@ -9,10 +9,15 @@
  *
  * Usage: make-sample-disk --out DISK.img [--size-gib N] [--files N]
  *        [--deleted N] [--large-mib N] [--seed N] [--manifest PATH] [--quiet]
- *        [--small-files] [--keep-partition]
+ *        [--small-files] [--keep-partition] [--cluster BYTES] [--sector BYTES]
+ *        [--fragment-mft] [--check-probe]
  * --small-files keeps the bulk of the files at a sixteenth of their usual
  * size (for images of many files); --keep-partition keeps the partition
  * alone beside the disk as DISK.img.partition, for tools that want it so.
+ * --cluster and --sector choose the volume's cluster size (512 to 2 MiB,
+ * default 4096) and sector size (512 or 4096: MFT records are then 4096
+ * bytes). --check-probe fails (exit 3) when the MFT does not reach the first
+ * of the 2000 probes that a scan without a boot sector makes.
  * DISK.img.extents lists the clusters of the MFT and of every file.
  */
 #define _GNU_SOURCE
@@ -40,7 +45,6 @@
 #include "sample_content.h"
 
 #define PARTITION_START_SECTOR 2048ULL
-#define CLUSTER 4096ULL
 #define PIECE (1u << 20)
 
 typedef struct {
@@ -225,7 +229,12 @@ static void delete_entry(ntfs_volume *vol, size_t index) {
     e->deleted = 1;
 }
 
-static void run_mkntfs(const char *partition) {
+static void run_mkntfs(const char *partition, u64 cluster, u64 sector) {
+    char cluster_text[32], sector_text[32], hidden_text[32];
+    snprintf(cluster_text, sizeof cluster_text, "%llu", (unsigned long long)cluster);
+    snprintf(sector_text, sizeof sector_text, "%llu", (unsigned long long)sector);
+    /* The hidden sectors: where the partition starts, in the volume's sectors. */
+    snprintf(hidden_text, sizeof hidden_text, "%llu", (unsigned long long)(PARTITION_START_SECTOR * 512 / sector));
     pid_t pid = fork();
     if (pid < 0) die("fork: %s", strerror(errno));
     if (pid == 0) {
@@ -233,10 +242,10 @@ static void run_mkntfs(const char *partition) {
             int null = open("/dev/null", O_WRONLY);
             if (null >= 0) { dup2(null, 1); dup2(null, 2); }
         }
-        execlp("mkntfs", "mkntfs", "-q", "-Q", "-F", "-s", "512", "-c", "4096", "-p", "2048", "-H", "255", "-S", "63",
-               "-L", "Sample", partition, (char *)NULL);
-        execl("/usr/sbin/mkntfs", "mkntfs", "-q", "-Q", "-F", "-s", "512", "-c", "4096", "-p", "2048", "-H", "255",
-              "-S", "63", "-L", "Sample", partition, (char *)NULL);
+        execlp("mkntfs", "mkntfs", "-q", "-Q", "-F", "-s", sector_text, "-c", cluster_text, "-p", hidden_text, "-H",
+               "255", "-S", "63", "-L", "Sample", partition, (char *)NULL);
+        execl("/usr/sbin/mkntfs", "mkntfs", "-q", "-Q", "-F", "-s", sector_text, "-c", cluster_text, "-p", hidden_text,
+              "-H", "255", "-S", "63", "-L", "Sample", partition, (char *)NULL);
         fprintf(stderr, "make-sample-disk: cannot run mkntfs (Debian package ntfs-3g): %s\n", strerror(errno));
         _exit(127);
     }
@@ -284,10 +293,11 @@ static void assemble_disk(const char *partition, const char *disk, u64 partition
     if (close(out)) die("cannot close %s: %s", disk, strerror(errno));
 }
 
-/* The scan finds the MFT only where one of its probes lands: the first probe
- * is at cluster (clusters / 2000). */
-static int mft_reaches_first_probe(ntfs_volume *vol, u64 partition_sectors, u64 *probe, u64 *mft_clusters) {
-    u64 clusters = (partition_sectors - 1) / 8;
+/* A scan without a boot sector finds the MFT only where one of its probes
+ * lands: the first probe is at cluster (clusters / 2000). */
+static int mft_reaches_first_probe(ntfs_volume *vol, u64 partition_sectors, u64 cluster, u64 *probe,
+                                   u64 *mft_clusters) {
+    u64 clusters = (partition_sectors - 1) * 512 / cluster;
     *probe = clusters / 2000;
     *mft_clusters = 0;
     if (ntfs_attr_map_whole_runlist(vol->mft_na)) return 0;
@@ -320,13 +330,16 @@ static const char *const kUserFolders[] = {"Documents", "Pictures", "Downloads"}
 int main(int argc, char **argv) {
     const char *out_path = NULL, *manifest_path = NULL;
     u64 size_gib = 6, files = 4000, deleted = 400, large_mib = 0, seed = 1;
-    int small_files = 0, keep_partition = 0;
+    u64 cluster = 4096, sector = 512;
+    int small_files = 0, keep_partition = 0, check_probe = 0, fragment_mft = 0;
     static const struct option options[] = {
         {"out", required_argument, 0, 'o'},   {"size-gib", required_argument, 0, 'g'},
         {"files", required_argument, 0, 'f'}, {"deleted", required_argument, 0, 'd'},
         {"large-mib", required_argument, 0, 'l'}, {"seed", required_argument, 0, 's'},
         {"manifest", required_argument, 0, 'm'}, {"quiet", no_argument, 0, 'q'},
         {"small-files", no_argument, 0, 'S'}, {"keep-partition", no_argument, 0, 'K'},
+        {"cluster", required_argument, 0, 'c'}, {"sector", required_argument, 0, 'b'},
+        {"check-probe", no_argument, 0, 'P'}, {"fragment-mft", no_argument, 0, 'F'},
         {"help", no_argument, 0, 'h'},        {0, 0, 0, 0}};
     int c;
     while ((c = getopt_long(argc, argv, "", options, NULL)) != -1) {
@@ -341,16 +354,24 @@ int main(int argc, char **argv) {
             case 'q': quiet = 1; break;
             case 'S': small_files = 1; break;
             case 'K': keep_partition = 1; break;
+            case 'c': cluster = strtoull(optarg, NULL, 10); break;
+            case 'b': sector = strtoull(optarg, NULL, 10); break;
+            case 'P': check_probe = 1; break;
+            case 'F': fragment_mft = 1; break;
             default:
                 printf("usage: make-sample-disk --out DISK.img [--size-gib N (6)] [--files N (4000)] "
                        "[--deleted N (400)] [--large-mib N (0)] [--seed N (1)] [--manifest PATH] [--quiet] "
-                       "[--small-files] [--keep-partition]\n");
+                       "[--small-files] [--keep-partition] [--cluster BYTES (4096)] [--sector BYTES (512)] "
+                       "[--fragment-mft] [--check-probe]\n");
                 return c == 'h' ? 0 : 2;
         }
     }
     if (!out_path) die("--out DISK.img is required (see --help)");
     if (size_gib < 5 || size_gib > 1000) die("--size-gib must be from 5 to 1000 (partitions under 5 GiB are not listed)");
     if (deleted > files) deleted = files;
+    if (cluster < 512 || cluster > (2u << 20) || (cluster & (cluster - 1))) die("--cluster must be a power of two from 512 to 2097152");
+    if (sector != 512 && sector != 4096) die("--sector must be 512 or 4096");
+    if (cluster < sector) die("--cluster must be at least --sector");
 
     char partition[4096], manifest_default[4096];
     snprintf(partition, sizeof partition, "%s.partition", out_path);
@@ -358,11 +379,11 @@ int main(int argc, char **argv) {
     if (!manifest_path) manifest_path = manifest_default;
 
     u64 partition_sectors = size_gib * 2097152ULL + 1;  /* listed with Size = size_gib */
-    partition_sectors -= partition_sectors % 8;
+    partition_sectors -= partition_sectors % 8;  /* whole 4096-byte sectors */
     int fd = open(partition, O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (fd < 0 || ftruncate(fd, (off_t)(partition_sectors * 512)) || close(fd))
         die("cannot make %s: %s", partition, strerror(errno));
-    run_mkntfs(partition);
+    run_mkntfs(partition, cluster, sector);
 
     char extents_path[4096];
     snprintf(extents_path, sizeof extents_path, "%s.extents", out_path);
@@ -372,6 +393,13 @@ int main(int argc, char **argv) {
 
     ntfs_volume *vol = ntfs_mount(partition, NTFS_MNT_NONE);
     if (!vol) die("libntfs-3g cannot open %s: %s", partition, strerror(errno));
+    if (fragment_mft) {
+        /* No room kept for the MFT: data follows it, and each growth of the MFT lands after that data. */
+        LCN mft_end = vol->mft_lcn + (LCN)(vol->mft_na->allocated_size >> vol->cluster_size_bits);
+        vol->mft_zone_end = mft_end;
+        vol->mft_zone_pos = mft_end;
+        vol->data1_zone_pos = mft_end;
+    }
     unsigned char *buffer = malloc(PIECE);
     if (!buffer) die("out of memory");
     SampleRandom rnd;
@@ -481,7 +509,7 @@ int main(int argc, char **argv) {
     }
 
     u64 probe, mft_clusters;
-    int reached = mft_reaches_first_probe(vol, partition_sectors, &probe, &mft_clusters);
+    int reached = mft_reaches_first_probe(vol, partition_sectors, cluster, &probe, &mft_clusters);
     if (ntfs_umount(vol, FALSE)) die("cannot close the volume: %s", strerror(errno));
     if (extents_out && fclose(extents_out)) die("cannot write %s", extents_path);
     extents_out = NULL;
@@ -498,10 +526,11 @@ int main(int argc, char **argv) {
                "first probe at cluster %llu\n",
                out_path, (unsigned long long)size_gib, PARTITION_START_SECTOR, entry_count,
                (unsigned long long)deleted_made, (unsigned long long)mft_clusters, (unsigned long long)probe);
-    if (!reached) {
+    if (!reached && check_probe) {
         fprintf(stderr,
-                "make-sample-disk: the MFT (%llu clusters from cluster 4) does not reach cluster %llu, the scan's "
-                "first probe: the scan would not find it. Make more files (--files) or a smaller partition.\n",
+                "make-sample-disk: the MFT (%llu clusters) does not reach cluster %llu, the first probe of a scan "
+                "without a boot sector: such a scan would not find it. Make more files (--files) or a smaller "
+                "partition.\n",
                 (unsigned long long)mft_clusters, (unsigned long long)probe);
         return 3;
     }

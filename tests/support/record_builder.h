@@ -24,6 +24,7 @@ public:
         Put16(0x06, 3);     // count: check value + two sectors
         Put16(0x14, 0x38);  // first attribute
         bytes_[0x16] = flags;
+        Put32(0x1C, 1024);  // bytes allocated: the record size
         Put32(0x2C, recordNumber);
     }
 
@@ -57,12 +58,43 @@ public:
         return *this;
     }
 
-    RecordBuilder& NonResidentData(int64_t realSize, const std::vector<unsigned char>& runList) {
+    // A piece of a non-resident $DATA: its run list from firstVcn on.
+    RecordBuilder& NonResidentData(int64_t realSize, const std::vector<unsigned char>& runList, uint64_t firstVcn = 0) {
         size_t length = (0x40 + runList.size() + 7) & ~size_t{7};
         size_t a = Begin(0x80, static_cast<uint16_t>(length), true);
+        Put64(a + 0x10, firstVcn);
         Put16(a + 0x20, 0x40);
         Put64(a + 0x30, static_cast<uint64_t>(realSize));
         std::memcpy(bytes_.data() + a + 0x40, runList.data(), runList.size());
+        return *this;
+    }
+
+    struct ListEntry {
+        uint32_t type;
+        uint64_t firstVcn;
+        uint64_t record;
+    };
+    // A resident $ATTRIBUTE_LIST of unnamed attributes.
+    RecordBuilder& AttributeList(const std::vector<ListEntry>& entries) {
+        const size_t entryLength = 0x20;
+        size_t length = (0x18 + entryLength * entries.size() + 7) & ~size_t{7};
+        size_t a = Begin(0x20, static_cast<uint16_t>(length), false);
+        Put16(a + 0x10, static_cast<uint16_t>(entryLength * entries.size()));
+        Put16(a + 0x14, 0x18);
+        for (size_t i = 0; i < entries.size(); ++i) {
+            size_t e = a + 0x18 + entryLength * i;
+            Put32(e, entries[i].type);
+            Put16(e + 4, entryLength);
+            bytes_[e + 7] = 0x1A;
+            Put64(e + 8, entries[i].firstVcn);
+            Put64(e + 0x10, entries[i].record | (uint64_t{1} << 48));
+        }
+        return *this;
+    }
+
+    // An extension record names its base record at 0x20.
+    RecordBuilder& BaseRecord(uint64_t record) {
+        Put64(0x20, record | (uint64_t{1} << 48));
         return *this;
     }
 
