@@ -20,27 +20,8 @@ namespace {
 
 using test::RecordingFrontEnd;
 
-std::string ExpectedSection(const std::string& path) {
-    std::vector<std::string> parts;
-    size_t from = 0;
-    while (true) {
-        size_t slash = path.find('/', from);
-        if (slash == std::string::npos) break;
-        parts.push_back(path.substr(from, slash - from));
-        from = slash + 1;
-    }
-    if (parts.empty()) return "0\\.\\";
-    if (parts.size() > 11) parts.erase(parts.begin(), parts.end() - 11);
-    std::string section = "0\\";
-    for (const auto& p : parts) section += p + "\\";
-    return section;
-}
-
-std::string ExpectedKey(const std::string& path) {
-    std::string name = path.substr(path.rfind('/') + 1);
-    if (size_t eq = name.find('='); eq != std::string::npos) name.erase(eq, 1);
-    return name;
-}
+using test::ExpectedKey;
+using test::ExpectedSection;
 
 // The record numbers that the scan read into its MFT image.
 std::set<uint64_t> RecordsInImage(const ScanSession& session) {
@@ -121,7 +102,7 @@ TEST_F(VolumeTest, DeletedFilesAreListedWhereTheyLived) {
         EXPECT_GT(file->Times.Created, 0);
     }
     EXPECT_GT(deletedFiles, 300u);
-    EXPECT_LE(missing, 8u);
+    EXPECT_EQ(missing, 0u);  // the MFT is read whole, by its own run list
     // Nothing but deleted files is listed, and no file twice.
     EXPECT_EQ(session.Results.FileCount(), firstOfKey.size());
     // Every record without the in-use flag counts, free records formatted in advance included.
@@ -158,8 +139,6 @@ TEST_F(VolumeTest, RestoredContentIsTheOriginal) {
 TEST_F(VolumeTest, AllFilesListsExistingFilesToo) {
     ScanSession session;
     Scan(session, true);
-    // The chunks' edges may fall one cluster short of the MFT's end: the
-    // last few records can be missing from the image, and only those.
     std::set<uint64_t> read = RecordsInImage(session);
     size_t files = 0, missing = 0;
     std::set<std::string> keys;
@@ -176,7 +155,7 @@ TEST_F(VolumeTest, AllFilesListsExistingFilesToo) {
         EXPECT_TRUE(session.Results.Contains(ExpectedSection(e.path), ExpectedKey(e.path))) << e.path;
     }
     EXPECT_GT(files, 3000u);
-    EXPECT_LE(missing, 8u);
+    EXPECT_EQ(missing, 0u);  // the MFT is read whole, by its own run list
     EXPECT_EQ(session.Results.FileCount(), keys.size());
 }
 

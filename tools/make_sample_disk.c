@@ -9,10 +9,11 @@
  *
  * Usage: make-sample-disk --out DISK.img [--size-gib N] [--files N]
  *        [--deleted N] [--large-mib N] [--seed N] [--manifest PATH] [--quiet]
- *        [--small-files] [--keep-partition] [--cluster BYTES] [--sector BYTES]
+ *        [--small-files | --tiny-files] [--keep-partition] [--cluster BYTES] [--sector BYTES]
  *        [--fragment-mft] [--check-probe]
  * --small-files keeps the bulk of the files at a sixteenth of their usual
- * size (for images of many files); --keep-partition keeps the partition
+ * size (for images of many files), --tiny-files under 600 bytes, small
+ * enough to stay in their MFT records; --keep-partition keeps the partition
  * alone beside the disk as DISK.img.partition, for tools that want it so.
  * --cluster and --sector choose the volume's cluster size (512 to 2 MiB,
  * default 4096) and sector size (512 or 4096: MFT records are then 4096
@@ -331,13 +332,13 @@ int main(int argc, char **argv) {
     const char *out_path = NULL, *manifest_path = NULL;
     u64 size_gib = 6, files = 4000, deleted = 400, large_mib = 0, seed = 1;
     u64 cluster = 4096, sector = 512;
-    int small_files = 0, keep_partition = 0, check_probe = 0, fragment_mft = 0;
+    int small_files = 0, tiny_files = 0, keep_partition = 0, check_probe = 0, fragment_mft = 0;
     static const struct option options[] = {
         {"out", required_argument, 0, 'o'},   {"size-gib", required_argument, 0, 'g'},
         {"files", required_argument, 0, 'f'}, {"deleted", required_argument, 0, 'd'},
         {"large-mib", required_argument, 0, 'l'}, {"seed", required_argument, 0, 's'},
         {"manifest", required_argument, 0, 'm'}, {"quiet", no_argument, 0, 'q'},
-        {"small-files", no_argument, 0, 'S'}, {"keep-partition", no_argument, 0, 'K'},
+        {"small-files", no_argument, 0, 'S'}, {"tiny-files", no_argument, 0, 'T'}, {"keep-partition", no_argument, 0, 'K'},
         {"cluster", required_argument, 0, 'c'}, {"sector", required_argument, 0, 'b'},
         {"check-probe", no_argument, 0, 'P'}, {"fragment-mft", no_argument, 0, 'F'},
         {"help", no_argument, 0, 'h'},        {0, 0, 0, 0}};
@@ -353,6 +354,7 @@ int main(int argc, char **argv) {
             case 'm': manifest_path = optarg; break;
             case 'q': quiet = 1; break;
             case 'S': small_files = 1; break;
+            case 'T': tiny_files = 1; break;
             case 'K': keep_partition = 1; break;
             case 'c': cluster = strtoull(optarg, NULL, 10); break;
             case 'b': sector = strtoull(optarg, NULL, 10); break;
@@ -361,7 +363,7 @@ int main(int argc, char **argv) {
             default:
                 printf("usage: make-sample-disk --out DISK.img [--size-gib N (6)] [--files N (4000)] "
                        "[--deleted N (400)] [--large-mib N (0)] [--seed N (1)] [--manifest PATH] [--quiet] "
-                       "[--small-files] [--keep-partition] [--cluster BYTES (4096)] [--sector BYTES (512)] "
+                       "[--small-files | --tiny-files] [--keep-partition] [--cluster BYTES (4096)] [--sector BYTES (512)] "
                        "[--fragment-mft] [--check-probe]\n");
                 return c == 'h' ? 0 : 2;
         }
@@ -482,6 +484,7 @@ int main(int argc, char **argv) {
         else if (pick < 97) { kind = (pick & 1) ? "jpg" : "png"; size = sample_random_range(&rnd, 32768, 524288); }
         else { kind = "log"; size = sample_random_range(&rnd, 65536, 1048576); }
         if (small_files && size > 600) size = size / 16 + 1;
+        if (tiny_files) size = size % 600 + 1;
         char name[64];
         snprintf(name, sizeof name, "file %06llu.%s", (unsigned long long)i, kind);
         if (i % 97 == 5 && i + 1 < files) {

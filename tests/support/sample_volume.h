@@ -61,6 +61,31 @@ inline std::vector<ManifestEntry> ReadManifest(const std::string& path) {
     return out;
 }
 
+// The section in which a file of the manifest is listed: the drive, then its
+// folders (at most the 11 innermost), each with a backslash.
+inline std::string ExpectedSection(const std::string& path) {
+    std::vector<std::string> parts;
+    size_t from = 0;
+    while (true) {
+        size_t slash = path.find('/', from);
+        if (slash == std::string::npos) break;
+        parts.push_back(path.substr(from, slash - from));
+        from = slash + 1;
+    }
+    if (parts.empty()) return "0\\.\\";
+    if (parts.size() > 11) parts.erase(parts.begin(), parts.end() - 11);
+    std::string section = "0\\";
+    for (const auto& p : parts) section += p + "\\";
+    return section;
+}
+
+// The name under which a file of the manifest is listed ('=' is dropped).
+inline std::string ExpectedKey(const std::string& path) {
+    std::string name = path.substr(path.rfind('/') + 1);
+    if (size_t eq = name.find('='); eq != std::string::npos) name.erase(eq, 1);
+    return name;
+}
+
 inline uint64_t Fnv1a64(const std::vector<unsigned char>& data) {
     uint64_t h = 0xcbf29ce484222325ULL;
     for (unsigned char b : data) {
