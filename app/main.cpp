@@ -56,7 +56,7 @@ int main(int argc, char** argv) {
         "Vantrel finds deleted files on NTFS partitions, reading disks sector by sector, and restores them.");
     parser.addHelpOption();
     QCommandLineOption drive("drive",
-                             "Map drive N (0-3) to a disk image or block device, as N=PATH; repeatable. When given, "
+                             "Map drive N (0-63) to a disk image or block device, as N=PATH; repeatable. When given, "
                              "only the drives given exist.",
                              "N=PATH");
     QCommandLineOption screenshots("screenshots", "Render every window to PNG files in DIR and end.", "DIR");

@@ -146,7 +146,10 @@ void MainWindow::showEvent(QShowEvent* event) {
 void MainWindow::ListDrives() {
     shown_ = true;
     platform::IniDocument& doc = app_.driveList->Document();
-    WriteDriveList(FindPartitions(*app_.disks), doc);
+    DriveSurvey survey = SurveyDrives(*app_.disks);
+    drivesNeedRights_ = false;
+    for (const UnreadableDrive& d : survey.Unreadable) drivesNeedRights_ |= d.NeedsRights;
+    WriteDriveList(survey.Partitions, doc);
     app_.driveList->Flush();
     DriveList->clear();
     QTreeWidgetItem* device = nullptr;
@@ -158,8 +161,9 @@ void MainWindow::ListDrives() {
             device = new QTreeWidgetItem(DriveList, QStringList("Device " + QString::number(e.Drive)));
             lastDrive = e.Drive;
         }
+        const std::string size = e.SizeGiB > 0 ? std::to_string(e.SizeGiB) + " Gb" : std::to_string(e.SizeMiB()) + " Mb";
         new QTreeWidgetItem(device, QStringList(QString::fromStdString("Drive " + sections[n - 1] + " (" + e.Type +
-                                                                      "," + std::to_string(e.SizeGiB) + " Gb)")));
+                                                                      "," + size + ")")));
     }
     DriveList->expandAll();
 }
@@ -182,7 +186,8 @@ void MainWindow::DriveSelected() {
     PartitionEntry e = ReadPartitionEntry(doc, std::to_string(n));
     app_.selection = e.Selection();
     TypeLine->setText(app_.Text("Drive", "Type", "Type") + ": " + QString::fromStdString(e.Type));
-    SizeLine->setText(app_.Text("Drive", "Size", "Size") + ": " + QString::number(e.SizeGiB) + " Gb");
+    SizeLine->setText(app_.Text("Drive", "Size", "Size") + ": " +
+                      (e.SizeGiB > 0 ? QString::number(e.SizeGiB) + " Gb" : QString::number(e.SizeMiB()) + " Mb"));
     StartSectorLine->setText(app_.Text("Drive", "StartSector", "Start sector") + ": " +
                         QString::number(e.StartSector));
     SectorsLine->setText(app_.Text("Drive", "Sectors", "Sectors") + ": " + QString::number(e.SectorCount));
@@ -199,7 +204,12 @@ void MainWindow::StartClicked() {
     }
     if (bootCheckRunning_) return;  // a second press while the boot sector check pumps is held back
     if (DriveList->topLevelItemCount() == 0) {
-        information_->ShowMessage(app_.Text("RestoreImages", "Message1", "Drives not found!"));
+        QString message = app_.Text("RestoreImages", "Message1", "Drives not found!");
+        if (drivesNeedRights_)
+            message += "\n" + app_.Text("RestoreImages", "NeedRights",
+                                        "Reading the drives needs administrator rights: start Vantrel as administrator "
+                                        "(on Linux as root, for example with pkexec or sudo).");
+        information_->ShowMessage(message);
         return;
     }
     if (app_.selection.Drive.empty()) {

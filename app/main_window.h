@@ -86,6 +86,7 @@ private:
     ConfirmationBox* confirmation_ = nullptr;
     bool shown_ = false;
     bool bootCheckRunning_ = false;
+    bool drivesNeedRights_ = false;  // a drive was refused for lack of rights
     QElapsedTimer sincePump_;
     int pumpIntervalMs_ = 20;
 };

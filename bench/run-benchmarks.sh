@@ -94,7 +94,7 @@ row "vantrel restore" "$vantrel_restored bytes written"
 row "tsk_recover" "$tsk_restored bytes written"
 row "dd of the file clusters" "floor"
 echo
-echo "scan: Vantrel / fastest peer = $(ratio "${wall[vantrel scan]}" "$fastest_scan") (target <= 0.5); Vantrel / dd floor = $(ratio "${wall[vantrel scan]}" "${wall[dd of the MFT]}") (target <= 2.5)"
+echo "scan: Vantrel / fastest peer = $(ratio "${wall[vantrel scan]}" "$fastest_scan") (target <= 0.5); Vantrel / dd floor = $(ratio "${wall[vantrel scan]}" "${wall[dd of the MFT]}") (target <= 1.5)"
 echo "steps after the reads: $steps (target: under 1 s per 200,000 records)"
 echo "restore: Vantrel throughput / dd floor = $(ratio "${wall[dd of the file clusters]}" "${wall[vantrel restore]}") (target >= 0.9); Vantrel / tsk_recover wall = $(ratio "${wall[vantrel restore]}" "${wall[tsk_recover]}")"
 echo "scan peak memory: $(( ${rss[vantrel scan]} / 1024 )) MiB for an MFT image of $image_mib MiB (target <= image + 64 MiB)"

@@ -14,9 +14,11 @@ CliContext CliContext::Make(const std::vector<std::string>& driveAssignments) {
         if (!given) throw UsageError(error);
         drives = std::move(*given);
     }
-    CliContext context{InitFolders(), LoadSettings(), {}, SectorAccess(std::move(drives)), {}};
+    CliContext context{InitFolders(), LoadSettings(), {}, SectorAccess(std::move(drives)), {}, {}};
     context.texts = LanguageFile::ForLanguage(context.folders.ProgramFolder, context.settings.Language);
-    context.partitions = FindPartitions(context.disks);
+    DriveSurvey survey = SurveyDrives(context.disks);
+    context.partitions = std::move(survey.Partitions);
+    context.unreadable = std::move(survey.Unreadable);
     return context;
 }
 

@@ -8,6 +8,7 @@
 #include "frontend/language_file.h"
 #include "settings/settings.h"
 #include "disk/drive_list.h"
+#include "disk/partition_discovery.h"
 #include "disk/sector_access.h"
 
 namespace vantrel::cli {
@@ -30,6 +31,7 @@ struct CliContext {
     // The partition list; kept in memory, so that several runs at once never
     // race on one "Drives.txt".
     std::vector<PartitionEntry> partitions;
+    std::vector<UnreadableDrive> unreadable;
 
     // Throws UsageError for a malformed --drive or a drive given with
     // --drive that cannot be read.

@@ -27,6 +27,7 @@ struct RestoreArguments : ScanArguments {
 };
 
 int RunDrivesCommand(CliContext& context);
+void ReportDrivesNeedingRights(const CliContext& context);
 int RunScanCommand(CliContext& context, const ScanCommandArguments& args);
 int RunRestoreCommand(CliContext& context, const RestoreArguments& args);
 

@@ -4,19 +4,43 @@
 #include "disk/drive_list.h"
 
 namespace vantrel::cli {
+namespace {
+
+// Whole GiB, or MiB for a partition under 1 GiB.
+std::string SizeText(const PartitionEntry& e) {
+    return e.SizeGiB > 0 ? std::to_string(e.SizeGiB) + " GiB" : std::to_string(e.SizeMiB()) + " MiB";
+}
+
+}  // namespace
+
+// Drives the system would not open for this user, said once, in words a user can act on.
+void ReportDrivesNeedingRights(const CliContext& context) {
+    std::string paths;
+    for (const UnreadableDrive& d : context.unreadable)
+        if (d.NeedsRights) paths += (paths.empty() ? "" : ", ") + d.Path;
+    if (!paths.empty())
+        std::fprintf(stderr,
+                     "Reading %s needs administrator rights: run vantrel-cli as root (for example with sudo).\n",
+                     paths.c_str());
+}
 
 int RunDrivesCommand(CliContext& context) {
     const auto& entries = context.partitions;
+    ReportDrivesNeedingRights(context);
     if (entries.empty()) {
-        std::fprintf(stderr, "No partitions of 5 GiB or more found on the drives.\n");
+        std::fprintf(stderr, "No NTFS partitions found on the drives.\n");
         return kExitDone;
     }
     std::printf("%-4s %-6s %-20s %10s %14s %14s\n", "#", "Drive", "Type", "Size", "Start sector", "Sectors");
+    int lastDrive = -1;
     for (size_t n = 0; n < entries.size(); ++n) {
         const PartitionEntry& e = entries[n];
-        std::printf("%-4zu %-6d %-20s %6llu GiB %14llu %14llu\n", n + 1, e.Drive, e.Type.c_str(),
-                    static_cast<unsigned long long>(e.SizeGiB), static_cast<unsigned long long>(e.StartSector),
-                    static_cast<unsigned long long>(e.SectorCount));
+        if (e.Drive != lastDrive && e.Table == "GPT backup")
+            std::fprintf(stderr, "Drive %d: its GUID partition table is damaged; the backup copy at the disk's end was read.\n",
+                         e.Drive);
+        lastDrive = e.Drive;
+        std::printf("%-4zu %-6d %-20s %10s %14llu %14llu\n", n + 1, e.Drive, e.Type.c_str(), SizeText(e).c_str(),
+                    static_cast<unsigned long long>(e.StartSector), static_cast<unsigned long long>(e.SectorCount));
     }
     return kExitDone;
 }

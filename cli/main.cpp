@@ -34,11 +34,11 @@ int main(int argc, char** argv) {
     app.fallthrough();
     std::vector<std::string> drives;
     app.add_option("--drive", drives,
-                   "Map drive N (0-3) to an image file or block device, as N=PATH; repeatable. "
+                   "Map drive N (0-63) to an image file or block device, as N=PATH; repeatable. "
                    "When given, only the drives given exist.")
         ->take_all();
 
-    auto* drivesCommand = app.add_subcommand("drives", "List the partitions of drives 0 to 3");
+    auto* drivesCommand = app.add_subcommand("drives", "List the NTFS partitions of the drives");
 
     ScanCommandArguments scanArgs;
     auto* scanCommand = app.add_subcommand("scan", "Find deleted (or all) files on a partition and list them");

@@ -8,6 +8,8 @@
 namespace vantrel::cli {
 
 ScanOutcome ScanPartition(CliContext& context, const ScanArguments& args, ScanSession& session) {
+    if (args.partition < 1 || static_cast<size_t>(args.partition) > context.partitions.size())
+        ReportDrivesNeedingRights(context);
     SelectedPartition partition = context.SelectListedPartition(args.partition);
     const platform::NameFilter filter = platform::NameFilter::FromUserText(args.mask);
     if (!filter.Valid())

@@ -22,6 +22,8 @@ void WriteDriveList(const std::vector<PartitionEntry>& entries, platform::IniDoc
         driveList.WriteString(section, "Size", std::to_string(e.SizeGiB));
         driveList.WriteString(section, "StartSector", std::to_string(e.StartSector));
         driveList.WriteString(section, "SectorCount", std::to_string(e.SectorCount));
+        driveList.WriteString(section, "SectorSize", std::to_string(e.BytesPerSector));
+        driveList.WriteString(section, "Table", e.Table);
     }
 }
 
@@ -36,6 +38,12 @@ PartitionEntry ReadPartitionEntry(const platform::IniDocument& driveList, const 
     e.SizeGiB = unsignedValue("Size");
     e.StartSector = unsignedValue("StartSector");
     e.SectorCount = unsignedValue("SectorCount");
+    const int32_t sectorSize = driveList.ReadInteger(section, "SectorSize", 512);
+    // Only the sizes a drive can have; anything else reads as the common one.
+    e.BytesPerSector = (sectorSize == 512 || sectorSize == 1024 || sectorSize == 2048 || sectorSize == 4096)
+                           ? static_cast<uint32_t>(sectorSize)
+                           : 512;
+    e.Table = driveList.ReadString(section, "Table", "MBR");
     return e;
 }
 

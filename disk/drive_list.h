@@ -2,8 +2,11 @@
 // The partitions found on the drives, and the drive list file "Drives.txt"
 // that holds them between the drive tree and the scan: one numbered section
 // per partition ("1", "2", ...) with the keys Drive, Type, Size (whole GiB),
-// StartSector and SectorCount (the table's count minus one). Other copies of
-// the program may read the file, so its keys and values keep their meaning.
+// StartSector and SectorCount (the table's count minus one, in the drive's
+// sectors). Other copies of the program may read the file, so those keys keep
+// their meaning; newer facts go into keys of their own: SectorSize (bytes per
+// sector of the drive, 512 when missing) and Table ("MBR", "GPT", or
+// "GPT backup" when the primary GPT was damaged and its backup was read).
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -22,7 +25,10 @@ struct PartitionEntry {
     uint64_t StartSector = 0;
     uint64_t SectorCount = 0;  // the table's count minus one
     uint32_t BytesPerSector = 512;
+    std::string Table = "MBR";
 
+    // The partition's size in MiB, for partitions under 1 GiB.
+    uint64_t SizeMiB() const { return (SectorCount + 1) * BytesPerSector >> 20; }
     // The partition as the scan and the restore see it.
     SelectedPartition Selection() const;
 };

@@ -1,10 +1,14 @@
 #include "disk/partition_discovery.h"
 
+#include <cstring>
 #include <optional>
 #include <set>
 #include <vector>
 
+#include "disk/boot_sector_restore.h"
+#include "disk/gpt.h"
 #include "disk/little_endian.h"
+#include "disk/ntfs_boot_sector.h"
 #include "platform/drive_map.h"
 
 namespace vantrel {
@@ -12,15 +16,30 @@ namespace {
 
 constexpr int kFirstEntryOffset = 446;
 constexpr int kEntrySize = 16;
+constexpr uint8_t kNtfsType = 0x07;
+constexpr uint8_t kProtectiveType = 0xEE;
 
-void WalkDrive(SectorAccess& disks, int drive, std::vector<PartitionEntry>& found) {
-    const std::string driveText = std::to_string(drive);
-    const uint32_t sectorSize = disks.SectorSize(driveText);
-    std::vector<unsigned char> table(sectorSize);
-    if (sectorSize < 512 || !disks.ReadSectors(driveText, 0, table.data(), sectorSize)) return;
+// A partition as a table describes it, before its contents are looked at.
+struct Candidate {
+    uint64_t start = 0;
+    uint64_t count = 0;  // sectors
+    bool ntfsType = false;  // MBR 0x07 or GPT basic data
+};
 
-    uint64_t tableSector = 0;
-    uint64_t extendedStart = 0;  // first sector of the extended partition
+bool HasMbrSignature(const unsigned char* sector) { return sector[510] == 0x55 && sector[511] == 0xAA; }
+
+// A boot sector that names a file system other than NTFS.
+bool NamesAnotherFileSystem(const unsigned char* s) {
+    if (!HasMbrSignature(s)) return false;
+    return std::memcmp(s + 3, "EXFAT   ", 8) == 0 || std::memcmp(s + 3, "ReFS", 4) == 0 ||
+           std::memcmp(s + 0x36, "FAT", 3) == 0 || std::memcmp(s + 0x52, "FAT32", 5) == 0;
+}
+
+// The MBR walk: primary entries, then the chain of extended boot records.
+std::vector<Candidate> MbrCandidates(SectorAccess& disks, const std::string& drive, std::vector<unsigned char> table) {
+    std::vector<Candidate> out;
+    const uint32_t sectorSize = static_cast<uint32_t>(table.size());
+    uint64_t tableSector = 0, extendedStart = 0;
     bool inExtended = false;
     std::set<uint64_t> tablesRead{0};
     for (int tables = 1;; ++tables) {
@@ -28,64 +47,135 @@ void WalkDrive(SectorAccess& disks, int drive, std::vector<PartitionEntry>& foun
         for (int k = 0; k < 4; ++k) {
             const unsigned char* entry = table.data() + kFirstEntryOffset + kEntrySize * k;
             const uint8_t type = entry[4];
-            // Both fields are unsigned: an MBR partition may reach 2 TiB.
-            const uint64_t start = ReadU32(entry + 8);
-            const uint64_t count = ReadU32(entry + 12);
-            const char* name = PartitionTypeName(type);
-            PartitionEntry candidate;
-            candidate.SizeGiB = count * sectorSize >> 30;
-            if (candidate.SizeGiB >= kSmallestListedGiB && name && start >= 1 && count >= 1) {
-                if (IsExtendedLink(type)) {
-                    // The first link of a table is the one followed.
-                    if (!next) next = inExtended ? extendedStart + start : start;
-                } else {
-                    candidate.Drive = drive;
-                    candidate.Type = name;
-                    candidate.StartSector = tableSector + start;
-                    candidate.SectorCount = count - 1;
-                    candidate.BytesPerSector = sectorSize;
-                    found.push_back(candidate);
-                }
-            }
+            const uint64_t start = ReadU32(entry + 8), count = ReadU32(entry + 12);
             if (start < 1 || count < 1) break;  // the table ends here
+            if (IsExtendedLink(type)) {
+                // The first link of a table is the one followed.
+                if (!next) next = inExtended ? extendedStart + start : start;
+            } else if (type != 0) {
+                out.push_back(Candidate{tableSector + start, count, type == kNtfsType});
+            }
         }
-        if (!next) return;
+        if (!next) return out;
         if (!inExtended) extendedStart = *next;
         inExtended = true;
         tableSector = *next;
         if (tables >= kMaxTableSectorsPerDrive || !tablesRead.insert(tableSector).second)
-            return;  // a chain that loops or never ends
-        if (!disks.ReadSectors(driveText, tableSector, table.data(), sectorSize)) return;
+            return out;  // a chain that loops or never ends
+        if (!disks.ReadSectors(drive, tableSector, table.data(), sectorSize)) return out;
+    }
+}
+
+// The GPT at lba: its header and its entries, both with their CRCs right.
+std::optional<std::vector<GptEntry>> GptAt(SectorAccess& disks, const std::string& drive, uint64_t lba) {
+    const uint32_t sectorSize = disks.SectorSize(drive);
+    std::vector<unsigned char> sector(sectorSize);
+    if (!disks.ReadSectors(drive, lba, sector.data(), sectorSize)) return std::nullopt;
+    std::optional<GptHeader> header = ParseGptHeader(sector.data(), sectorSize, lba);
+    if (!header) return std::nullopt;
+    std::vector<unsigned char> entries((header->EntriesBytes() + sectorSize - 1) / sectorSize * sectorSize);
+    if (!disks.ReadSectors(drive, header->EntriesLba, entries.data(), entries.size())) return std::nullopt;
+    return ParseGptEntries(entries.data(), entries.size(), *header);
+}
+
+std::vector<Candidate> GptCandidates(const std::vector<GptEntry>& entries) {
+    std::vector<Candidate> out;
+    for (const GptEntry& e : entries)
+        out.push_back(Candidate{e.FirstLba, e.LastLba - e.FirstLba + 1, e.Type == kBasicDataPartition});
+    return out;
+}
+
+// An image file's sectors: 4096 bytes when its GPT header lies at byte 4096,
+// or when the first partition of its MBR holds an NTFS boot sector only if
+// its start is counted in 4096-byte sectors; else 512.
+uint32_t ImageSectorSize(SectorAccess& disks, const std::string& drive) {
+    std::vector<unsigned char> head(8192);
+    if (!disks.ReadSectors(drive, 0, head.data(), head.size())) return 512;
+    if (std::memcmp(head.data() + 512, "EFI PART", 8) == 0) return 512;
+    if (std::memcmp(head.data() + 4096, "EFI PART", 8) == 0) return 4096;
+    const uint64_t start = ReadU32(head.data() + kFirstEntryOffset + 8);
+    if (start == 0) return 512;
+    std::vector<unsigned char> sector(512);
+    for (uint32_t size : {512u, 4096u}) {
+        disks.SetSectorSize(drive, 512);
+        if (disks.ReadSectors(drive, start * size / 512, sector.data(), sector.size())) {
+            std::optional<NtfsBootSector> boot = ParseNtfsBootSector(sector.data(), sector.size());
+            if (boot && boot->BytesPerSector == size) return size;
+        }
+    }
+    return 512;
+}
+
+// What the partition holds: listed as NTFS, or passed over.
+bool HoldsNtfs(SectorAccess& disks, const std::string& drive, const PartitionEntry& entry, bool ntfsType) {
+    const SelectedPartition partition = entry.Selection();
+    std::vector<unsigned char> first(std::max<uint32_t>(entry.BytesPerSector, 512));
+    const bool readable = disks.ReadSectors(drive, entry.StartSector, first.data(), first.size());
+    if (readable) {
+        std::optional<NtfsBootSector> boot = ParseNtfsBootSector(first.data(), first.size());
+        if (boot && VolumeFitsPartition(*boot, partition.Geometry)) return true;
+    }
+    if (FindBackupBootSector(disks, partition)) return true;
+    if (readable && NamesAnotherFileSystem(first.data())) return false;
+    return ntfsType && entry.SizeGiB >= kSmallestDamagedGiB;
+}
+
+void WalkDrive(SectorAccess& disks, int drive, DriveSurvey& survey) {
+    const std::string driveText = std::to_string(drive);
+    if (!disks.ReportsSectorSize(driveText)) disks.SetSectorSize(driveText, ImageSectorSize(disks, driveText));
+    const uint32_t sectorSize = disks.SectorSize(driveText);
+    std::vector<unsigned char> mbr(sectorSize);
+    // Tables without the 0x55 0xAA mark are read too, as they always were.
+    if (sectorSize < 512 || !disks.ReadSectors(driveText, 0, mbr.data(), sectorSize)) return;
+
+    bool protective = false;
+    for (int k = 0; k < 4; ++k) protective |= mbr[kFirstEntryOffset + kEntrySize * k + 4] == kProtectiveType;
+    std::vector<Candidate> candidates;
+    std::string table = "MBR";
+    if (protective) {
+        std::optional<std::vector<GptEntry>> entries = GptAt(disks, driveText, 1);
+        table = "GPT";
+        if (!entries) {
+            // The primary table is damaged: its copy lies in the disk's last sector.
+            std::optional<uint64_t> sectors = disks.SectorCount(driveText);
+            if (sectors && *sectors > 1) entries = GptAt(disks, driveText, *sectors - 1);
+            table = "GPT backup";
+        }
+        if (entries) candidates = GptCandidates(*entries);
+    } else {
+        candidates = MbrCandidates(disks, driveText, mbr);
+    }
+
+    for (const Candidate& c : candidates) {
+        PartitionEntry entry;
+        entry.Drive = drive;
+        entry.Type = "NTFS";
+        entry.Table = table;
+        entry.SizeGiB = c.count * sectorSize >> 30;
+        entry.StartSector = c.start;
+        entry.SectorCount = c.count - 1;
+        entry.BytesPerSector = sectorSize;
+        if (HoldsNtfs(disks, driveText, entry, c.ntfsType)) survey.Partitions.push_back(entry);
     }
 }
 
 }  // namespace
 
-const char* PartitionTypeName(uint8_t type) {
-    switch (type) {
-        case 0x01: return "FAT12";
-        case 0x04: return "FAT16 <32 Mb";
-        case 0x05: return "Extended";
-        case 0x06: return "FAT16";
-        case 0x07: return "NTFS";
-        case 0x0B: return "FAT32";
-        case 0x0C: return "FAT32 (LBA)";
-        case 0x0E: return "FAT16 (LBA)";
-        case 0x0F: return "Win Extended (LBA)";
-        case 0x82: return "Linux swap";
-        case 0x83: return "Linux";
-        case 0x85: return "Linux extended";
-        default: return nullptr;
+bool IsExtendedLink(uint8_t type) { return type == 0x05 || type == 0x0F || type == 0x85; }
+
+DriveSurvey SurveyDrives(SectorAccess& disks) {
+    DriveSurvey survey;
+    for (int drive : disks.Drives().Numbers()) {
+        const platform::DriveSource* source = disks.Drives().Find(std::to_string(drive));
+        if (!platform::OpenDriveSource(*source, platform::DeviceAccess::ReadOnly)) {
+            survey.Unreadable.push_back(UnreadableDrive{drive, source->path, platform::DriveAccessDenied(*source)});
+            continue;
+        }
+        WalkDrive(disks, drive, survey);
     }
+    return survey;
 }
 
-bool IsExtendedLink(uint8_t type) { return type == 0x05 || type == 0x0F; }
-
-std::vector<PartitionEntry> FindPartitions(SectorAccess& disks) {
-    std::vector<PartitionEntry> found;
-    for (int drive : disks.Drives().Numbers())
-        if (drive <= platform::DriveMap::kHighestDrive) WalkDrive(disks, drive, found);
-    return found;
-}
+std::vector<PartitionEntry> FindPartitions(SectorAccess& disks) { return SurveyDrives(disks).Partitions; }
 
 }  // namespace vantrel

@@ -1,6 +1,12 @@
 #pragma once
-// Finds the partitions of the drives from their master and extended boot
-// records, in the order found, numbering on across drives.
+// Finds the NTFS partitions of the drives: from the GUID partition table when
+// the master boot record protects one, else from the master and extended
+// boot records. A partition of any type is listed when its first sector, or
+// the backup boot sector at its end, is an NTFS boot sector, whatever its
+// size; one of the NTFS types (MBR 0x07, GPT basic data) whose boot sectors
+// are both damaged is listed too when it holds 5 GiB or more, so that the
+// boot sector can still be restored. Partitions are numbered in the order
+// found, on across drives.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -10,16 +16,31 @@
 
 namespace vantrel {
 
-inline constexpr uint64_t kSmallestListedGiB = 5;
+inline constexpr uint64_t kSmallestDamagedGiB = 5;
 // A chain of extended boot records longer than this is taken as damaged and
 // its walk ends; a chain that comes back to a table it already read ends too.
 inline constexpr int kMaxTableSectorsPerDrive = 1024;
 
-// The name of a partition type, or nullptr for a type that is passed over.
-const char* PartitionTypeName(uint8_t type);
 bool IsExtendedLink(uint8_t type);
 
-// Walks every drive of the map and answers the accepted partitions.
+// A drive that could not be read, and whether the system refused it for lack of rights.
+struct UnreadableDrive {
+    int Drive = 0;
+    std::string Path;
+    bool NeedsRights = false;
+};
+
+struct DriveSurvey {
+    std::vector<PartitionEntry> Partitions;
+    std::vector<UnreadableDrive> Unreadable;
+};
+
+// Walks every drive of the map. For an image file, the sector size is taken
+// from where its GPT header lies or from the NTFS boot sector of its first
+// partition, and set on the sector access.
+DriveSurvey SurveyDrives(SectorAccess& disks);
+
+// The partitions alone.
 std::vector<PartitionEntry> FindPartitions(SectorAccess& disks);
 
 }  // namespace vantrel

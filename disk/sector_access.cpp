@@ -11,14 +11,33 @@ constexpr uint32_t kDefaultSectorSize = 512;
 
 SectorAccess::SectorAccess(platform::DriveMap drives) : drives_(std::move(drives)) {}
 
-uint32_t SectorAccess::SectorSize(const std::string&) const { return kDefaultSectorSize; }
+uint32_t SectorAccess::SectorSize(const std::string& drive) {
+    if (platform::BlockDevice* device = Reader(drive))
+        if (uint32_t reported = device->ReportedSectorSize()) return reported;
+    auto it = sectorSizes_.find(drive);
+    return it == sectorSizes_.end() ? kDefaultSectorSize : it->second;
+}
+
+void SectorAccess::SetSectorSize(const std::string& drive, uint32_t bytes) { sectorSizes_[drive] = bytes; }
+
+bool SectorAccess::ReportsSectorSize(const std::string& drive) {
+    platform::BlockDevice* device = Reader(drive);
+    return device && device->ReportedSectorSize() != 0;
+}
+
+std::optional<uint64_t> SectorAccess::SectorCount(const std::string& drive) {
+    platform::BlockDevice* device = Reader(drive);
+    std::optional<uint64_t> bytes = device ? device->ByteSize() : std::nullopt;
+    if (!bytes) return std::nullopt;
+    return *bytes / SectorSize(drive);
+}
 
 std::string SectorAccess::DrivePath(const std::string& drive) const {
     const platform::DriveSource* source = drives_.Find(drive);
     return source ? source->path : std::string();
 }
 
-std::optional<uint64_t> SectorAccess::ByteOffset(const std::string& drive, uint64_t sector) const {
+std::optional<uint64_t> SectorAccess::ByteOffset(const std::string& drive, uint64_t sector) {
     const uint64_t size = SectorSize(drive);
     if (sector > std::numeric_limits<uint64_t>::max() / size) return std::nullopt;
     return sector * size;

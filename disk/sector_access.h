@@ -21,8 +21,15 @@ class SectorAccess {
 public:
     explicit SectorAccess(platform::DriveMap drives);
 
-    // The size of one sector of the drive, in bytes.
-    uint32_t SectorSize(const std::string& drive) const;
+    // The size of one sector of the drive, in bytes: as the system reports it
+    // for a disk, as set for an image file (SetSectorSize), else 512.
+    uint32_t SectorSize(const std::string& drive);
+    // An image file's sectors, as its contents show them (512 to 4096).
+    void SetSectorSize(const std::string& drive, uint32_t bytes);
+    // Whether the system reports the drive's sector size (a disk, not an image file).
+    bool ReportsSectorSize(const std::string& drive);
+    // The drive's size in sectors; nullopt when it cannot be told.
+    std::optional<uint64_t> SectorCount(const std::string& drive);
 
     // Reads count bytes at the sector. True when the platform reported the
     // read as done (a read cut short by the end of the device still is); the
@@ -39,10 +46,11 @@ public:
 private:
     platform::BlockDevice* Reader(const std::string& drive);
     // The byte offset of a sector, nullopt when it would not fit in 64 bits.
-    std::optional<uint64_t> ByteOffset(const std::string& drive, uint64_t sector) const;
+    std::optional<uint64_t> ByteOffset(const std::string& drive, uint64_t sector);
 
     platform::DriveMap drives_;
     std::map<std::string, std::unique_ptr<platform::BlockDevice>> readers_;
+    std::map<std::string, uint32_t> sectorSizes_;  // of image files, as their contents show
 };
 
 }  // namespace vantrel

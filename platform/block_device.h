@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace vantrel::platform {
@@ -22,11 +23,20 @@ public:
     virtual bool ReadAt(uint64_t offset, void* buffer, size_t count, size_t* delivered) = 0;
     // One synchronous write at a byte offset; true when every byte was written.
     virtual bool WriteAt(uint64_t offset, const void* buffer, size_t count) = 0;
+    // The device's size in bytes; nullopt when the system does not tell.
+    virtual std::optional<uint64_t> ByteSize() const = 0;
+    // The logical sector size the system reports for a disk; 0 for an image
+    // file, whose sectors only its contents can tell.
+    virtual uint32_t ReportedSectorSize() const { return 0; }
 };
 
 // Opens a device or image file by path, sharing it with other readers and
 // writers. Returns nullptr when it does not exist or cannot be opened with the
 // requested access. Never creates a file.
 std::unique_ptr<BlockDevice> OpenBlockDevice(const std::string& path, DeviceAccess access);
+
+// Whether opening the device for reading fails because the system refuses it
+// to this user (not root on Linux; no administrator rights on Windows).
+bool DeviceAccessDenied(const std::string& path);
 
 }  // namespace vantrel::platform

@@ -2,6 +2,8 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -44,6 +46,23 @@ public:
         return true;
     }
 
+    std::optional<uint64_t> ByteSize() const override {
+        struct stat st {};
+        if (::fstat(fd_, &st) != 0) return std::nullopt;
+        if (S_ISREG(st.st_mode)) return static_cast<uint64_t>(st.st_size);
+        uint64_t bytes = 0;
+        if (S_ISBLK(st.st_mode) && ::ioctl(fd_, BLKGETSIZE64, &bytes) == 0) return bytes;
+        return std::nullopt;
+    }
+
+    uint32_t ReportedSectorSize() const override {
+        struct stat st {};
+        int size = 0;
+        if (::fstat(fd_, &st) == 0 && S_ISBLK(st.st_mode) && ::ioctl(fd_, BLKSSZGET, &size) == 0 && size > 0)
+            return static_cast<uint32_t>(size);
+        return 0;
+    }
+
 private:
     int fd_;
 };
@@ -60,6 +79,19 @@ std::unique_ptr<BlockDevice> OpenBlockDevice(const std::string& path, DeviceAcce
         return nullptr;
     }
     return std::make_unique<PosixDevice>(fd);
+}
+
+}  // namespace vantrel::platform
+
+namespace vantrel::platform {
+
+bool DeviceAccessDenied(const std::string& path) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::close(fd);
+        return false;
+    }
+    return errno == EACCES || errno == EPERM;
 }
 
 }  // namespace vantrel::platform

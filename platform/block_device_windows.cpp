@@ -1,6 +1,7 @@
 #include "platform/block_device.h"
 
 #include <windows.h>
+#include <winioctl.h>
 
 namespace vantrel::platform {
 namespace {
@@ -52,6 +53,25 @@ public:
         return true;
     }
 
+    std::optional<uint64_t> ByteSize() const override {
+        LARGE_INTEGER size{};
+        if (GetFileSizeEx(handle_, &size)) return static_cast<uint64_t>(size.QuadPart);
+        GET_LENGTH_INFORMATION length{};
+        DWORD got = 0;
+        if (DeviceIoControl(handle_, IOCTL_DISK_GET_LENGTH_INFO, nullptr, 0, &length, sizeof length, &got, nullptr))
+            return static_cast<uint64_t>(length.Length.QuadPart);
+        return std::nullopt;
+    }
+
+    uint32_t ReportedSectorSize() const override {
+        DISK_GEOMETRY_EX geometry{};
+        DWORD got = 0;
+        if (DeviceIoControl(handle_, IOCTL_DISK_GET_DRIVE_GEOMETRY_EX, nullptr, 0, &geometry, sizeof geometry, &got,
+                            nullptr))
+            return geometry.Geometry.BytesPerSector;
+        return 0;
+    }
+
 private:
     HANDLE handle_;
 };
@@ -70,6 +90,20 @@ std::unique_ptr<BlockDevice> OpenBlockDevice(const std::string& path, DeviceAcce
         return nullptr;
     }
     return std::make_unique<WindowsDevice>(h);
+}
+
+}  // namespace vantrel::platform
+
+namespace vantrel::platform {
+
+bool DeviceAccessDenied(const std::string& path) {
+    HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                           nullptr);
+    if (h != INVALID_HANDLE_VALUE) {
+        CloseHandle(h);
+        return false;
+    }
+    return GetLastError() == ERROR_ACCESS_DENIED;
 }
 
 }  // namespace vantrel::platform

@@ -27,13 +27,13 @@ std::optional<std::pair<int, std::string>> DriveMap::ParseAssignment(const std::
     auto eq = text.find('=');
     std::string number = text.substr(0, eq);
     if (eq == std::string::npos || !AllDigits(number) || number.size() > 2) {
-        if (error) *error = "expected N=PATH with a drive number N from 0 to 3, got '" + text + "'";
+        if (error) *error = "expected N=PATH with a drive number N from 0 to " + std::to_string(kHighestDrive) + ", got '" + text + "'";
         return std::nullopt;
     }
     int drive = 0;
     std::from_chars(number.data(), number.data() + number.size(), drive);
     if (drive > kHighestDrive) {
-        if (error) *error = "drive numbers run from 0 to 3, got " + number;
+        if (error) *error = "drive numbers run from 0 to " + std::to_string(kHighestDrive) + ", got " + number;
         return std::nullopt;
     }
     std::string path = text.substr(eq + 1);
@@ -92,6 +92,11 @@ std::string DriveSourceProblem(const DriveSource& source) {
     std::ifstream probe(source.path, std::ios::binary);
     if (!probe) return "permission denied";
     return "not a disk image or block device";
+}
+
+bool DriveAccessDenied(const DriveSource& source) {
+    if (source.memory || source.path.empty()) return false;
+    return DeviceAccessDenied(source.path);
 }
 
 std::unique_ptr<BlockDevice> OpenDriveSource(const DriveSource& source, DeviceAccess access) {

@@ -21,7 +21,8 @@ struct DriveSource {
 
 class DriveMap {
 public:
-    static constexpr int kHighestDrive = 3;  // drives 0..3 are probed
+    // Drive numbers run from 0 to this; the machine's drives are tried in turn.
+    static constexpr int kHighestDrive = 63;
 
     // The machine's own drives.
     static DriveMap SystemDefault();
@@ -55,5 +56,8 @@ std::unique_ptr<BlockDevice> OpenDriveSource(const DriveSource& source, DeviceAc
 
 // Why a drive cannot be read, in a few words; "" when it can.
 std::string DriveSourceProblem(const DriveSource& source);
+
+// Whether the system refuses to open the drive for reading for lack of rights.
+bool DriveAccessDenied(const DriveSource& source);
 
 }  // namespace vantrel::platform

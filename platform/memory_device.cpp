@@ -28,6 +28,8 @@ public:
         return true;
     }
 
+    std::optional<uint64_t> ByteSize() const override { return disk_->size(); }
+
 private:
     MemoryDisk disk_;
     DeviceAccess access_;

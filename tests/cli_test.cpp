@@ -2,9 +2,12 @@
 // hand-made disk images.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <sys/wait.h>
 
 #include "support/sample_volume.h"
+#include "support/boot_sector_builder.h"
 #include "support/temp_dir.h"
 
 namespace vantrel {
@@ -59,16 +62,25 @@ TEST_F(CliTest, DrivesOnTwoDrivesNumberOn) {
         if (type2) put(1, type2, start2, count2);
         return s;
     };
-    test::SparseImage a(dir_.File("a.img"), 1 << 20), b(dir_.File("b.img"), 1 << 20);
+    // Drive 0: a 6 GiB partition of the NTFS type whose boot sector is gone
+    // (listed, to offer its restore) and a FAT32 one (not listed). Drive 1: a
+    // small NTFS volume in a partition of the Linux type (listed: the boot
+    // sector decides, not the type).
+    test::SparseImage a(dir_.File("a.img"), 16ull << 30), b(dir_.File("b.img"), 1ull << 30);
     auto ma = mbr(0x07, 63, 12582912, 0x0B, 20000000, 10485760);
-    auto mb = mbr(0x83, 2048, 14680064);
+    auto mb = mbr(0x83, 2048, 409600);
     a.Write(0, ma.data(), 512);
+    std::vector<unsigned char> fat(512, 0);
+    fat[0] = 0xEB, std::memcpy(fat.data() + 0x52, "FAT32   ", 8), fat[510] = 0x55, fat[511] = 0xAA;
+    a.Write(uint64_t{20000000} * 512, fat.data(), 512);
     b.Write(0, mb.data(), 512);
+    auto ntfs = test::NtfsBootSectorBytes({512, 8, 409599, 4, 2, -10});
+    b.Write(uint64_t{2048} * 512, ntfs.data(), 512);
     CliRun run = Cli("--drive 0=" + a.Path() + " --drive 1=" + b.Path() + " drives");
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_NE(run.out.find("1    0      NTFS"), std::string::npos) << run.out;
-    EXPECT_NE(run.out.find("2    0      FAT32"), std::string::npos) << run.out;
-    EXPECT_NE(run.out.find("3    1      Linux"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("1    0      NTFS                      6 GiB             63"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("2    1      NTFS                    200 MiB           2048"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("FAT"), std::string::npos) << run.out;
 }
 
 TEST_F(CliTest, BadInputGetsOneClearLineAndExitCodeTwo) {
@@ -80,7 +92,7 @@ TEST_F(CliTest, BadInputGetsOneClearLineAndExitCodeTwo) {
         {"--drive 0=" + dir_.File("missing.img") + " drives", "no such file"},
         {"--drive 0=" + dir_.File("folder") + " drives", "folder"},
         {"--drive x=/dev/null drives", "drive number"},
-        {"--drive 5=/dev/null drives", "0 to 3"},
+        {"--drive 64=/dev/null drives", "0 to 63"},
         {OnVolume() + "scan 9", "no partition 9"},
         {OnVolume() + "scan 1 --mask '[abc'", "malformed"},
         {OnVolume() + "scan", "partition"},

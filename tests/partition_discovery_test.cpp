@@ -4,6 +4,7 @@
 
 #include "disk/drive_list.h"
 #include "disk/partition_discovery.h"
+#include "support/boot_sector_builder.h"
 #include "support/temp_dir.h"
 
 namespace vantrel {
@@ -34,9 +35,13 @@ std::vector<unsigned char> Table(std::initializer_list<Entry> entries) {
 
 constexpr uint32_t kGiB = 2097152;
 
+// An NTFS boot sector for a partition of count sectors: its volume ends one
+// sector before the partition does, where its backup lies.
+std::vector<unsigned char> NtfsBoot(uint64_t count) { return test::NtfsBootSectorBytes({512, 8, count - 1, 4, 2, -10}); }
+
 class DiscoveryTest : public ::testing::Test {
 protected:
-    // A sparse drive image with table sectors at the given sector numbers.
+    // A sparse drive image with sectors (tables, boot sectors) at the given sector numbers.
     std::string Drive(const std::string& name, std::initializer_list<std::pair<uint32_t, std::vector<unsigned char>>> tables) {
         test::SparseImage image(dir_.File(name), 64ull << 30);
         for (const auto& [sector, bytes] : tables) image.Write(uint64_t{sector} * 512, bytes.data(), bytes.size());
@@ -62,37 +67,62 @@ TEST_F(DiscoveryTest, NtfsEntryInTheMasterBootRecord) {
     EXPECT_EQ(list[0].SectorCount, 156296384u);
 }
 
+TEST_F(DiscoveryTest, WhatCountsAsNtfs) {
+    std::vector<unsigned char> exfat(512, 0), fat(512, 0);
+    std::memcpy(exfat.data() + 3, "EXFAT   ", 8);
+    std::memcpy(fat.data() + 0x36, "FAT16   ", 8);
+    for (auto* s : {&exfat, &fat}) (*s)[0] = 0xEB, (*s)[510] = 0x55, (*s)[511] = 0xAA;
+    struct Case {
+        const char* what;
+        std::vector<std::pair<uint32_t, std::vector<unsigned char>>> sectors;
+        size_t listed;
+    } cases[] = {
+        {"NTFS boot sector in a small partition of another type", {{0, Table({{0x83, 2048, 204800}})}, {2048, NtfsBoot(204800)}}, 1},
+        {"only the backup at the partition's end", {{0, Table({{0x07, 2048, 204800}})}, {2048 + 204799, NtfsBoot(204800)}}, 1},
+        {"NTFS type, 5 GiB, both boot sectors damaged", {{0, Table({{0x07, 63, 10485760}})}}, 1},
+        {"NTFS type, under 5 GiB, both damaged", {{0, Table({{0x07, 63, 10485759}})}}, 0},
+        {"exFAT on the NTFS type", {{0, Table({{0x07, 2048, 20 * kGiB}})}, {2048, exfat}}, 0},
+        {"FAT on the NTFS type", {{0, Table({{0x07, 2048, 20 * kGiB}})}, {2048, fat}}, 0},
+        {"another type without a boot sector", {{0, Table({{0x83, 2048, 20 * kGiB}})}}, 0},
+        {"a volume larger than its partition", {{0, Table({{0x83, 2048, 204800}})}, {2048, NtfsBoot(409600)}}, 0},
+    };
+    for (const auto& c : cases) {
+        test::SparseImage image(dir_.File(std::string("w") + std::to_string(&c - cases)), 64ull << 30);
+        for (const auto& [sector, bytes] : c.sectors) image.Write(uint64_t{sector} * 512, bytes.data(), bytes.size());
+        auto list = List({image.Path()});
+        EXPECT_EQ(list.size(), c.listed) << c.what;
+        for (const auto& e : list) EXPECT_EQ(e.Type, "NTFS") << c.what;
+    }
+}
+
 TEST_F(DiscoveryTest, TableRules) {
     struct Case {
         const char* what;
         std::vector<unsigned char> mbr;
-        std::vector<std::string> types;  // listed, in order
+        std::vector<uint64_t> starts;  // listed, in order
     } cases[] = {
         {"first entry empty ends the table", Table({{0x00, 0, 0}, {0x07, 63, 20 * kGiB}}), {}},
-        {"exactly 5 GiB is listed", Table({{0x07, 63, 10485760}}), {"NTFS"}},
-        {"just under 5 GiB is not", Table({{0x07, 63, 10485759}}), {}},
         {"counts of 2^31 sectors and more are sizes, not negative numbers",
-         Table({{0x07, 63, 0x80000000u}, {0x83, 0x80000100u, 20 * kGiB}}), {"NTFS", "Linux"}},
+         Table({{0x07, 63, 0x80000000u}, {0x07, 0x80000100u, 20 * kGiB}}), {63, 0x80000100u}},
         {"count 0 ends the table", Table({{0x07, 63, 0}, {0x07, 64, 20 * kGiB}}), {}},
-        {"protective 0xEE lists nothing", Table({{0xEE, 1, 0xFFFFFFFFu}}), {}},
-        {"0x85 is listed, not followed", Table({{0x85, 2048, 20 * kGiB}}), {"Linux extended"}},
-        {"unknown type passed over, table goes on", Table({{0x42, 63, 20 * kGiB}, {0x83, 100, 6 * kGiB}}), {"Linux"}},
-        {"start 0 with a known type ends the table", Table({{0x07, 0, 20 * kGiB}, {0x83, 100, 6 * kGiB}}), {}},
-        {"small extended is neither listed nor followed", Table({{0x0F, 2048, kGiB}}), {}},
+        {"protective 0xEE without a GPT lists nothing", Table({{0xEE, 1, 0xFFFFFFFFu}}), {}},
+        {"unknown type passed over, table goes on", Table({{0x42, 63, 20 * kGiB}, {0x07, 100, 6 * kGiB}}), {100}},
+        {"start 0 ends the table", Table({{0x07, 0, 20 * kGiB}, {0x07, 100, 6 * kGiB}}), {}},
     };
     for (const auto& c : cases) {
         auto list = List({Drive(std::string("d") + std::to_string(&c - cases), {{0, c.mbr}})});
-        std::vector<std::string> types;
-        for (const auto& e : list) types.push_back(e.Type);
-        EXPECT_EQ(types, c.types) << c.what;
+        std::vector<uint64_t> starts;
+        for (const auto& e : list) starts.push_back(e.StartSector);
+        EXPECT_EQ(starts, c.starts) << c.what;
     }
 }
 
 TEST_F(DiscoveryTest, SecondPrimaryKeepsItsStart) {
-    auto list = List({Drive("a", {{0, Table({{0x07, 63, 20 * kGiB}, {0x0B, 41945715, 6 * kGiB}})}})});
+    auto list = List({Drive("a", {{0, Table({{0x07, 63, 20 * kGiB}, {0x0B, 41945715, 6 * kGiB}})},
+                                  {41945715, NtfsBoot(6 * kGiB)}})});
     ASSERT_EQ(list.size(), 2u);
     EXPECT_EQ(list[1].StartSector, 41945715u);
-    EXPECT_EQ(list[1].Type, "FAT32");
+    EXPECT_EQ(list[1].Type, "NTFS");
 }
 
 TEST_F(DiscoveryTest, ExtendedChainWithTwoLogicalPartitions) {
@@ -100,12 +130,14 @@ TEST_F(DiscoveryTest, ExtendedChainWithTwoLogicalPartitions) {
     auto list = List({Drive("a", {{0, Table({{0x05, E, 100u * 1000 * 1000}})},
                                   {E, Table({{0x07, 63, 6 * kGiB}, {0x05, L2, 8 * kGiB}})},
                                   {E + L2, Table({{0x83, 63, 7 * kGiB}, {0x05, L3, 8 * kGiB}})},
-                                  {E + L3, Table({{0x0C, 63, 9 * kGiB}})}})});
+                                  {E + L2 + 63, NtfsBoot(7 * kGiB)},
+                                  {E + L3, Table({{0x0C, 63, 9 * kGiB}})},
+                                  {E + L3 + 63, NtfsBoot(9 * kGiB)}})});
     ASSERT_EQ(list.size(), 3u);
     EXPECT_EQ(list[0].StartSector, E + 63u);
     EXPECT_EQ(list[1].StartSector, E + L2 + 63u);
     EXPECT_EQ(list[2].StartSector, E + L3 + 63u);  // the third table was read at E + L3
-    EXPECT_EQ(list[2].Type, "FAT32 (LBA)");
+    EXPECT_EQ(list[2].Table, "MBR");
 }
 
 TEST_F(DiscoveryTest, ChainsThatLoopEnd) {
@@ -119,9 +151,9 @@ TEST_F(DiscoveryTest, ChainsThatLoopEnd) {
     auto cycle = List({Drive("cycle", {{0, Table({{0x05, E, 100u * 1000 * 1000}})},
                                        {E, Table({{0x07, 63, 6 * kGiB}, {0x05, A, 8 * kGiB}})},
                                        {E + A, Table({{0x07, 63, 6 * kGiB}, {0x05, B, 8 * kGiB}})},
-                                       {E + B, Table({{0x83, 63, 6 * kGiB}, {0x05, A, 8 * kGiB}})}})});
+                                       {E + B, Table({{0x07, 63, 7 * kGiB}, {0x05, A, 8 * kGiB}})}})});
     ASSERT_EQ(cycle.size(), 3u);
-    EXPECT_EQ(cycle[2].Type, "Linux");
+    EXPECT_EQ(cycle[2].SizeGiB, 7u);
 }
 
 TEST_F(DiscoveryTest, LinkPastTheEndOfTheDriveEndsTheWalk) {
@@ -136,14 +168,14 @@ TEST_F(DiscoveryTest, FirstOfTwoLinksIsFollowed) {
     auto list = List({Drive("a", {{0, Table({{0x05, E, 100u * 1000 * 1000}})},
                                   {E, Table({{0x05, 10 * kGiB, 8 * kGiB}, {0x05, 20 * kGiB, 8 * kGiB}})},
                                   {E + 10 * kGiB, Table({{0x07, 63, 6 * kGiB}})},
-                                  {E + 20 * kGiB, Table({{0x83, 63, 6 * kGiB}})}})});
+                                  {E + 20 * kGiB, Table({{0x07, 63, 7 * kGiB}})}})});
     ASSERT_EQ(list.size(), 1u);
-    EXPECT_EQ(list[0].Type, "NTFS");
+    EXPECT_EQ(list[0].SizeGiB, 6u);
 }
 
 TEST_F(DiscoveryTest, TwoDrivesNumberOn) {
     auto d0 = Drive("a", {{0, Table({{0x07, 63, 20 * kGiB}, {0x07, 50000000, 6 * kGiB}})}});
-    auto d1 = Drive("b", {{0, Table({{0x83, 2048, 7 * kGiB}})}});
+    auto d1 = Drive("b", {{0, Table({{0x07, 2048, 7 * kGiB}})}});
     platform::DriveMap map;
     map.Assign(0, d0);
     map.Assign(1, d1);

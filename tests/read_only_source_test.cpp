@@ -83,14 +83,15 @@ TEST_F(ReadOnlySourceTest, ScanAndRestoreOnAnImageNobodyCanWrite) {
 }
 
 TEST_F(ReadOnlySourceTest, RestoreFolderOnTheScannedPartitionIsRefused) {
-    // A disk image with one Linux partition at sector 2048, formatted ext4 and
-    // mounted through a loop device at the partition's offset.
+    // A disk image with one partition of the NTFS type at sector 2048, but
+    // formatted ext4 (a damaged NTFS partition, as the drive list takes it)
+    // and mounted through a loop device at the partition's offset.
     std::string image = dir_.File("disk.img");
     {
         test::SparseImage disk(image, 6ull << 30);
         std::vector<unsigned char> mbr(512, 0);
         uint32_t start = 2048, count = 6 * 2097152 - 4096;
-        mbr[446 + 4] = 0x83;
+        mbr[446 + 4] = 0x07;
         for (int i = 0; i < 4; ++i) mbr[446 + 8 + i] = start >> (8 * i), mbr[446 + 12 + i] = count >> (8 * i);
         disk.Write(0, mbr.data(), 512);
     }

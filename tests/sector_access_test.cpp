@@ -128,7 +128,7 @@ TEST(DriveMap, ParsesAssignments) {
     ASSERT_TRUE(ok);
     EXPECT_EQ(ok->first, 2);
     EXPECT_EQ(ok->second, "/tmp/a=b.img");
-    for (const char* bad : {"4=/x", "a=/x", "=/x", "1=", "1", "-1=/x"}) {
+    for (const char* bad : {"64=/x", "a=/x", "=/x", "1=", "1", "-1=/x"}) {
         EXPECT_FALSE(platform::DriveMap::ParseAssignment(bad, &error)) << bad;
         EXPECT_FALSE(error.empty());
     }

@@ -5,13 +5,13 @@
 #   tools/install-dependencies.sh [build|test|windows|fuzz]...
 set -euo pipefail
 
-packages=(cmake ninja-build g++ pkg-config libcli11-dev ntfs-3g ntfs-3g-dev)
+packages=(cmake ninja-build g++ pkg-config libcli11-dev ntfs-3g ntfs-3g-dev zlib1g-dev)
 for need in "$@"; do
   case "$need" in
     build) ;;
     gui) packages+=(qt6-base-dev qt6-base-dev-tools libgl-dev fp-utils) ;;
     test) packages+=(libgtest-dev googletest sleuthkit) ;;
-    windows) packages+=(g++-mingw-w64-x86-64 wine wine64 googletest) ;;
+    windows) packages+=(g++-mingw-w64-x86-64 wine wine64 googletest libz-mingw-w64-dev) ;;
     fuzz) packages+=(clang libclang-rt-14-dev) ;;
     bench) packages+=(sleuthkit time bc) ;;
     *) echo "unknown dependency group: $need" >&2; exit 2 ;;

@@ -208,7 +208,7 @@ private slots:
         } cases[] = {
             {{"--drive", QString::fromStdString("0=" + context.File("missing.img"))}, "no such file"},
             {{"--drive", QString::fromStdString("0=" + context.File(""))}, "folder"},
-            {{"--drive", "9=/dev/null"}, "0 to 3"},
+            {{"--drive", "64=/dev/null"}, "0 to 63"},
             {{"--drive=x"}, "N=PATH"},
         };
         for (const auto& c : cases) {
