@@ -1,7 +1,7 @@
 #!/bin/sh
 # The volumes of the geometry tests, made by the sample disk maker (mkntfs and
-# libntfs-3g): every cluster size, 4096-byte sectors, a fragmented MFT, and a
-# volume large enough in records that the probes of a scan without a boot
+# libntfs-3g): every cluster size, 4096-byte sectors, a fragmented MFT, a
+# volume of 64 MiB, and a volume large enough in records that the probes of a scan without a boot
 # sector reach its MFT.
 #   make_geometry_volumes.sh MAKE-SAMPLE-DISK FOLDER
 set -eu
@@ -21,4 +21,5 @@ make c131072 --files 100 --deleted 40 --cluster 131072 --seed 15 --keep-partitio
 make c2097152 --files 40 --deleted 20 --cluster 2097152 --seed 16 --keep-partition
 make s4096 --files 150 --deleted 50 --sector 4096 --seed 17
 make fragmented --files 600 --deleted 100 --fragment-mft --seed 18 --small-files
+make small --files 60 --deleted 20 --size-mib 64 --seed 20
 make probed --files 3000 --deleted 200 --cluster 65536 --seed 19 --tiny-files --check-probe

@@ -10,7 +10,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:-60}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(mft_record partition_table scan_image ini_file mask_matcher command_program_path)
+[ ${#targets[@]} -gt 0 ] || targets=(mft_record partition_table gpt boot_sector attribute_list scan_image ini_file mask_matcher command_program_path)
 
 tools/install-dependencies.sh build fuzz
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DVANTREL_FUZZ=ON -DVANTREL_BUILD_TESTS=OFF \
@@ -20,7 +20,7 @@ cmake --build build-fuzz --target make-sample-disk $(printf 'fuzz_%s ' "${target
 # Seeds: records, tables and files from a real volume made by libntfs-3g.
 seeds=build-fuzz/seeds
 if [ ! -d "$seeds" ]; then
-  mkdir -p "$seeds"/{mft_record,partition_table,scan_image,ini_file,mask_matcher,command_program_path}
+  mkdir -p "$seeds"/{mft_record,partition_table,gpt,boot_sector,attribute_list,scan_image,ini_file,mask_matcher,command_program_path}
   image=build-fuzz/seed-volume.img
   [ -f "$image" ] || build-fuzz/bin/make-sample-disk --out "$image" --files 4000 --deleted 400 --quiet
   mft=$((2048 * 512 + 4 * 4096))
@@ -37,6 +37,20 @@ if [ ! -d "$seeds" ]; then
   printf '"%%ProgramFiles%%\\Viewer\\view.exe" "%%1"' > "$seeds/command_program_path/1"
   printf '%%SystemRoot%%\\system32\\rundll32.exe shell32.dll,Control_RunDLL %%1' > "$seeds/command_program_path/2"
   printf 'START C:\\x\\y.cmd,1' > "$seeds/command_program_path/3"
+fi
+
+# Seeds of the disk-layout decoders: a GPT made by sfdisk, the volume's boot
+# sector, an attribute list of three entries.
+if [ ! -f "$seeds/gpt/gpt" ]; then
+  mkdir -p "$seeds"/{gpt,boot_sector,attribute_list}
+  disk=build-fuzz/seed-gpt.img
+  truncate -s 64M "$disk"
+  printf 'label: gpt\nstart=2048, size=8192, type=EBD0A0A2-B9E5-4433-87C0-68B6B72699C7\n' |
+    PATH=$PATH:/usr/sbin:/sbin sfdisk -q "$disk" >/dev/null
+  dd if="$disk" of="$seeds/gpt/gpt" bs=512 skip=1 count=33 status=none
+  dd if=build-fuzz/seed-volume.img of="$seeds/boot_sector/ntfs" bs=512 skip=2048 count=1 status=none
+  printf '\x10\0\0\0\x20\0\0\x1a\0\0\0\0\0\0\0\0\0\0\0\0\0\0\1\0\0\0\0\0\0\0''\x80\0\0\0\x20\0\0\x1a\0\0\0\0\0\0\0\0\x07\0\0\0\0\0\1\0\1\0\0\0\0\0\0\0''\x80\0\0\0\x20\0\0\x1a\x40\0\0\0\0\0\0\0\x09\0\0\0\0\0\1\0\0\0\0\0\0\0\0\0' \
+    > "$seeds/attribute_list/three"
 fi
 
 mkdir -p build-fuzz/findings

@@ -10,9 +10,9 @@ for need in "$@"; do
   case "$need" in
     build) ;;
     gui) packages+=(qt6-base-dev qt6-base-dev-tools libgl-dev fp-utils) ;;
-    test) packages+=(libgtest-dev googletest sleuthkit) ;;
+    test) packages+=(libgtest-dev googletest sleuthkit fdisk dosfstools exfatprogs) ;;
     windows) packages+=(g++-mingw-w64-x86-64 wine wine64 googletest libz-mingw-w64-dev) ;;
-    fuzz) packages+=(clang libclang-rt-14-dev) ;;
+    fuzz) packages+=(clang libclang-rt-14-dev fdisk) ;;
     bench) packages+=(sleuthkit time bc) ;;
     *) echo "unknown dependency group: $need" >&2; exit 2 ;;
   esac

@@ -7,7 +7,7 @@
  * MFT record, fragmented files, names outside ASCII, and then a share of them
  * deleted. A manifest (tab-separated) records every folder and file made.
  *
- * Usage: make-sample-disk --out DISK.img [--size-gib N] [--files N]
+ * Usage: make-sample-disk --out DISK.img [--size-gib N | --size-mib N] [--files N]
  *        [--deleted N] [--large-mib N] [--seed N] [--manifest PATH] [--quiet]
  *        [--small-files | --tiny-files] [--keep-partition] [--cluster BYTES] [--sector BYTES]
  *        [--fragment-mft] [--check-probe]
@@ -330,11 +330,11 @@ static const char *const kUserFolders[] = {"Documents", "Pictures", "Downloads"}
 
 int main(int argc, char **argv) {
     const char *out_path = NULL, *manifest_path = NULL;
-    u64 size_gib = 6, files = 4000, deleted = 400, large_mib = 0, seed = 1;
+    u64 size_gib = 6, size_mib = 0, files = 4000, deleted = 400, large_mib = 0, seed = 1;
     u64 cluster = 4096, sector = 512;
     int small_files = 0, tiny_files = 0, keep_partition = 0, check_probe = 0, fragment_mft = 0;
     static const struct option options[] = {
-        {"out", required_argument, 0, 'o'},   {"size-gib", required_argument, 0, 'g'},
+        {"out", required_argument, 0, 'o'},   {"size-gib", required_argument, 0, 'g'}, {"size-mib", required_argument, 0, 'M'},
         {"files", required_argument, 0, 'f'}, {"deleted", required_argument, 0, 'd'},
         {"large-mib", required_argument, 0, 'l'}, {"seed", required_argument, 0, 's'},
         {"manifest", required_argument, 0, 'm'}, {"quiet", no_argument, 0, 'q'},
@@ -347,6 +347,7 @@ int main(int argc, char **argv) {
         switch (c) {
             case 'o': out_path = optarg; break;
             case 'g': size_gib = strtoull(optarg, NULL, 10); break;
+            case 'M': size_mib = strtoull(optarg, NULL, 10); break;
             case 'f': files = strtoull(optarg, NULL, 10); break;
             case 'd': deleted = strtoull(optarg, NULL, 10); break;
             case 'l': large_mib = strtoull(optarg, NULL, 10); break;
@@ -361,7 +362,7 @@ int main(int argc, char **argv) {
             case 'P': check_probe = 1; break;
             case 'F': fragment_mft = 1; break;
             default:
-                printf("usage: make-sample-disk --out DISK.img [--size-gib N (6)] [--files N (4000)] "
+                printf("usage: make-sample-disk --out DISK.img [--size-gib N (6) | --size-mib N] [--files N (4000)] "
                        "[--deleted N (400)] [--large-mib N (0)] [--seed N (1)] [--manifest PATH] [--quiet] "
                        "[--small-files | --tiny-files] [--keep-partition] [--cluster BYTES (4096)] [--sector BYTES (512)] "
                        "[--fragment-mft] [--check-probe]\n");
@@ -369,7 +370,8 @@ int main(int argc, char **argv) {
         }
     }
     if (!out_path) die("--out DISK.img is required (see --help)");
-    if (size_gib < 5 || size_gib > 1000) die("--size-gib must be from 5 to 1000 (partitions under 5 GiB are not listed)");
+    if (size_gib < 1 || size_gib > 1000) die("--size-gib must be from 1 to 1000");
+    if (size_mib && (size_mib < 16 || size_mib > 1024 * 1024)) die("--size-mib must be from 16 to 1048576");
     if (deleted > files) deleted = files;
     if (cluster < 512 || cluster > (2u << 20) || (cluster & (cluster - 1))) die("--cluster must be a power of two from 512 to 2097152");
     if (sector != 512 && sector != 4096) die("--sector must be 512 or 4096");
@@ -380,7 +382,8 @@ int main(int argc, char **argv) {
     snprintf(manifest_default, sizeof manifest_default, "%s.manifest.tsv", out_path);
     if (!manifest_path) manifest_path = manifest_default;
 
-    u64 partition_sectors = size_gib * 2097152ULL + 1;  /* listed with Size = size_gib */
+    /* One sector more than whole GiB (or MiB): the partition is listed with Size = size_gib. */
+    u64 partition_sectors = (size_mib ? size_mib * 2048ULL : size_gib * 2097152ULL) + 1;
     partition_sectors -= partition_sectors % 8;  /* whole 4096-byte sectors */
     int fd = open(partition, O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (fd < 0 || ftruncate(fd, (off_t)(partition_sectors * 512)) || close(fd))
@@ -525,9 +528,9 @@ int main(int argc, char **argv) {
     u64 deleted_made = 0;
     for (size_t i = 0; i < entry_count; ++i) deleted_made += entries[i].deleted;
     if (!quiet)
-        printf("%s: %llu GiB NTFS partition at sector %llu, %zu entries (%llu deleted); MFT of %llu clusters, "
+        printf("%s: %llu MiB NTFS partition at sector %llu, %zu entries (%llu deleted); MFT of %llu clusters, "
                "first probe at cluster %llu\n",
-               out_path, (unsigned long long)size_gib, PARTITION_START_SECTOR, entry_count,
+               out_path, (unsigned long long)(partition_sectors >> 11), PARTITION_START_SECTOR, entry_count,
                (unsigned long long)deleted_made, (unsigned long long)mft_clusters, (unsigned long long)probe);
     if (!reached && check_probe) {
         fprintf(stderr,
