@@ -30,8 +30,8 @@ std::optional<NtfsBootSector> ParseNtfsBootSector(const unsigned char* s, size_t
 
     // Sectors per cluster: values above 0x80 are 2^(256 - n).
     const uint8_t perCluster = s[0x0D];
-    uint64_t sectors = perCluster <= 0x80 ? perCluster : uint64_t{1} << (256 - perCluster);
-    if (perCluster > 0x80 && 256 - perCluster > 12) return std::nullopt;
+    if (perCluster > 0x80 && 256 - perCluster > 12) return std::nullopt;  // more than 4096 sectors
+    const uint64_t sectors = perCluster <= 0x80 ? perCluster : uint64_t{1} << (256 - perCluster);
     if (!PowerOfTwo(sectors)) return std::nullopt;
     const uint64_t cluster = sectors * b.BytesPerSector;
     if (cluster > kLargestCluster) return std::nullopt;

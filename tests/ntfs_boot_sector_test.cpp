@@ -48,6 +48,7 @@ TEST(NtfsBootSector, AnyFieldOutOfBoundsMeansNoBootSector) {
         {"no sectors per cluster", {512, 0, 2000000, 4, 2, -10}},
         {"sectors per cluster not a power of two", {512, 6, 2000000, 4, 2, -10}},
         {"clusters of 4 MiB", {512, 0xF3, 2000000, 4, 2, -10}},
+        {"2^127 sectors per cluster", {512, 0x81, 2000000, 4, 2, -10}},
         {"record size count 0", {512, 8, 2000000, 4, 2, 0}},
         {"records of 256 bytes", {512, 8, 2000000, 4, 2, -8}},
         {"record of three clusters", {512, 8, 2000000, 4, 2, 3}},
