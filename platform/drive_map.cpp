@@ -1,5 +1,7 @@
 #include "platform/drive_map.h"
 
+#include "platform/image_format.h"
+
 #include <charconv>
 #include <filesystem>
 #include <fstream>
@@ -83,7 +85,26 @@ std::vector<int> DriveMap::Numbers() const {
     return out;
 }
 
+namespace {
+
+// The container format of an image file; Raw for a plain image, a device or memory.
+ImageFormat ContainerFormat(const DriveSource& source) {
+    if (source.memory || source.path.empty()) return ImageFormat::Raw;
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(source.path, ec)) return ImageFormat::Raw;
+    return DetectImageFormat(source.path);
+}
+
+}  // namespace
+
+bool IsImageContainer(const DriveSource& source) { return ContainerFormat(source) != ImageFormat::Raw; }
+
 std::string DriveSourceProblem(const DriveSource& source) {
+    if (const ImageFormat format = ContainerFormat(source); format != ImageFormat::Raw) {
+        std::string why;
+        if (OpenImageContainer(source.path, format, &why)) return {};
+        return std::string(ImageFormatName(format)) + ": " + why;
+    }
     if (OpenDriveSource(source, DeviceAccess::ReadOnly)) return {};
     std::error_code ec;
     auto status = std::filesystem::status(source.path, ec);
@@ -101,6 +122,9 @@ bool DriveAccessDenied(const DriveSource& source) {
 
 std::unique_ptr<BlockDevice> OpenDriveSource(const DriveSource& source, DeviceAccess access) {
     if (source.memory) return OpenMemoryDevice(source.memory, access);
+    // Containers are read through their libraries, and never written.
+    if (const ImageFormat format = ContainerFormat(source); format != ImageFormat::Raw)
+        return access == DeviceAccess::ReadOnly ? OpenImageContainer(source.path, format, nullptr) : nullptr;
     return OpenBlockDevice(source.path, access);
 }
 

@@ -57,6 +57,10 @@ std::unique_ptr<BlockDevice> OpenDriveSource(const DriveSource& source, DeviceAc
 // Why a drive cannot be read, in a few words; "" when it can.
 std::string DriveSourceProblem(const DriveSource& source);
 
+// Whether the drive is an image kept in a container (E01, VHD, VHDX, VMDK, split
+// raw): read through its format, and never written.
+bool IsImageContainer(const DriveSource& source);
+
 // Whether the system refuses to open the drive for reading for lack of rights.
 bool DriveAccessDenied(const DriveSource& source);
 

@@ -51,9 +51,10 @@ TEST(WindowsFolders, DefaultRestoreFolderIsOnTheDesktop) {
 
 TEST(WindowsDrives, PhysicalDrivePaths) {
     auto paths = platform::DefaultDrivePaths();
-    ASSERT_EQ(paths.size(), 4u);
+    // Every number up to the bound; those that do not exist are passed over when the drives are read.
+    ASSERT_EQ(paths.size(), static_cast<size_t>(platform::DriveMap::kHighestDrive + 1));
     EXPECT_EQ(paths[0], "\\\\.\\PHYSICALDRIVE0");
-    EXPECT_EQ(paths[3], "\\\\.\\PHYSICALDRIVE3");
+    EXPECT_EQ(paths[63], "\\\\.\\PHYSICALDRIVE63");
 }
 
 }  // namespace

@@ -5,12 +5,12 @@
 #   tools/install-dependencies.sh [build|test|windows|fuzz]...
 set -euo pipefail
 
-packages=(cmake ninja-build g++ pkg-config libcli11-dev ntfs-3g ntfs-3g-dev zlib1g-dev)
+packages=(cmake ninja-build g++ pkg-config libcli11-dev ntfs-3g ntfs-3g-dev zlib1g-dev libewf-dev libvhdi-dev libvmdk-dev)
 for need in "$@"; do
   case "$need" in
     build) ;;
     gui) packages+=(qt6-base-dev qt6-base-dev-tools libgl-dev fp-utils) ;;
-    test) packages+=(libgtest-dev googletest sleuthkit fdisk dosfstools exfatprogs) ;;
+    test) packages+=(libgtest-dev googletest sleuthkit fdisk dosfstools exfatprogs ewf-tools qemu-utils) ;;
     windows) packages+=(g++-mingw-w64-x86-64 wine wine64 googletest libz-mingw-w64-dev) ;;
     fuzz) packages+=(clang libclang-rt-14-dev fdisk) ;;
     bench) packages+=(sleuthkit time bc) ;;
