@@ -72,6 +72,13 @@ BootSectorOutcome FindBootRecord(SectorAccess& disks, const SelectedPartition& p
     }
 
     outcome.Check = BootSectorCheck::Declined;
+    if (disks.IsImageContainer(drive)) {
+        // A container's sectors are the container's own business: nothing is written there.
+        prompt.Inform(texts.LangText("RestoreImages", "ContainerReadOnly",
+                                     "Boot sector copy found, but this disk image is kept in a container format "
+                                     "(E01, VHD, VHDX, VMDK or split) that Vantrel only reads: it was not written."));
+        return outcome;
+    }
     if (!prompt.Confirm(texts.LangText("RestoreImages", "Message3", "Boot sector copy found. Rewrite it?")))
         return outcome;
     if (!prompt.Confirm(texts.LangText("RestoreImages", "Message4",

@@ -32,6 +32,18 @@ std::optional<uint64_t> SectorAccess::SectorCount(const std::string& drive) {
     return *bytes / SectorSize(drive);
 }
 
+bool SectorAccess::IsImageContainer(const std::string& drive) const {
+    const platform::DriveSource* source = drives_.Find(drive);
+    return source && platform::IsImageContainer(*source);
+}
+
+int SectorAccess::AddImage(const std::string& path) {
+    int number = 0;
+    while (drives_.Contains(number)) ++number;
+    drives_.Assign(number, path);
+    return number;
+}
+
 std::string SectorAccess::DrivePath(const std::string& drive) const {
     const platform::DriveSource* source = drives_.Find(drive);
     return source ? source->path : std::string();

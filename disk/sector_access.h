@@ -40,6 +40,10 @@ public:
     bool WriteSectors(const std::string& drive, uint64_t sector, const void* buffer, size_t count);
 
     const platform::DriveMap& Drives() const { return drives_; }
+    // Whether the drive is an image in a container (E01, VHD, VHDX, VMDK, split raw), which is never written.
+    bool IsImageContainer(const std::string& drive) const;
+    // Adds a drive for an image file under the next free number; answers that number.
+    int AddImage(const std::string& path);
     // The path behind a drive, empty for an unmapped drive or an in-memory disk.
     std::string DrivePath(const std::string& drive) const;
 
