@@ -19,27 +19,66 @@ using namespace vantrel::gui;
 
 namespace {
 
-// The drives given with --drive, checked before any window exists, so that a
-// wrong path gets one clear line even where no display can be opened.
-std::optional<platform::DriveMap> DrivesFromArguments(int argc, char** argv, bool& given) {
-    std::vector<std::string> assignments;
+const char* const kUsage =
+    "Usage: vantrel [--drive N=PATH]... [--screenshots DIR] [IMAGE]...\n"
+    "Vantrel finds deleted files on NTFS partitions, reading disks sector by sector, and restores them.\n"
+    "\n"
+    "  --drive N=PATH      Map drive N (0-63) to a disk image or block device; repeatable. When given, only the\n"
+    "                      drives given exist.\n"
+    "  IMAGE               A disk image (raw, split raw .001, E01, VHD, VHDX, VMDK) to add as the next free drive;\n"
+    "                      images can also be dropped on the main window.\n"
+    "  --screenshots DIR   Render every window to PNG files in DIR and end (no display needed).\n"
+    "  -h, --help          Show this help and end.\n";
+
+// The drives given with --drive and the images given as arguments, checked
+// before any window exists, so that a wrong path gets one clear line even
+// where no display can be opened.
+struct GivenDrives {
+    std::vector<std::string> assignments;  // N=PATH
+    std::vector<std::string> images;
+    bool help = false;
+};
+
+GivenDrives ReadArguments(int argc, char** argv) {
+    GivenDrives given;
     for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
-        if (arg == "--drive" && i + 1 < argc) assignments.push_back(argv[++i]);
-        else if (arg.rfind("--drive=", 0) == 0) assignments.push_back(arg.substr(8));
+        const std::string arg = argv[i];
+        if (arg == "--drive" && i + 1 < argc) given.assignments.push_back(argv[++i]);
+        else if (arg.rfind("--drive=", 0) == 0) given.assignments.push_back(arg.substr(8));
+        else if (arg == "--screenshots" || arg == "-platform" || arg == "-style") ++i;  // an option's value
+        else if (arg == "--help" || arg == "-h" || arg == "-?") given.help = true;
+        else if (!arg.empty() && arg[0] != '-') given.images.push_back(arg);
     }
-    given = !assignments.empty();
+    return given;
+}
+
+std::optional<platform::DriveMap> DrivesFromArguments(const GivenDrives& given) {
     std::string error;
-    std::optional<platform::DriveMap> drives = platform::DriveMap::FromAssignments(assignments, &error);
-    if (!drives) std::fprintf(stderr, "vantrel: %s\n", error.c_str());
+    std::optional<platform::DriveMap> drives =
+        given.assignments.empty() ? std::optional<platform::DriveMap>(platform::DriveMap::SystemDefault())
+                                  : platform::DriveMap::FromAssignments(given.assignments, &error);
+    if (!drives) {
+        std::fprintf(stderr, "vantrel: %s\n", error.c_str());
+        return std::nullopt;
+    }
+    for (const std::string& image : given.images) {
+        if (std::string problem = platform::DriveSourceProblem(platform::DriveSource{image, nullptr}); !problem.empty()) {
+            std::fprintf(stderr, "vantrel: cannot read %s: %s\n", image.c_str(), problem.c_str());
+            return std::nullopt;
+        }
+    }
     return drives;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    bool drivesGiven = false;
-    std::optional<platform::DriveMap> givenDrives = DrivesFromArguments(argc, argv, drivesGiven);
+    const GivenDrives given = ReadArguments(argc, argv);
+    if (given.help) {  // before Qt: no display is needed to read the usage
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    std::optional<platform::DriveMap> givenDrives = DrivesFromArguments(given);
     if (!givenDrives) return 2;
     // Pictures need no display: the offscreen platform serves --screenshots.
     for (int i = 1; i < argc; ++i)
@@ -52,24 +91,22 @@ int main(int argc, char** argv) {
     std::setlocale(LC_NUMERIC, "C");
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(
-        "Vantrel finds deleted files on NTFS partitions, reading disks sector by sector, and restores them.");
-    parser.addHelpOption();
-    QCommandLineOption drive("drive",
-                             "Map drive N (0-63) to a disk image or block device, as N=PATH; repeatable. When given, "
-                             "only the drives given exist.",
-                             "N=PATH");
-    QCommandLineOption screenshots("screenshots", "Render every window to PNG files in DIR and end.", "DIR");
+    QCommandLineOption drive("drive", "", "N=PATH");
+    QCommandLineOption screenshots("screenshots", "", "DIR");
     parser.addOption(drive);
     parser.addOption(screenshots);
+    parser.addPositionalArgument("image", "");
     parser.process(application);
 
-    platform::DriveMap drives = drivesGiven ? std::move(*givenDrives) : platform::DriveMap::SystemDefault();
-
     const bool rendering = parser.isSet(screenshots);
-    if (!rendering && SingleInstance::HandOverToRunningInstance()) return 0;
+    if (!rendering && SingleInstance::HandOverToRunningInstance()) {
+        if (!given.images.empty())
+            std::fprintf(stderr, "vantrel: Vantrel is running already; drop the image on its window.\n");
+        return 0;
+    }
 
-    std::unique_ptr<AppContext> app = MakeAppContext(std::move(drives));
+    std::unique_ptr<AppContext> app = MakeAppContext(std::move(*givenDrives));
+    for (const std::string& image : given.images) app->disks->AddImage(image);  // each the next free drive
     MainWindow main(*app);
     ConfirmationBox confirmation(*app);
     ResultsWindow results(*app, *main.Information(), confirmation, &main);

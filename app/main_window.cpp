@@ -1,6 +1,9 @@
 #include "app/main_window.h"
 
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -47,6 +50,7 @@ MainWindow::MainWindow(AppContext& app, QWidget* parent)
     setWindowFlags(Qt::FramelessWindowHint | Qt::Window);
     setWindowTitle(" Vantrel");
     escapeCloses_ = false;
+    setAcceptDrops(true);
     setFont(PixelFont("Arial", 11));
     SetTitleText("Vantrel");
     // Centred in the work area, the work area's origin not added.
@@ -146,6 +150,7 @@ void MainWindow::showEvent(QShowEvent* event) {
 void MainWindow::ListDrives() {
     shown_ = true;
     platform::IniDocument& doc = app_.driveList->Document();
+    doc.Clear();
     DriveSurvey survey = SurveyDrives(*app_.disks);
     drivesNeedRights_ = false;
     for (const UnreadableDrive& d : survey.Unreadable) drivesNeedRights_ |= d.NeedsRights;
@@ -346,6 +351,31 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     }
     event->accept();
     QCoreApplication::quit();
+}
+
+void MainWindow::AddImages(const QStringList& paths) {
+    if (app_.flags.ScanRunning) return;
+    for (const QString& path : paths) {
+        const std::string file = path.toStdString();
+        if (std::string problem = platform::DriveSourceProblem(platform::DriveSource{file, nullptr}); !problem.empty()) {
+            information_->ShowMessage(path + ": " + QString::fromStdString(problem));
+            continue;
+        }
+        app_.disks->AddImage(file);
+    }
+    ListDrives();
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
+    if (!app_.flags.ScanRunning && event->mimeData()->hasUrls()) event->acceptProposedAction();
+}
+
+void MainWindow::dropEvent(QDropEvent* event) {
+    QStringList paths;
+    for (const QUrl& url : event->mimeData()->urls())
+        if (url.isLocalFile()) paths << url.toLocalFile();
+    event->acceptProposedAction();
+    AddImages(paths);
 }
 
 void MainWindow::keyPressEvent(QKeyEvent* event) {

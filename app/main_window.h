@@ -35,7 +35,10 @@ public:
     // The band y < 68, x < 334 drags the window.
     bool InDragStrip(const QPoint& client) const override;
 
-    void ListDrives();  // lists the partitions and builds the drive tree
+    void ListDrives();
+    // Adds disk images as the next free drives and lists the drives again; a
+    // file that is no readable image is said so and left out.
+    void AddImages(const QStringList& paths);  // lists the partitions and builds the drive tree
     void DriveSelected();
     void MaskChosen(int index);
     void StartClicked();  // Start, or Skip while scanning
@@ -68,6 +71,9 @@ protected:
     void closeEvent(QCloseEvent* event) override;  // refused while a scan or a child window runs; ends the program
     void keyPressEvent(QKeyEvent* event) override;  // F1 opens the help
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Disk images dropped on the window become the next free drives.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     // The scan's front end: the window stays alive between units of work.

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMimeData>
 #include <unistd.h>
 #include <QProcess>
 #include <QTest>
@@ -200,6 +201,49 @@ private slots:
         QVERIFY(QApplication::activeModalWidget() == nullptr);
     }
 
+    void DroppedImagesBecomeTheNextDrives() {
+        TestContext context;
+        platform::DriveMap map;
+        map.Assign(0, Disk(context, "a.img", {74}));
+        context.app->disks = std::make_unique<SectorAccess>(std::move(map));
+        Windows w(context);
+        w.main.show();
+        auto drop = [&](const QString& path) {
+            QMimeData data;
+            data.setUrls({QUrl::fromLocalFile(path)});
+            QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(&w.main, &enter);
+            QVERIFY(enter.isAccepted());
+            QDropEvent dropped(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(&w.main, &dropped);
+        };
+        drop(QString::fromStdString(Disk(context, "b.img", {7})));
+        QCOMPARE(Tree(w.main.DriveList),
+                 QStringList({"Device 0", "  Drive 1 (NTFS,74 Gb)", "Device 1", "  Drive 2 (NTFS,7 Gb)"}));
+        // A folder is no disk image: it is said so, and nothing is added.
+        ModalScript script({[](QWidget* box) {
+            QVERIFY(InfoText(box).contains("folder"));
+            QTest::keyClick(box, Qt::Key_Return);
+        }});
+        drop(QString::fromStdString(context.File("")));
+        QVERIFY(script.Done());
+        QCOMPARE(w.main.DriveList->topLevelItemCount(), 2);
+    }
+
+    void HelpNeedsNoDisplay() {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove("DISPLAY");
+        env.remove("WAYLAND_DISPLAY");
+        env.remove("QT_QPA_PLATFORM");
+        p.setProcessEnvironment(env);
+        p.start(VANTREL_GUI_PATH, {"--help"});
+        QVERIFY(p.waitForFinished(10000));
+        QCOMPARE(p.exitCode(), 0);
+        const QString out = QString::fromUtf8(p.readAllStandardOutput());
+        QVERIFY2(out.contains("--drive") && out.contains("IMAGE"), qPrintable(out));
+    }
+
     void BadDriveArgumentsGetOneClearLine() {
         TestContext context;
         struct Case {
@@ -210,6 +254,7 @@ private slots:
             {{"--drive", QString::fromStdString("0=" + context.File(""))}, "folder"},
             {{"--drive", "64=/dev/null"}, "0 to 63"},
             {{"--drive=x"}, "N=PATH"},
+            {{QString::fromStdString(context.File("no such image.vhd"))}, "no such file"},
         };
         for (const auto& c : cases) {
             QProcess p;
