@@ -6,6 +6,7 @@
 
 #include "disk/boot_sector_restore.h"
 #include "disk/ntfs_boot_sector.h"
+#include "ntfs/record_reading.h"
 #include "ntfs/attribute.h"
 #include "ntfs/run_list.h"
 
@@ -375,16 +376,8 @@ void DeletedFileScan::FindFolders(ScanSession& session, FolderTable& folders) {
     for (int64_t p = 0; p < end; p += recordSize) {
         if (!Pump()) continue;
         ShowPercent(p, end);
-        unsigned char* record = session.Image.data() + p;
-        if (!HasRecordSignature(record)) continue;
-        AttributeSpots spots;
-        if (!WalkAttributes(record, recordSize, spots, attributeStep)) continue;
-        if (!spots.IsFolder() || spots.FileName == 0) continue;
-        ApplyFixups(record, recordSize);
-        auto name = FileNameAt(record, recordSize, spots.FileName);
-        auto parent = ParentNumberAt(record, recordSize, spots.FileName);
-        if (!name || !parent || name->empty() || (*name)[0] == '$') continue;
-        folders.Add(RecordNumber(record), static_cast<int64_t>(*parent), std::move(*name));
+        if (auto folder = ReadFolderRecord(session.Image.data() + p, recordSize, attributeStep))
+            folders.Add(folder->RecordNumber, folder->ParentNumber, std::move(folder->Name));
     }
 }
 
@@ -396,38 +389,18 @@ void DeletedFileScan::FindFiles(ScanSession& session, const FolderTable& folders
     const int64_t end = static_cast<int64_t>(session.Image.size()) - recordSize;
     auto attributeStep = [this] { return AttributeStep(); };
     auto pathStep = [this] { return Pump(); };
-    for (int64_t p = 0; p + recordSize <= end; p += recordSize) {
+    for (int64_t p = 0; p < end; p += recordSize) {
         if (!Pump()) return;
         ShowPercent(p, end);
-        unsigned char* record = session.Image.data() + p;
-        if (!HasRecordSignature(record)) continue;
-        if (!options.ShowAllFiles && RecordFlags(record) != 0) continue;
+        FileRecordReading reading = ReadFileRecord(session.Image.data() + p, recordSize, static_cast<uint64_t>(p),
+                                                   options.ShowAllFiles, filter, attributeStep);
+        if (!reading.counted) continue;
         if (++outcome.FoundCount % 100 == 0) frontEnd_.ShowFoundCount(outcome.FoundCount);
-        AttributeSpots spots;
-        if (!WalkAttributes(record, recordSize, spots, attributeStep)) continue;
-        if (spots.IsFolder() || spots.FileName == 0 || spots.Data == 0) continue;
-        ApplyFixups(record, recordSize);
-        auto name = FileNameAt(record, recordSize, spots.FileName);
-        auto parent = ParentNumberAt(record, recordSize, spots.FileName);
-        auto data = DataSizeAt(record, recordSize, spots.Data);
-        if (!name || !parent || !data || name->empty() || (*name)[0] == '$') continue;
-        if (size_t eq = name->find('='); eq != std::string::npos) name->erase(eq, 1);
-        if (!filter.Matches(*name)) continue;
-
-        FoundFile file;
-        file.Name = std::move(*name);
-        file.RecordPosition = static_cast<uint64_t>(p);
-        file.Size = data->Size;
-        // Without $STANDARD_INFORMATION the times kept in $FILE_NAME serve.
-        std::optional<NtfsTimes> times =
-            spots.StandardInformation ? StandardTimesAt(record, recordSize, spots.StandardInformation) : std::nullopt;
-        if (!times) times = FileNameTimesAt(record, recordSize, spots.FileName);
-        file.Times = times.value_or(NtfsTimes{});
-
-        auto section = BuildSectionName(file.Name, static_cast<int64_t>(*parent), folders, drive, pathStep);
+        if (!reading.file) continue;
+        auto section = BuildSectionName(reading.file->Name, reading.parent, folders, drive, pathStep);
         if (!section) return;
         if (!session.Results.SectionExists(*section)) AddFolderPath(tree_, *section, session.Results);
-        session.Results.Add(*section, std::move(file));
+        session.Results.Add(*section, std::move(*reading.file));
     }
 }
 
