@@ -41,7 +41,7 @@ measure() {
   local w=() c=() m=()
   for _ in $(seq "$runs"); do
     rm -rf "$work/out"; mkdir -p "$work/out"
-    drop
+    [ -n "${warm:-}" ] || drop
     /usr/bin/time -f "%e %U %S %M" -o "$work/time" "$@" > "$work/stdout" 2> "$work/stderr" || true
     read -r e u s k < "$work/time"
     w+=("$e"); c+=("$(echo "$u + $s" | bc)"); m+=("$k")
@@ -68,6 +68,12 @@ measure "fls -rd" fls -rd "$partition"
 fls_listed=$(grep -cE '^[-r]/r \*' "$work/stdout" || true)
 export -f mft_dd; export partition work
 measure "dd of the MFT" bash -c mft_dd
+# The same with the page cache warm: each tool once to fill it, then measured.
+build/bin/vantrel-cli --drive "0=$image" scan 1 --deleted-only --quiet >/dev/null 2>&1 || true
+ntfsundelete -s "$partition" >/dev/null 2>&1 || true
+warm=1 measure "vantrel scan (warm)" build/bin/vantrel-cli --drive "0=$image" scan 1 --deleted-only --quiet
+warm=1 measure "ntfsundelete -s (warm)" ntfsundelete -s "$partition"
+warm=1 measure "dd of the MFT (warm)" bash -c mft_dd
 
 echo "Restore ..."
 measure "vantrel restore" build/bin/vantrel-cli --drive "0=$image" restore 1 --deleted-only --quiet --to "$work/out"
@@ -90,11 +96,15 @@ row "vantrel scan" "$vantrel_listed deleted files listed"
 row "ntfsundelete -s" "$undelete_listed deleted files listed"
 row "fls -rd" "$fls_listed deleted entries listed"
 row "dd of the MFT" "floor"
+row "vantrel scan (warm)" "page cache warm"
+row "ntfsundelete -s (warm)" "page cache warm"
+row "dd of the MFT (warm)" "floor, page cache warm"
 row "vantrel restore" "$vantrel_restored bytes written"
 row "tsk_recover" "$tsk_restored bytes written"
 row "dd of the file clusters" "floor"
 echo
 echo "scan: Vantrel / fastest peer = $(ratio "${wall[vantrel scan]}" "$fastest_scan") (target <= 0.5); Vantrel / dd floor = $(ratio "${wall[vantrel scan]}" "${wall[dd of the MFT]}") (target <= 1.5)"
+echo "scan, warm: Vantrel / ntfsundelete = $(ratio "${wall[vantrel scan (warm)]}" "${wall[ntfsundelete -s (warm)]}") (target <= 0.5); Vantrel / dd floor = $(ratio "${wall[vantrel scan (warm)]}" "${wall[dd of the MFT (warm)]}")"
 echo "steps after the reads: $steps (target: under 1 s per 200,000 records)"
 echo "restore: Vantrel throughput / dd floor = $(ratio "${wall[dd of the file clusters]}" "${wall[vantrel restore]}") (target >= 0.9); Vantrel / tsk_recover wall = $(ratio "${wall[vantrel restore]}" "${wall[tsk_recover]}")"
 echo "scan peak memory: $(( ${rss[vantrel scan]} / 1024 )) MiB for an MFT image of $image_mib MiB (target <= image + 64 MiB)"
