@@ -36,6 +36,31 @@ std::string TableField(std::string text) {
     return text;
 }
 
+// An NTFS time (100-nanosecond units since 1601, UTC) in ISO 8601, UTC, to the
+// second: "2026-12-15T12:22:54Z"; null for no time.
+std::string Iso8601Utc(int64_t fileTime) {
+    constexpr int64_t kUnixEpoch = 116444736000000000;
+    if (fileTime < kUnixEpoch) return "null";
+    const int64_t seconds = (fileTime - kUnixEpoch) / 10000000;
+    int64_t days = seconds / 86400;
+    const int64_t rest = seconds % 86400;
+    // Days since 1970-01-01 to a civil date (proleptic Gregorian).
+    days += 719468;
+    const int64_t era = days / 146097;
+    const int64_t dayOfEra = days - era * 146097;
+    const int64_t yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+    const int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+    const int64_t shifted = (5 * dayOfYear + 2) / 153;
+    const int64_t day = dayOfYear - (153 * shifted + 2) / 5 + 1;
+    const int64_t month = shifted < 10 ? shifted + 3 : shifted - 9;
+    const int64_t year = yearOfEra + era * 400 + (month <= 2);
+    char text[40];
+    std::snprintf(text, sizeof text, "\"%04lld-%02lld-%02lldT%02lld:%02lld:%02lldZ\"", static_cast<long long>(year),
+                  static_cast<long long>(month), static_cast<long long>(day), static_cast<long long>(rest / 3600),
+                  static_cast<long long>(rest / 60 % 60), static_cast<long long>(rest % 60));
+    return text;
+}
+
 template <class Visit>
 void ForEachFile(const ScanResults& results, Visit&& visit) {
     for (const auto& section : results.SectionNames())
@@ -60,10 +85,12 @@ void PrintResultsJson(const ScanResults& results, std::FILE* out) {
         const platform::LocalDateTimeText when = platform::FormatFileTime(file.Times.Created);
         std::fprintf(out,
                      "%s\n  {\"section\": %s, \"name\": %s, \"size\": %lld, \"date\": %s, \"time\": %s, "
-                     "\"position\": %llu}",
+                     "\"position\": %llu, \"created\": %s, \"modified\": %s, \"mft_modified\": %s, \"accessed\": %s}",
                      first ? "" : ",", JsonString(section).c_str(), JsonString(file.Name).c_str(),
                      static_cast<long long>(file.Size), JsonString(when.date).c_str(), JsonString(when.time).c_str(),
-                     static_cast<unsigned long long>(file.RecordPosition));
+                     static_cast<unsigned long long>(file.RecordPosition), Iso8601Utc(file.Times.Created).c_str(),
+                     Iso8601Utc(file.Times.Modified).c_str(), Iso8601Utc(file.Times.MftModified).c_str(),
+                     Iso8601Utc(file.Times.Accessed).c_str());
         first = false;
     });
     std::fputs(first ? "]\n" : "\n]\n", out);

@@ -22,6 +22,7 @@ bool DecodeFileData(MftImage& image, uint64_t position, uint32_t recordSize, Fil
     if (record[d + 8] == 0) {
         uint32_t m = ReadU16(record + d + 0x10), v = ReadU16(record + d + 0x14);
         if (d + v + m > recordSize) return true;  // a value that runs past the record is not data
+        file.HasData = true;
         file.Resident = true;
         file.Size = m;
         file.ResidentData.assign(record + d + v, record + d + v + m);
@@ -29,7 +30,9 @@ bool DecodeFileData(MftImage& image, uint64_t position, uint32_t recordSize, Fil
     }
     if (d + 0x38 > recordSize) return true;
     int64_t size = static_cast<int64_t>(ReadU64(record + d + 0x30));
-    file.Size = size < 0 ? 0 : size;
+    if (size < 0) return true;  // a negative size is no data
+    file.HasData = true;
+    file.Size = size;
     file.Runs = DecodeRunList(record, d + ReadU16(record + d + 0x20), recordSize, [&] {
         if (pump) pump();
     });

@@ -11,6 +11,7 @@
 namespace vantrel {
 
 struct FileData {
+    bool HasData = false;  // a usable unnamed $DATA was found (an empty file has one too)
     bool Resident = false;
     std::vector<unsigned char> ResidentData;
     int64_t Size = 0;  // bytes
@@ -18,7 +19,7 @@ struct FileData {
 };
 
 // Decodes the $DATA attribute of the record at position in image, applying
-// the fix-up first. A record without a usable $DATA attribute gives Size 0.
+// the fix-up first. A record without a usable $DATA attribute gives HasData false.
 // pump runs once per attribute and once per run. False when the position is
 // not a record of the image (the image's last record is the spare one).
 bool DecodeFileData(MftImage& image, uint64_t position, uint32_t recordSize, FileData& file,

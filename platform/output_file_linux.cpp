@@ -1,6 +1,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/output_file.h"
@@ -28,6 +29,23 @@ public:
             count -= static_cast<size_t>(put);
         }
         return true;
+    }
+
+    void SetTimes(int64_t, int64_t modified, int64_t accessed) override {
+        // Linux keeps no creation time that a program can set.
+        constexpr int64_t kUnixEpoch = 116444736000000000;  // 1970 in 100-nanosecond units since 1601
+        auto spec = [](int64_t fileTime) {
+            timespec t{};
+            if (fileTime <= kUnixEpoch) {
+                t.tv_nsec = UTIME_OMIT;
+                return t;
+            }
+            t.tv_sec = static_cast<time_t>((fileTime - kUnixEpoch) / 10000000);
+            t.tv_nsec = static_cast<long>((fileTime - kUnixEpoch) % 10000000 * 100);
+            return t;
+        };
+        const timespec times[2] = {spec(accessed), spec(modified)};
+        if (fd_ >= 0) ::futimens(fd_, times);
     }
 
     bool Close(std::string* error) override {

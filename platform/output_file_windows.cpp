@@ -37,6 +37,15 @@ public:
         return true;
     }
 
+    void SetTimes(int64_t created, int64_t modified, int64_t accessed) override {
+        auto filetime = [](int64_t t) {
+            return FILETIME{static_cast<DWORD>(static_cast<uint64_t>(t) & 0xFFFFFFFFu), static_cast<DWORD>(static_cast<uint64_t>(t) >> 32)};
+        };
+        const FILETIME c = filetime(created), a = filetime(accessed), m = filetime(modified);
+        if (handle_ != INVALID_HANDLE_VALUE)
+            SetFileTime(handle_, created > 0 ? &c : nullptr, accessed > 0 ? &a : nullptr, modified > 0 ? &m : nullptr);
+    }
+
     bool Close(std::string* error) override {
         HANDLE h = handle_;
         handle_ = INVALID_HANDLE_VALUE;

@@ -43,8 +43,8 @@ FileRestoreResult RestoreFile(ScanSession& session, SectorAccess& disks, const F
     auto pump = [&keepGoing] {
         if (keepGoing) keepGoing();
     };
-    if (!DecodeFileData(session.Image, found.RecordPosition, geometry.BytesPerRecord, file, pump) || file.Size <= 0)
-        return result;
+    if (!DecodeFileData(session.Image, found.RecordPosition, geometry.BytesPerRecord, file, pump) || !file.HasData)
+        return result;  // an empty file (size 0) is written as one
 
     std::string error;
     std::unique_ptr<platform::OutputFile> out;
@@ -107,6 +107,8 @@ FileRestoreResult RestoreFile(ScanSession& session, SectorAccess& disks, const F
             if (unreadable) ++result.UnreadableRuns;
         }
     }
+    // The file's own times, not the time of the restore.
+    out->SetTimes(found.Times.Created, found.Times.Modified, found.Times.Accessed);
     if (!out->Close(&error)) return fail(error);
     result.Status = RestoreStatus::Restored;
     return result;

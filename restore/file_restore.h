@@ -8,6 +8,9 @@
 //     reported as damaged.
 //   - A sparse run is written as zeros.
 //   - No file is written longer than the partition it comes from.
+//   - An empty file comes back as an empty file.
+//   - The file gets its modification and access times (and, on Windows, its
+//     creation time) from the scan's result.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -21,7 +24,7 @@ inline constexpr uint32_t kRestoreBlockBytes = 4u << 20;
 
 enum class RestoreStatus {
     Restored,            // a file was written (possibly stopped early, possibly damaged)
-    NoRecord,            // no usable record position, or nothing to restore (size 0)
+    NoRecord,            // no usable record position, or no usable $DATA in it
     CannotCreateFolder,  // the folder to write into could not be made
     CannotCreate,        // neither the name nor the fallback name could be created
     WriteFailed,         // a write failed: the whole restore must end

@@ -130,6 +130,23 @@ TEST_F(CliTest, ScanPrintsEveryDeletedFile) {
     EXPECT_NE(json.out.find("\"section\": \"0\\\\Users\\\\Alice\\\\Documents\\\\\", \"name\": \"ab.txt\", \"size\": 5000"),
               std::string::npos);
     EXPECT_EQ(static_cast<size_t>(std::count(json.out.begin(), json.out.end(), '{')), lines);
+    // The four NTFS times in ISO 8601, UTC, as The Sleuth Kit shows them (to the second).
+    const size_t at = json.out.find("\"name\": \"ab.txt\"");
+    const std::string entry = json.out.substr(at, json.out.find('}', at) - at);
+    for (const char* key : {"\"created\": \"", "\"modified\": \"", "\"mft_modified\": \"", "\"accessed\": \""}) {
+        const size_t value = entry.find(key);
+        ASSERT_NE(value, std::string::npos) << key << entry;
+        EXPECT_EQ(entry.substr(value + std::strlen(key) + 19, 2), "Z\"") << entry;  // YYYY-MM-DDTHH:MM:SSZ
+    }
+    uint64_t record = 0;
+    for (const auto& e : test::ReadManifest(volume_ + ".manifest.tsv"))
+        if (e.path == "Users/Alice/Documents/a=b.txt") record = e.record;
+    const std::string istat = test::CommandOutput("istat -o 2048 '" + volume_ + "' " + std::to_string(record));
+    const size_t modified = istat.find("File Modified:\t");
+    ASSERT_NE(modified, std::string::npos);
+    std::string tsk = istat.substr(modified + 15, 19);  // "2026-12-15 13:33:26"
+    tsk[10] = 'T';
+    EXPECT_NE(entry.find("\"modified\": \"" + tsk + "Z\""), std::string::npos) << entry << "\n" << tsk;
 }
 
 TEST_F(CliTest, RestoreKeepsFoldersAndContent) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
 #include <numeric>
 
 #include "restore/file_restore.h"
@@ -136,6 +138,31 @@ TEST_F(RestoreTest, ResidentFileIsWrittenWithoutReadingTheDisk) {
     EXPECT_EQ(result.Status, RestoreStatus::Restored);
     EXPECT_EQ(result.UnreadableRuns, 0);
     EXPECT_EQ(Written(), bytes);
+}
+
+TEST_F(RestoreTest, EmptyFileComesBackEmpty) {
+    for (auto record : {RecordBuilder().FileName(5, u"x").ResidentData({}).End().OnDisk(),
+                        RecordBuilder().FileName(5, u"x").NonResidentData(0, {0x00}).End().OnDisk()}) {
+        auto file = Store(record);
+        auto result = Restore(file);
+        EXPECT_EQ(result.Status, RestoreStatus::Restored);
+        ASSERT_TRUE(std::filesystem::exists(result.WrittenPath));
+        EXPECT_EQ(std::filesystem::file_size(result.WrittenPath), 0u);
+        std::filesystem::remove(result.WrittenPath);
+    }
+}
+
+TEST_F(RestoreTest, RestoredFileKeepsItsTimes) {
+    auto file = Store(RecordBuilder().FileName(5, u"x").ResidentData({1, 2, 3}).End().OnDisk());
+    // Modified 2019-03-05 21:46:07 UTC; created and accessed at other times.
+    const int64_t modified = 131962959670000000;
+    file.Times = NtfsTimes{modified - 864000000000, modified, modified + 10000000, modified + 3600 * 10000000LL};
+    auto result = Restore(file);
+    ASSERT_EQ(result.Status, RestoreStatus::Restored);
+    auto seconds = [](std::filesystem::file_time_type t) {
+        return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::file_clock::to_sys(t).time_since_epoch()).count();
+    };
+    EXPECT_EQ(seconds(std::filesystem::last_write_time(result.WrittenPath)), 1551822367);
 }
 
 TEST_F(RestoreTest, NoRecordNoFile) {

@@ -5,6 +5,8 @@
 // ntfs-3g's ntfsundelete beyond that.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -75,8 +77,28 @@ Scanned Scan(const std::string& image, test::ScriptedPrompt& prompt, bool showAl
     return s;
 }
 
+// The modification time The Sleuth Kit's istat gives a record, in seconds since 1970.
+std::optional<int64_t> SleuthKitModified(const std::string& image, uint64_t record) {
+    std::istringstream lines(test::CommandOutput("istat -o " + std::to_string(test::kSampleStartSector) + " '" + image +
+                                                 "' " + std::to_string(record)));
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (line.rfind("File Modified:", 0) != 0) continue;
+        std::tm fields{};
+        if (!strptime(line.c_str() + line.find('\t') + 1, "%Y-%m-%d %H:%M:%S", &fields)) return std::nullopt;
+        return static_cast<int64_t>(timegm(&fields));  // the first one: $STANDARD_INFORMATION's
+    }
+    return std::nullopt;
+}
+
+int64_t ModifiedSeconds(const std::string& path) {
+    auto written = std::chrono::file_clock::to_sys(std::filesystem::last_write_time(path));
+    return std::chrono::duration_cast<std::chrono::seconds>(written.time_since_epoch()).count();
+}
+
 // Every deleted file of the manifest that the scan can name is listed with its
-// size, and restores to the bytes the maker wrote. Answers the records listed.
+// size, and restores to the bytes the maker wrote, with the time it was last
+// written. Answers the records listed.
 std::set<uint64_t> ExpectEveryDeletedFileWhole(Scanned& s, const std::string& manifestPath) {
     std::set<uint64_t> records;
     std::set<std::string> keys;
@@ -94,12 +116,13 @@ std::set<uint64_t> ExpectEveryDeletedFileWhole(Scanned& s, const std::string& ma
         EXPECT_EQ(file->Size, static_cast<int64_t>(e.size)) << e.path;
         records.insert(file->RecordPosition / recordSize);
         FileRestoreResult result = RestoreFile(s.session, *s.disks, *file, out.Path().string(), key, "File", nullptr);
-        if (e.size == 0) continue;  // nothing to restore yet
         EXPECT_EQ(result.Status, RestoreStatus::Restored) << e.path;
         EXPECT_EQ(result.UnreadableRuns, 0) << e.path;
         auto bytes = test::ReadWholeFile(result.WrittenPath);
         EXPECT_EQ(bytes.size(), e.size) << e.path;
         EXPECT_EQ(test::Fnv1a64(bytes), e.fnv) << e.path;
+        const int64_t unixModified = (file->Times.Modified - 116444736000000000) / 10000000;
+        EXPECT_EQ(ModifiedSeconds(result.WrittenPath), unixModified) << e.path;
         std::filesystem::remove(result.WrittenPath);
         ++checked;
     }
@@ -126,9 +149,17 @@ TEST_P(GeometryVolumeTest, EveryDeletedFileIsListedAndRestoredWhole) {
     EXPECT_EQ(s.session.ScannedPartition.Geometry.BytesPerRecord, c.record);
     EXPECT_TRUE(prompt.questions.empty());
     std::set<uint64_t> records = ExpectEveryDeletedFileWhole(s, image + ".manifest.tsv");
+    ASSERT_FALSE(records.empty());
 
-    // The peers agree that each file listed is a deleted file.
+    // The peers agree that each file listed is a deleted file, and on its time.
     if (c.cluster <= 65536) {
+        const uint64_t first = *records.begin();
+        const FoundFile* file = nullptr;
+        for (const auto& section : s.session.Results.SectionNames())
+            for (const FoundFile& f : s.session.Results.Files(section))
+                if (f.RecordPosition / c.record == first) file = &f;
+        ASSERT_NE(file, nullptr);
+        EXPECT_EQ(SleuthKitModified(image, first), (file->Times.Modified - 116444736000000000) / 10000000);
         auto sleuthKit = SleuthKitFreeRecords(image);
         ASSERT_FALSE(sleuthKit.empty());
         for (uint64_t r : records) EXPECT_TRUE(sleuthKit.count(r)) << "record " << r;
