@@ -20,11 +20,12 @@ void FolderTable::Clear() {
 
 std::optional<std::string> BuildSectionName(const std::string& name, int64_t parent, const FolderTable& folders,
                                             const std::string& selectedDrive, const std::function<bool()>& pump) {
-    std::string path;
-    if (!folders.Find(parent)) {
+    std::string path = name;
+    // The root folder is the drive itself: its files sit right under it.
+    if (parent == kRootFolderRecord) {
+    } else if (!folders.Find(parent)) {
         path = "Folder " + std::to_string(parent) + "\\" + name;
     } else {
-        path = name;
         int64_t v = parent;
         for (int depth = 1;; ++depth) {
             if (pump && !pump()) return std::nullopt;

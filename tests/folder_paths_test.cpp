@@ -23,7 +23,7 @@ FolderTable StandardTable() {
 
 TEST(BuildSectionName, Forms) {
     FolderTable t = StandardTable();
-    EXPECT_EQ(Section(t, 5), "0\\.\\");
+    EXPECT_EQ(Section(t, 5), "0\\");  // the root folder is the drive itself
     EXPECT_EQ(Section(t, 64), "0\\Docs\\");
     EXPECT_EQ(Section(t, 65), "0\\Docs\\Sub\\");
     EXPECT_EQ(Section(t, 70), "0\\2010\\");
@@ -35,7 +35,7 @@ TEST(BuildSectionName, Forms) {
 TEST(BuildSectionName, MissingFolders) {
     FolderTable noRoot;
     noRoot.Add(64, 5, "Docs");
-    EXPECT_EQ(Section(noRoot, 5), "0\\Folder 5\\");
+    EXPECT_EQ(Section(noRoot, 5), "0\\");  // the root needs no record of its own
     FolderTable noDocs;
     noDocs.Add(65, 64, "Sub");
     EXPECT_EQ(Section(noDocs, 65), "0\\Sub\\");

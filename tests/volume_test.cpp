@@ -220,10 +220,10 @@ TEST_F(VolumeTest, SkipInEachStep) {
         EXPECT_FALSE(outcome.Stopped) << c.step;
         EXPECT_EQ(outcome.FoundCount == 0, c.nothingFound) << c.step;
         if (c.step == 3) {
-            // Without folders every file lands in a "Folder <n>" section.
+            // Without folders every file lands in a "Folder <n>" section, or in the drive's root.
             EXPECT_EQ(session.Results.FileCount(), full.Results.FileCount());
             for (const auto& section : session.Results.SectionNames())
-                EXPECT_EQ(section.rfind("0\\Folder ", 0), 0u) << section;
+                EXPECT_TRUE(section.rfind("0\\Folder ", 0) == 0 || section == "0\\") << section;
         }
         if (c.step == 4) {
             EXPECT_LT(session.Results.FileCount(), full.Results.FileCount());

@@ -72,7 +72,7 @@ inline std::string ExpectedSection(const std::string& path) {
         parts.push_back(path.substr(from, slash - from));
         from = slash + 1;
     }
-    if (parts.empty()) return "0\\.\\";
+    if (parts.empty()) return "0\\";
     if (parts.size() > 11) parts.erase(parts.begin(), parts.end() - 11);
     std::string section = "0\\";
     for (const auto& p : parts) section += p + "\\";
