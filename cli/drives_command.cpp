@@ -18,10 +18,12 @@ void ReportDrivesNeedingRights(const CliContext& context) {
     std::string paths;
     for (const UnreadableDrive& d : context.unreadable)
         if (d.NeedsRights) paths += (paths.empty() ? "" : ", ") + d.Path;
-    if (!paths.empty())
-        std::fprintf(stderr,
-                     "Reading %s needs administrator rights: run vantrel-cli as root (for example with sudo).\n",
-                     paths.c_str());
+#ifdef _WIN32
+    const char* how = "run vantrel-cli in a command prompt started as administrator";
+#else
+    const char* how = "run vantrel-cli as root (for example with sudo)";
+#endif
+    if (!paths.empty()) std::fprintf(stderr, "Reading %s needs administrator rights: %s.\n", paths.c_str(), how);
 }
 
 int RunDrivesCommand(CliContext& context) {

@@ -5,6 +5,9 @@
 #include <cstring>
 
 #include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
 
 #include "support/sample_volume.h"
 #include "support/boot_sector_builder.h"
@@ -81,6 +84,26 @@ TEST_F(CliTest, DrivesOnTwoDrivesNumberOn) {
     EXPECT_NE(run.out.find("1    0      NTFS                      6 GiB             63"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("2    1      NTFS                    200 MiB           2048"), std::string::npos) << run.out;
     EXPECT_EQ(run.out.find("FAT"), std::string::npos) << run.out;
+}
+
+TEST_F(CliTest, DrivesRefusedForLackOfRightsAreSaidOnce) {
+    // The machine's own disks, read by a user without rights to them.
+    if (geteuid() != 0 || std::system("command -v runuser >/dev/null 2>&1") != 0 ||
+        std::system("runuser -u nobody -- test -r /dev/vda 2>/dev/null || runuser -u nobody -- test -r /dev/sda 2>/dev/null") == 0 ||
+        std::system("test -b /dev/vda || test -b /dev/sda") != 0)
+        GTEST_SKIP() << "needs root, runuser and a disk that another user cannot read";
+    const std::string home = dir_.File("nobody");
+    std::filesystem::create_directories(home);
+    std::system(("chmod o+x '" + dir_.Path().string() + "' && chmod 777 '" + home + "'").c_str());
+    const std::string err = dir_.File("nobody/err");
+    std::system(("runuser -u nobody -- env XDG_CONFIG_HOME='" + home + "' '" + cli_ + "' drives >/dev/null 2>'" + err + "'").c_str());
+    auto bytes = test::ReadWholeFile(err);
+    const std::string text(bytes.begin(), bytes.end());
+    EXPECT_NE(text.find("needs administrator rights: run vantrel-cli as root"), std::string::npos) << text;
+    size_t count = 0;
+    for (size_t at = text.find("administrator rights"); at != std::string::npos; at = text.find("administrator rights", at + 1))
+        ++count;
+    EXPECT_EQ(count, 1u) << text;
 }
 
 TEST_F(CliTest, BadInputGetsOneClearLineAndExitCodeTwo) {
