@@ -92,22 +92,27 @@ std::string IniDocument::ReadString(std::string_view section, std::string_view k
     return std::string(fallback);
 }
 
+namespace {
+
+// The whole text as a decimal number of type T, or nothing.
+template <class T>
+std::optional<T> WholeNumber(const std::string& text) {
+    T n = 0;
+    auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
+    if (ec != std::errc{} || ptr != text.data() + text.size()) return std::nullopt;
+    return n;
+}
+
+}  // namespace
+
 int32_t IniDocument::ReadInteger(std::string_view section, std::string_view key, int32_t fallback) const {
     auto value = Find(section, key);
-    if (!value) return fallback;
-    int32_t n = 0;
-    auto [ptr, ec] = std::from_chars(value->data(), value->data() + value->size(), n);
-    if (ec != std::errc{} || ptr != value->data() + value->size()) return fallback;
-    return n;
+    return value ? WholeNumber<int32_t>(*value).value_or(fallback) : fallback;
 }
 
 int64_t IniDocument::ReadInteger64(std::string_view section, std::string_view key, int64_t fallback) const {
     auto value = Find(section, key);
-    if (!value) return fallback;
-    int64_t n = 0;
-    auto [ptr, ec] = std::from_chars(value->data(), value->data() + value->size(), n);
-    if (ec != std::errc{} || ptr != value->data() + value->size()) return fallback;
-    return n;
+    return value ? WholeNumber<int64_t>(*value).value_or(fallback) : fallback;
 }
 
 void IniDocument::WriteString(std::string_view section, std::string_view key, std::string_view value) {

@@ -11,15 +11,13 @@
 
 #include "support/sample_volume.h"
 #include "support/boot_sector_builder.h"
+#include "support/cli_run.h"
 #include "support/temp_dir.h"
 
 namespace vantrel {
 namespace {
 
-struct CliRun {
-    int exitCode = -1;
-    std::string out, err;
-};
+using test::CliRun;
 
 class CliTest : public ::testing::Test {
 protected:
@@ -28,18 +26,7 @@ protected:
         volume_ = test::SampleVolumePath();
     }
 
-    CliRun Cli(const std::string& args) {
-        std::string out = dir_.File("stdout"), err = dir_.File("stderr");
-        std::string command = "XDG_CONFIG_HOME='" + dir_.File("config") + "' '" + cli_ + "' " + args + " >'" + out +
-                              "' 2>'" + err + "' </dev/null";
-        int status = std::system(command.c_str());
-        CliRun run;
-        run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        auto o = test::ReadWholeFile(out), e = test::ReadWholeFile(err);
-        run.out.assign(o.begin(), o.end());
-        run.err.assign(e.begin(), e.end());
-        return run;
-    }
+    CliRun Cli(const std::string& args) { return test::RunCli(cli_, args, dir_); }
     std::string OnVolume() const { return "--drive '0=" + volume_ + "' "; }
 
     std::string cli_, volume_;

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <map>
 
+#include "support/cli_run.h"
 #include "support/sample_volume.h"
 #include "support/temp_dir.h"
 
@@ -20,10 +21,7 @@ namespace fs = std::filesystem;
 
 int Shell(const std::string& command) { return std::system(command.c_str()); }
 
-struct CliRun {
-    int exitCode = -1;
-    std::string out, err;
-};
+using test::CliRun;
 
 // Every file under a folder, by its path relative to the folder, with its bytes.
 std::map<std::string, std::vector<unsigned char>> Tree(const std::string& folder) {
@@ -53,17 +51,7 @@ protected:
         if (!ready_) GTEST_SKIP() << "qemu-img (qemu-utils), ewfacquire (ewf-tools) or split missing";
     }
 
-    CliRun Cli(const std::string& args) {
-        const std::string out = work_.File("stdout"), err = work_.File("stderr");
-        const int status = Shell("XDG_CONFIG_HOME='" + work_.File("config") + "' '" VANTREL_CLI_PATH "' " + args + " >'" +
-                                 out + "' 2>'" + err + "' </dev/null");
-        CliRun run;
-        run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        auto o = test::ReadWholeFile(out), e = test::ReadWholeFile(err);
-        run.out.assign(o.begin(), o.end());
-        run.err.assign(e.begin(), e.end());
-        return run;
-    }
+    CliRun Cli(const std::string& args) { return test::RunCli(VANTREL_CLI_PATH, args, work_); }
     static std::string Image(const std::string& name) { return dir_->Path().string() + "/" + name; }
     static std::string Raw() { return std::string(VANTREL_GEOMETRY_VOLUMES) + "/small.img"; }
 
