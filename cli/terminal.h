@@ -34,7 +34,7 @@ public:
 
     // A progress line of the restore ("File 2 of 5").
     void ShowLine(const std::string& line);
-    // How the scan found the MFT ("MFT found through the boot sector: 4096 records"); empty before it did.
+    // How the scan found the MFT ("MFT from the boot sector: 4096 records"); empty before it did.
     const std::string& MftLine() const { return mftLine_; }
 
 private:

@@ -268,10 +268,9 @@ void DeletedFileScan::ShowMftFound(const ScanOutcome& outcome) {
     const char* key = outcome.Mft == MftFound::ThroughBootSector ? "MftFromBootSector"
                       : outcome.Mft == MftFound::ThroughMirror   ? "MftFromMirror"
                                                                  : "MftByProbing";
-    const char* fallback = outcome.Mft == MftFound::ThroughBootSector ? "MFT found through the boot sector"
-                           : outcome.Mft == MftFound::ThroughMirror
-                               ? "MFT found through the boot sector and its mirror"
-                               : "MFT found by probing the partition";
+    const char* fallback = outcome.Mft == MftFound::ThroughBootSector ? "MFT from the boot sector"
+                           : outcome.Mft == MftFound::ThroughMirror   ? "MFT from the MFT mirror"
+                                                                      : "MFT found by probing";
     frontEnd_.ShowMftFound(texts_.LangText("General", key, fallback),
                            std::to_string(outcome.MftRecords) + " " + texts_.LangText("General", "MftRecords", "records"));
 }
