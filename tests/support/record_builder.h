@@ -54,7 +54,7 @@ public:
         size_t a = Begin(0x80, static_cast<uint16_t>(length), false);
         Put16(a + 0x10, static_cast<uint16_t>(value.size()));
         Put16(a + 0x14, valueOffset);
-        std::memcpy(bytes_.data() + a + valueOffset, value.data(), value.size());
+        if (!value.empty()) std::memcpy(bytes_.data() + a + valueOffset, value.data(), value.size());
         return *this;
     }
 
@@ -65,7 +65,7 @@ public:
         Put64(a + 0x10, firstVcn);
         Put16(a + 0x20, 0x40);
         Put64(a + 0x30, static_cast<uint64_t>(realSize));
-        std::memcpy(bytes_.data() + a + 0x40, runList.data(), runList.size());
+        if (!runList.empty()) std::memcpy(bytes_.data() + a + 0x40, runList.data(), runList.size());
         return *this;
     }
 
