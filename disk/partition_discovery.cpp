@@ -89,6 +89,7 @@ std::vector<Candidate> GptCandidates(const std::vector<GptEntry>& entries) {
 // or when the first partition of its MBR holds an NTFS boot sector only if
 // its start is counted in 4096-byte sectors; else 512.
 uint32_t ImageSectorSize(SectorAccess& disks, const std::string& drive) {
+    disks.SetSectorSize(drive, 512);  // the contents are looked at in 512-byte units
     std::vector<unsigned char> head(8192);
     if (!disks.ReadSectors(drive, 0, head.data(), head.size())) return 512;
     if (std::memcmp(head.data() + 512, "EFI PART", 8) == 0) return 512;
@@ -97,7 +98,6 @@ uint32_t ImageSectorSize(SectorAccess& disks, const std::string& drive) {
     if (start == 0) return 512;
     std::vector<unsigned char> sector(512);
     for (uint32_t size : {512u, 4096u}) {
-        disks.SetSectorSize(drive, 512);
         if (disks.ReadSectors(drive, start * size / 512, sector.data(), sector.size())) {
             std::optional<NtfsBootSector> boot = ParseNtfsBootSector(sector.data(), sector.size());
             if (boot && boot->BytesPerSector == size) return size;
@@ -167,7 +167,7 @@ DriveSurvey SurveyDrives(SectorAccess& disks) {
     DriveSurvey survey;
     for (int drive : disks.Drives().Numbers()) {
         const platform::DriveSource* source = disks.Drives().Find(std::to_string(drive));
-        if (!platform::OpenDriveSource(*source, platform::DeviceAccess::ReadOnly)) {
+        if (!disks.CanRead(std::to_string(drive))) {
             survey.Unreadable.push_back(UnreadableDrive{drive, source->path, platform::DriveAccessDenied(*source)});
             continue;
         }

@@ -11,19 +11,22 @@ constexpr uint32_t kDefaultSectorSize = 512;
 
 SectorAccess::SectorAccess(platform::DriveMap drives) : drives_(std::move(drives)) {}
 
+// Every read asks for it: the system is asked once, when the drive is opened.
 uint32_t SectorAccess::SectorSize(const std::string& drive) {
-    if (platform::BlockDevice* device = Reader(drive))
-        if (uint32_t reported = device->ReportedSectorSize()) return reported;
-    auto it = sectorSizes_.find(drive);
-    return it == sectorSizes_.end() ? kDefaultSectorSize : it->second;
+    if (auto it = sectorSizes_.find(drive); it != sectorSizes_.end()) return it->second;
+    Reader(drive);
+    auto it = reportedSizes_.find(drive);
+    return it != reportedSizes_.end() && it->second != 0 ? it->second : kDefaultSectorSize;
 }
 
 void SectorAccess::SetSectorSize(const std::string& drive, uint32_t bytes) { sectorSizes_[drive] = bytes; }
 
 bool SectorAccess::ReportsSectorSize(const std::string& drive) {
-    platform::BlockDevice* device = Reader(drive);
-    return device && device->ReportedSectorSize() != 0;
+    if (!Reader(drive)) return false;
+    return reportedSizes_[drive] != 0;
 }
+
+bool SectorAccess::CanRead(const std::string& drive) { return Reader(drive) != nullptr; }
 
 std::optional<uint64_t> SectorAccess::SectorCount(const std::string& drive) {
     platform::BlockDevice* device = Reader(drive);
@@ -75,6 +78,7 @@ platform::BlockDevice* SectorAccess::Reader(const std::string& drive) {
         if (!source) return nullptr;
         auto device = platform::OpenDriveSource(*source, platform::DeviceAccess::ReadOnly);
         if (!device) return nullptr;  // not kept: the drive may appear later
+        reportedSizes_[drive] = device->ReportedSectorSize();
         it = readers_.emplace(drive, std::move(device)).first;
     }
     return it->second.get();

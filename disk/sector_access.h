@@ -26,6 +26,8 @@ public:
     uint32_t SectorSize(const std::string& drive);
     // An image file's sectors, as its contents show them (512 to 4096).
     void SetSectorSize(const std::string& drive, uint32_t bytes);
+    // Whether the drive opens for reading.
+    bool CanRead(const std::string& drive);
     // Whether the system reports the drive's sector size (a disk, not an image file).
     bool ReportsSectorSize(const std::string& drive);
     // The drive's size in sectors; nullopt when it cannot be told.
@@ -54,7 +56,8 @@ private:
 
     platform::DriveMap drives_;
     std::map<std::string, std::unique_ptr<platform::BlockDevice>> readers_;
-    std::map<std::string, uint32_t> sectorSizes_;  // of image files, as their contents show
+    std::map<std::string, uint32_t> sectorSizes_;    // of image files, as their contents show
+    std::map<std::string, uint32_t> reportedSizes_;  // as the system reported them on opening; 0: not told
 };
 
 }  // namespace vantrel
