@@ -73,13 +73,19 @@ ResultsWindow::ResultsWindow(AppContext& app, InformationBox& information, Confi
         " QTreeWidget::item { border-bottom: 1px solid #e4e4e4; }"
         " QTreeWidget::item:selected { background: rgb(51, 102, 204); color: white; }");
     FileView->setHeaderLabels({app.Text("Drive", "File", "File"), app.Text("Drive", "Date", "Date"),
-                            app.Text("Drive", "Time", "Time"), app.Text("Drive", "Size", "Size")});
+                            app.Text("Drive", "Time", "Time"), app.Text("Drive", "Size", "Size"),
+                            app.Text("Drive", "Recoverable", "Recoverable")});
+    FileView->headerItem()->setToolTip(
+        kRecoverableColumn, app.Text("Drive", "RecoverableHint",
+                                     "How much of the file no other file has taken since it was deleted"));
     FileView->setColumnWidth(1, 80);
     FileView->setColumnWidth(2, 54);
     FileView->setColumnWidth(3, 80);
+    FileView->setColumnWidth(kRecoverableColumn, 76);
     FileView->headerItem()->setTextAlignment(1, Qt::AlignCenter);
     FileView->headerItem()->setTextAlignment(2, Qt::AlignCenter);
     FileView->headerItem()->setTextAlignment(3, Qt::AlignRight | Qt::AlignVCenter);
+    FileView->headerItem()->setTextAlignment(kRecoverableColumn, Qt::AlignRight | Qt::AlignVCenter);
     FileView->header()->setSectionsClickable(true);
     FileView->header()->setSortIndicatorShown(false);
     connect(FileView->header(), &QHeaderView::sectionClicked, this, [this](int c) { SortByColumn(c); });
@@ -143,11 +149,37 @@ void ResultsWindow::FolderSelected() {
         row->setTextAlignment(1, Qt::AlignCenter);
         row->setTextAlignment(2, Qt::AlignCenter);
         row->setTextAlignment(3, Qt::AlignRight | Qt::AlignVCenter);
+        ShowRecoverable(*row, file);
         row->setCheckState(0, Qt::Unchecked);
         row->setIcon(0, FileTypeIcon(ExtensionOf(row->text(0)), app_.folders));
     }
     app_.ResultsBusy = false;
     if (FileView->topLevelItemCount() > 0) FileView->setCurrentItem(FileView->topLevelItem(0));
+}
+
+// How much of a deleted file can still come back, in a colour read at a
+// glance: green whole, orange in part, red nothing. An existing file is shown
+// in grey, with words that say it exists.
+void ResultsWindow::ShowRecoverable(QTreeWidgetItem& row, const FoundFile& file) const {
+    row.setTextAlignment(kRecoverableColumn, Qt::AlignRight | Qt::AlignVCenter);
+    if (!file.Deleted) {
+        const QString exists = app_.Text("Drive", "ExistingFile", "exists");
+        row.setText(kRecoverableColumn, exists);
+        for (int c = 0; c <= kRecoverableColumn; ++c) row.setForeground(c, QColor(128, 128, 128));
+        row.setToolTip(0, app_.Text("Drive", "ExistingHint", "This file was not deleted"));
+        return;
+    }
+    if (file.RecoverablePercent == kUnknownRecoverable) {
+        row.setText(kRecoverableColumn, "?");
+        return;
+    }
+    row.setText(kRecoverableColumn, QString::number(file.RecoverablePercent) + " %");
+    const QColor colour = file.RecoverablePercent == 100 ? QColor(0, 128, 0)
+                          : file.RecoverablePercent == 0 ? QColor(204, 0, 0)
+                                                         : QColor(204, 102, 0);
+    row.setForeground(kRecoverableColumn, colour);
+    if (file.RecoverablePercent < 100)
+        row.setToolTip(0, app_.Text("Drive", "OverwrittenHint", "Other files have taken part of this file's space"));
 }
 
 int ResultsWindow::CompareRows(QTreeWidgetItem* row1, QTreeWidgetItem* row2) const {
@@ -156,6 +188,8 @@ int ResultsWindow::CompareRows(QTreeWidgetItem* row1, QTreeWidgetItem* row2) con
     const FoundFile* b = FileOf(row2);
     if (SortColumn == 0 || !a || !b) return CompareNames(row1->text(0), row2->text(0));
     if (SortColumn == 3) return order(a->Size, b->Size);
+    if (SortColumn == kRecoverableColumn)
+        return order(a->Deleted ? a->RecoverablePercent : 101, b->Deleted ? b->RecoverablePercent : 101);
     // The date column sorts by the local day, the time column by the time of
     // day to the second: what the two columns show.
     const int64_t localA = platform::ToLocalFileTime(a->Times.Created).value_or(-1);
@@ -204,7 +238,9 @@ bool ResultsWindow::ResizeSplitter(int newTreeWidth) {
 
 void ResultsWindow::FitFileColumns() {
     int listWidth = ListSplitter->sizes().value(1, 457);
-    FileView->setColumnWidth(0, listWidth - FileView->columnWidth(1) - FileView->columnWidth(2) - FileView->columnWidth(3) - 24);
+    int others = 0;
+    for (int c = 1; c <= kRecoverableColumn; ++c) others += FileView->columnWidth(c);
+    FileView->setColumnWidth(0, listWidth - others - 24);
 }
 
 void ResultsWindow::MinimiseClicked() {
@@ -346,7 +382,7 @@ void ResultsWindow::RestoreClicked() {
     QString summary = QString::number(tally.Restored) + " " + app_.Text("Drive", "Message5", "file(s) restored!");
     if (damagedFiles > 0)
         summary += "\n" + QString::number(damagedFiles) + " " +
-                   app_.Text("Drive", "Damaged", "file(s) had unreadable parts, written as zeros.");
+                   app_.Text("Drive", "Damaged", "file(s) are damaged: parts unreadable, lost, or taken by other files.");
     information_.ShowMessage(summary);
     if (app_.Open) app_.Open(QString::fromStdString(folder));
 }

@@ -1,6 +1,7 @@
 #pragma once
 // ResultsWindow, the results window: the folder tree of what the scan found, the
-// file list of the selected folder with check boxes, sorting by column,
+// file list of the selected folder with check boxes and how much of each file
+// can still be recovered, sorting by column,
 // Select all / Deselect all, and Restore.
 #include <QSplitter>
 #include <QTreeWidget>
@@ -13,6 +14,10 @@
 #include "restore/restore_run.h"
 
 namespace vantrel::gui {
+
+// The file list's columns: name, date, time, size, and how much of a deleted
+// file can still be recovered.
+inline constexpr int kRecoverableColumn = 4;
 
 class ResultsWindow final : public SkinnedWindow, public FolderTree {
     Q_OBJECT
@@ -61,6 +66,7 @@ private:
     class WindowRestoreProgress;
     // The found file a row of the file list shows.
     const FoundFile* FileOf(QTreeWidgetItem* row) const;
+    void ShowRecoverable(QTreeWidgetItem& row, const FoundFile& file) const;
     void Pump();
     void SetRestoreBusy(bool busy);
 

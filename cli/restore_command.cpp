@@ -66,6 +66,17 @@ std::vector<RestoreItem> ChooseFiles(const ScanResults& results, const RestoreAr
     return chosen;
 }
 
+// What made a restored file damaged, in a few words.
+std::string DamageText(const FoundFile& file, const FileRestoreResult& result) {
+    std::string text;
+    auto add = [&text](const std::string& part) { text += (text.empty() ? "" : "; ") + part; };
+    if (result.UnreadableRuns > 0) add(std::to_string(result.UnreadableRuns) + " unreadable part(s) written as zeros");
+    if (result.Incomplete) add("parts of it are lost with their MFT records");
+    if (file.RecoverablePercent != kUnknownRecoverable && file.RecoverablePercent < 100)
+        add(std::to_string(100 - file.RecoverablePercent) + " % of its clusters now belong to other files");
+    return text;
+}
+
 // Progress lines on the terminal and one line on stderr for each file that
 // did not come back whole.
 class TerminalRestoreProgress final : public RestoreProgress {
@@ -81,9 +92,9 @@ public:
         const std::string name = item.Section + item.File->Name;
         switch (result.Status) {
             case RestoreStatus::Restored:
-                if (result.UnreadableRuns > 0)
-                    std::fprintf(stderr, "\ndamaged: %s (%d unreadable run(s) written as zeros)\n",
-                                 result.WrittenPath.c_str(), result.UnreadableRuns);
+                if (IsDamaged(*item.File, result))
+                    std::fprintf(stderr, "\ndamaged: %s (%s)\n", result.WrittenPath.c_str(),
+                                 DamageText(*item.File, result).c_str());
                 break;
             case RestoreStatus::NoRecord:
                 std::fprintf(stderr, "\nskipped: %s (no data to restore)\n", name.c_str());

@@ -61,6 +61,12 @@ std::string Iso8601Utc(int64_t fileTime) {
     return text;
 }
 
+// The share of a file that can still be recovered, or unknown when the
+// volume's cluster bitmap could not be read.
+std::string RecoverableText(const FoundFile& file, const char* unknown) {
+    return file.RecoverablePercent == kUnknownRecoverable ? unknown : std::to_string(file.RecoverablePercent);
+}
+
 template <class Visit>
 void ForEachFile(const ScanResults& results, Visit&& visit) {
     for (const auto& section : results.SectionNames())
@@ -72,9 +78,10 @@ void ForEachFile(const ScanResults& results, Visit&& visit) {
 void PrintResultsTable(const ScanResults& results, std::FILE* out) {
     ForEachFile(results, [out](const std::string& section, const FoundFile& file) {
         const platform::LocalDateTimeText when = platform::FormatFileTime(file.Times.Created);
-        std::fprintf(out, "%s\t%s\t%lld\t%s\t%s\t%llu\n", TableField(section).c_str(), TableField(file.Name).c_str(),
-                     static_cast<long long>(file.Size), when.date.c_str(), when.time.c_str(),
-                     static_cast<unsigned long long>(file.RecordPosition));
+        std::fprintf(out, "%s\t%s\t%lld\t%s\t%s\t%llu\t%s\t%s\n", TableField(section).c_str(),
+                     TableField(file.Name).c_str(), static_cast<long long>(file.Size), when.date.c_str(),
+                     when.time.c_str(), static_cast<unsigned long long>(file.RecordPosition),
+                     RecoverableText(file, "").c_str(), file.Deleted ? "deleted" : "existing");
     });
 }
 
@@ -85,12 +92,14 @@ void PrintResultsJson(const ScanResults& results, std::FILE* out) {
         const platform::LocalDateTimeText when = platform::FormatFileTime(file.Times.Created);
         std::fprintf(out,
                      "%s\n  {\"section\": %s, \"name\": %s, \"size\": %lld, \"date\": %s, \"time\": %s, "
-                     "\"position\": %llu, \"created\": %s, \"modified\": %s, \"mft_modified\": %s, \"accessed\": %s}",
+                     "\"position\": %llu, \"created\": %s, \"modified\": %s, \"mft_modified\": %s, \"accessed\": %s, "
+                     "\"recoverable_percent\": %s, \"deleted\": %s}",
                      first ? "" : ",", JsonString(section).c_str(), JsonString(file.Name).c_str(),
                      static_cast<long long>(file.Size), JsonString(when.date).c_str(), JsonString(when.time).c_str(),
                      static_cast<unsigned long long>(file.RecordPosition), Iso8601Utc(file.Times.Created).c_str(),
                      Iso8601Utc(file.Times.Modified).c_str(), Iso8601Utc(file.Times.MftModified).c_str(),
-                     Iso8601Utc(file.Times.Accessed).c_str());
+                     Iso8601Utc(file.Times.Accessed).c_str(), RecoverableText(file, "null").c_str(),
+                     file.Deleted ? "true" : "false");
         first = false;
     });
     std::fputs(first ? "]\n" : "\n]\n", out);

@@ -8,6 +8,7 @@
 #include "disk/ntfs_boot_sector.h"
 #include "ntfs/record_reading.h"
 #include "ntfs/attribute.h"
+#include "ntfs/file_data.h"
 #include "ntfs/run_list.h"
 
 namespace vantrel {
@@ -44,6 +45,8 @@ void DeletedFileScan::ShowPercent(int64_t done, int64_t total) {
 
 void DeletedFileScan::StartSession(const SelectedPartition& partition, ScanSession& session) {
     reader_ = PartitionReader(disks_, partition);
+    volume_ = nullptr;
+    bitmap_.reset();
     session.Results.Clear();
     session.ScannedPartition = partition;
     tree_.Clear();
@@ -73,6 +76,7 @@ ScanOutcome DeletedFileScan::Run(const SelectedPartition& partition, const ScanO
     SelectedPartition scanned = partition;
     if (boot.Volume) scanned.Geometry = WithVolumeSizes(partition.Geometry, *boot.Volume);
     StartSession(scanned, session);
+    volume_ = &reader_;
     session.Chunks.clear();
     frontEnd_.ScanStarted();
 
@@ -107,13 +111,18 @@ ScanOutcome DeletedFileScan::Run(const SelectedPartition& partition, const ScanO
     if (!betweenSteps() || (!location && session.Chunks.empty())) return endScan();
     if (location) {
         ReadMft(*location, session);
+        session.Index.UseRecordOrder();
         outcome.Mft = location->FromMirror ? MftFound::ThroughMirror : MftFound::ThroughBootSector;
     } else {
         ReadChunks(session);
         TakeSizesFromImage(session);
+        session.Index.ReadHeaders(session.Image, session.ScannedPartition.Geometry.BytesPerRecord);
         outcome.Mft = MftFound::ByProbing;
     }
     const uint32_t recordSize = session.ScannedPartition.Geometry.BytesPerRecord;
+    // The sizes the MFT told (probing) hold for every later read.
+    reader_ = PartitionReader(disks_, session.ScannedPartition);
+    bitmap_ = ReadClusterBitmap(session.Records(), reader_);
     outcome.MftRecords = session.Image.size() > recordSize ? session.Image.size() / recordSize - 1 : 0;
     ShowMftFound(outcome);
     if (!betweenSteps() || session.Image.size() <= recordSize) return endScan();
@@ -376,7 +385,7 @@ void DeletedFileScan::FindFolders(ScanSession& session, FolderTable& folders) {
         if (!Pump()) continue;
         ShowPercent(p, end);
         if (auto folder = ReadFolderRecord(session.Image.data() + p, recordSize, attributeStep))
-            folders.Add(folder->RecordNumber, folder->ParentNumber, std::move(folder->Name));
+            folders.Add(std::move(*folder));
     }
 }
 
@@ -385,22 +394,32 @@ void DeletedFileScan::FindFiles(ScanSession& session, const FolderTable& folders
     BeginStep(4, "Step4", "Find files");
     const uint32_t recordSize = session.ScannedPartition.Geometry.BytesPerRecord;
     const std::string& drive = session.ScannedPartition.Drive;
+    const std::string lostFolder = texts_.LangText("General", "LostFiles", "Lost files");
+    const MftRecords records = session.Records();
     const int64_t end = static_cast<int64_t>(session.Image.size()) - recordSize;
     auto attributeStep = [this] { return AttributeStep(); };
     auto pathStep = [this] { return Pump(); };
     for (int64_t p = 0; p < end; p += recordSize) {
         if (!Pump()) return;
         ShowPercent(p, end);
-        FileRecordReading reading = ReadFileRecord(session.Image.data() + p, recordSize, static_cast<uint64_t>(p),
-                                                   options.ShowAllFiles, filter, attributeStep);
+        FileRecordReading reading = ReadFileRecord(records, volume_, static_cast<uint64_t>(p), options.ShowAllFiles,
+                                                   filter, attributeStep);
         if (!reading.counted) continue;
         if (++outcome.FoundCount % 100 == 0) frontEnd_.ShowFoundCount(outcome.FoundCount);
         if (!reading.file) continue;
-        auto section = BuildSectionName(reading.file->Name, reading.parent, folders, drive, pathStep);
+        auto section = BuildSectionName(reading.file->Name, reading.parentReference, folders, drive, lostFolder, pathStep);
         if (!section) return;
+        if (reading.file->Deleted) reading.file->RecoverablePercent = RecoverableShare(records, static_cast<uint64_t>(p));
         if (!session.Results.SectionExists(*section)) AddFolderPath(tree_, *section, session.Results);
         session.Results.Add(*section, std::move(*reading.file));
     }
+}
+
+int DeletedFileScan::RecoverableShare(const MftRecords& records, uint64_t position) {
+    if (!bitmap_) return kUnknownRecoverable;
+    FileData data;
+    if (!DecodeFileData(records, position, volume_, data, nullptr)) return kUnknownRecoverable;
+    return RecoverablePercent(*bitmap_, data);
 }
 
 }  // namespace vantrel

@@ -6,7 +6,9 @@
 //   2. read the MFT (or the chunks, back to back) into the MFT image;
 //   3. collect the folder records into a FolderTable;
 //   4. take each deleted file record (every file record when all files are
-//      shown) that matches the mask, build its folder path and store it.
+//      shown) that matches the mask, build its folder path, tell from the
+//      volume's cluster bitmap how much of it can still be recovered, and
+//      store it.
 // The scan runs on the caller's thread. Between units of work it calls the
 // front end's Pump and then reads the flags, which the front end's Stop and
 // Skip set.
@@ -22,7 +24,9 @@
 #include "frontend/user_prompt.h"
 #include "ntfs/folder_paths.h"
 #include "ntfs/mft_location.h"
+#include "ntfs/cluster_bitmap.h"
 #include "ntfs/mft_record.h"
+#include "ntfs/mft_records.h"
 #include "ntfs/scan_results.h"
 #include "platform/mask_matcher.h"
 
@@ -46,7 +50,10 @@ struct ScanSession {
     SelectedPartition ScannedPartition;
     std::vector<MftChunk> Chunks;
     MftImage Image;
+    MftRecordIndex Index;  // where each record lies in Image
     ScanResults Results;
+
+    MftRecords Records() { return MftRecords{Image, ScannedPartition.Geometry.BytesPerRecord, Index}; }
 };
 
 struct ScanOptions {
@@ -100,6 +107,7 @@ private:
     void FindFiles(ScanSession& session, const FolderTable& folders, const ScanOptions& options,
                    const platform::NameFilter& filter, ScanOutcome& outcome);
     bool StartsWithRecordSignature(int64_t cluster);
+    int RecoverableShare(const MftRecords& records, uint64_t position);
 
     SectorAccess& disks_;
     const LanguageFile texts_;  // a copy: callers may pass a temporary
@@ -108,6 +116,8 @@ private:
     FolderTree& tree_;
     ScanFlags& flags_;
     PartitionReader reader_;
+    PartitionReader* volume_ = nullptr;  // the disk behind the image; none for a scan of an image alone
+    std::optional<ClusterBitmap> bitmap_;  // the volume's cluster bitmap, when it could be read
     std::vector<unsigned char> cluster_;  // one cluster, for the probes
     int lastPercent_ = 0;
 };

@@ -1,41 +1,79 @@
 #include "ntfs/file_data.h"
 
-namespace vantrel {
+#include "ntfs/data_pieces.h"
+#include "ntfs/file_records.h"
 
-bool DecodeFileData(MftImage& image, uint64_t position, uint32_t recordSize, FileData& file,
+namespace vantrel {
+namespace {
+
+constexpr uint16_t kCompressedFlag = 0x0001;
+constexpr uint8_t kLargestCompressionUnit = 16;  // log2 of clusters; NTFS uses 4
+
+// The unnamed $DATA attributes of one record: a resident value, or the
+// non-resident pieces.
+void CollectData(const unsigned char* record, uint32_t recordSize, FileData& file, std::vector<DataPiece>& pieces,
+                 bool& resident, const std::function<void()>& pump) {
+    ForEachAttribute(record, recordSize, [&](uint32_t a) {
+        if (pump) pump();
+        std::optional<AttributeHeader> h = AttributeAt(record, recordSize, a);
+        if (!h) return false;
+        if (h->Type != kDataType || h->NameLength != 0) return true;
+        if (!h->NonResident) {
+            std::optional<std::pair<uint32_t, uint32_t>> value = ResidentValueAt(record, recordSize, a);
+            if (!value || resident) return true;  // a value that runs past the record is not data
+            resident = true;
+            file.ResidentData.assign(record + value->first, record + value->first + value->second);
+            return true;
+        }
+        std::optional<NonResidentFields> f = NonResidentAt(record, recordSize, a);
+        if (!f) return true;
+        DataPiece piece;
+        piece.FirstVcn = f->FirstVcn;
+        piece.Runs = DecodeRunList(record, f->RunsOffset, recordSize, [&] {
+            if (pump) pump();
+        });
+        piece.Flags = h->Flags;
+        piece.CompressionUnit = f->CompressionUnit;
+        if (f->FirstVcn == 0) piece.RealSize = f->RealSize;
+        pieces.push_back(std::move(piece));
+        return true;
+    });
+}
+
+}  // namespace
+
+bool DecodeFileData(const MftRecords& mft, uint64_t position, PartitionReader* volume, FileData& file,
                     const std::function<void()>& pump) {
     file = FileData{};
-    if (recordSize == 0 || position % recordSize != 0 || image.size() < 2ull * recordSize ||
-        position > image.size() - 2ull * recordSize)
-        return false;
-    unsigned char* record = image.data() + position;
-    ApplyFixups(record, recordSize);
+    unsigned char* base = mft.At(position);
+    if (!base) return false;
+    const FileRecordSet set = RecordsOfFile(mft, base, mft.NumberAt(position), volume);
+    file.MissingRecords = set.Missing;
 
-    AttributeSpots spots;
-    WalkAttributes(record, recordSize, spots, [&] {
-        if (pump) pump();
-        return true;
-    });
-    const uint32_t d = spots.Data;
-    if (d == 0 || d + 0x12 > recordSize) return true;
+    std::vector<DataPiece> pieces;
+    bool resident = false;
+    for (unsigned char* record : set.Records) CollectData(record, mft.RecordSize, file, pieces, resident, pump);
 
-    if (record[d + 8] == 0) {
-        uint32_t m = ReadU16(record + d + 0x10), v = ReadU16(record + d + 0x14);
-        if (d + v + m > recordSize) return true;  // a value that runs past the record is not data
+    if (resident && pieces.empty()) {
         file.HasData = true;
         file.Resident = true;
-        file.Size = m;
-        file.ResidentData.assign(record + d + v, record + d + v + m);
+        file.Size = static_cast<int64_t>(file.ResidentData.size());
         return true;
     }
-    if (d + 0x38 > recordSize) return true;
-    int64_t size = static_cast<int64_t>(ReadU64(record + d + 0x30));
-    if (size < 0) return true;  // a negative size is no data
+    file.ResidentData.clear();
+    const DataPiece* first = nullptr;
+    for (const DataPiece& piece : pieces)
+        if (piece.FirstVcn == 0 && !first) first = &piece;
+    // Without the piece at VCN 0 the file's size is not known: no data.
+    if (!first || !first->RealSize || *first->RealSize < 0) return true;
     file.HasData = true;
-    file.Size = size;
-    file.Runs = DecodeRunList(record, d + ReadU16(record + d + 0x20), recordSize, [&] {
-        if (pump) pump();
-    });
+    file.Size = *first->RealSize;
+    if ((first->Flags & kCompressedFlag) && first->CompressionUnit > 0 &&
+        first->CompressionUnit <= kLargestCompressionUnit)
+        file.CompressionUnitClusters = 1u << first->CompressionUnit;
+    JoinedRuns joined = JoinDataPieces(std::move(pieces), true);
+    file.Runs = std::move(joined.Runs);
+    file.MissingClusters = joined.MissingClusters;
     return true;
 }
 

@@ -1,11 +1,13 @@
 #pragma once
-// What the restore needs of a found file: its data as its record describes
-// it, either the bytes held in the record (resident) or its size and runs.
+// What the restore needs of a found file: its unnamed $DATA as its records
+// describe it, either the bytes held in a record (resident) or its size and
+// runs, joined from every record that holds a piece of it.
 #include <cstdint>
 #include <functional>
 #include <vector>
 
-#include "ntfs/mft_record.h"
+#include "disk/partition_reader.h"
+#include "ntfs/mft_records.h"
 #include "ntfs/run_list.h"
 
 namespace vantrel {
@@ -15,14 +17,24 @@ struct FileData {
     bool Resident = false;
     std::vector<unsigned char> ResidentData;
     int64_t Size = 0;  // bytes
-    RunList Runs;      // in run order; empty for resident data
+    RunList Runs;      // in VCN order; empty for resident data
+    // Clusters per compression unit of a compressed file, 0 when the data is
+    // stored as it is.
+    uint32_t CompressionUnitClusters = 0;
+    // Parts of the data that no record describes any more (an extension
+    // record lost or given to another file): sparse runs in Runs stand for
+    // them. The data cannot come back whole.
+    uint64_t MissingClusters = 0;
+    bool MissingRecords = false;
 };
 
-// Decodes the $DATA attribute of the record at position in image, applying
-// the fix-up first. A record without a usable $DATA attribute gives HasData false.
-// pump runs once per attribute and once per run. False when the position is
-// not a record of the image (the image's last record is the spare one).
-bool DecodeFileData(MftImage& image, uint64_t position, uint32_t recordSize, FileData& file,
+// Decodes the unnamed $DATA of the file whose base record lies at position
+// in the image, following its attribute list into its extension records.
+// A record without a usable $DATA gives HasData false. volume reads an
+// attribute list kept outside the record; it may be null. pump runs once per
+// attribute and once per run. False when the position is not that of a
+// record of the image.
+bool DecodeFileData(const MftRecords& mft, uint64_t position, PartitionReader* volume, FileData& file,
                     const std::function<void()>& pump);
 
 }  // namespace vantrel

@@ -3,9 +3,9 @@
 
 namespace vantrel {
 
-void FolderTable::Add(int64_t recordNumber, int64_t parentNumber, std::string name) {
-    first_.try_emplace(recordNumber, entries_.size());
-    entries_.push_back(Entry{recordNumber, parentNumber, std::move(name)});
+void FolderTable::Add(Entry entry) {
+    first_.try_emplace(entry.RecordNumber, entries_.size());
+    entries_.push_back(std::move(entry));
 }
 
 const FolderTable::Entry* FolderTable::Find(int64_t recordNumber) const {
@@ -18,23 +18,37 @@ void FolderTable::Clear() {
     first_.clear();
 }
 
-std::optional<std::string> BuildSectionName(const std::string& name, int64_t parent, const FolderTable& folders,
-                                            const std::string& selectedDrive, const std::function<bool()>& pump) {
+bool FolderFitsReference(const FolderTable::Entry& folder, uint16_t referenceSequence) {
+    if (referenceSequence == 0 || folder.Sequence == referenceSequence) return true;
+    const uint16_t next = referenceSequence == 0xFFFF ? 1 : static_cast<uint16_t>(referenceSequence + 1);
+    return !folder.InUse && folder.Sequence == next;
+}
+
+std::optional<std::string> BuildSectionName(const std::string& name, uint64_t parentReference,
+                                            const FolderTable& folders, const std::string& selectedDrive,
+                                            const std::string& lostFolder, const std::function<bool()>& pump) {
     std::string path = name;
+    const int64_t parent = static_cast<int64_t>(ReferenceRecord(parentReference));
     // The root folder is the drive itself: its files sit right under it.
     if (parent == kRootFolderRecord) {
     } else if (!folders.Find(parent)) {
         path = "Folder " + std::to_string(parent) + "\\" + name;
     } else {
-        int64_t v = parent;
+        uint64_t link = parentReference;
         for (int depth = 1;; ++depth) {
             if (pump && !pump()) return std::nullopt;
-            const FolderTable::Entry* x = folders.Find(v);
+            const FolderTable::Entry* x = folders.Find(static_cast<int64_t>(ReferenceRecord(link)));
+            if (x && !FolderFitsReference(*x, ReferenceSequence(link))) {
+                path = lostFolder + "\\" + path;
+                break;
+            }
             if (x) {
-                v = x->ParentNumber;
+                link = x->ParentReference;
                 path = x->Name + "\\" + path;
             }
-            if (!x || v == kRootFolderRecord || depth >= kMaxPathLookups || path.size() >= kPathLengthStop) break;
+            if (!x || ReferenceRecord(link) == kRootFolderRecord || depth >= kMaxPathLookups ||
+                path.size() >= kPathLengthStop)
+                break;
         }
     }
     if (!path.empty() && path.front() == '\\') path.erase(0, 1);

@@ -49,9 +49,15 @@ std::optional<std::string> FileNameAt(const unsigned char* record, uint32_t reco
     return platform::NarrowFromUtf16Le(record + f + 0x5A, units);
 }
 
+std::optional<uint64_t> ParentReferenceAt(const unsigned char* record, uint32_t recordSize, uint32_t f) {
+    if (f + 0x20 > recordSize) return std::nullopt;
+    return ReadU64(record + f + 0x18);
+}
+
 std::optional<uint64_t> ParentNumberAt(const unsigned char* record, uint32_t recordSize, uint32_t f) {
-    if (f + 0x1E > recordSize) return std::nullopt;
-    return ReadU64(record + f + 0x18) & 0xFFFFFFFFFFFFull;
+    std::optional<uint64_t> reference = ParentReferenceAt(record, recordSize, f);
+    if (!reference) return std::nullopt;
+    return *reference & 0xFFFFFFFFFFFFull;
 }
 
 std::optional<NtfsTimes> FileNameTimesAt(const unsigned char* record, uint32_t recordSize, uint32_t f) {

@@ -26,8 +26,9 @@ using MftImage = platform::ImageBytes;
 // Attribute offsets from the record's first byte, 0 when absent.
 struct AttributeSpots {
     uint32_t StandardInformation = 0;  // 0x10
+    uint32_t AttributeList = 0;        // 0x20
     uint32_t FileName = 0;             // 0x30
-    uint32_t Data = 0;                 // 0x80
+    uint32_t Data = 0;                 // 0x80, the unnamed one (named ones are other streams)
     uint32_t IndexRoot = 0;            // 0x90
     uint32_t IndexAllocation = 0;      // 0xA0
 
@@ -66,6 +67,10 @@ void ApplyFixups(unsigned char* record, uint32_t recordSize);
 inline uint32_t RecordNumber(const unsigned char* record) { return ReadU32(record + 0x2C); }
 // The low byte of the header flags: bit 0 in use, bit 1 directory.
 inline uint8_t RecordFlags(const unsigned char* record) { return record[0x16]; }
+inline bool RecordInUse(const unsigned char* record) { return (record[0x16] & 0x01) != 0; }
+// The sequence number at header offset 0x10: how many times the record was
+// freed (and perhaps given to another file) since the volume was made.
+inline uint16_t RecordSequence(const unsigned char* record) { return ReadU16(record + 0x10); }
 
 // Walks the attribute headers from the first attribute, noting the last
 // attribute of each tracked type, until the end marker or an attribute whose
@@ -82,8 +87,11 @@ bool WalkAttributes(const unsigned char* record, uint32_t recordSize, AttributeS
         if (!(stepsGoOn = step())) return false;
         switch (record[a]) {
             case 0x10: spots.StandardInformation = a; break;
+            case 0x20: spots.AttributeList = a; break;
             case 0x30: spots.FileName = a; break;
-            case 0x80: spots.Data = a; break;
+            case 0x80:
+                if (a + 10 <= recordSize && record[a + 9] == 0) spots.Data = a;
+                break;
             case 0x90: spots.IndexRoot = a; break;
             case 0xA0: spots.IndexAllocation = a; break;
             default: break;
@@ -99,6 +107,9 @@ bool WalkAttributes(const unsigned char* record, uint32_t recordSize, AttributeS
 std::optional<std::string> FileNameAt(const unsigned char* record, uint32_t recordSize, uint32_t f);
 // $FILE_NAME at offset f: the 48-bit record number of the parent folder.
 std::optional<uint64_t> ParentNumberAt(const unsigned char* record, uint32_t recordSize, uint32_t f);
+// $FILE_NAME at offset f: the reference to the parent folder, record number
+// and sequence number.
+std::optional<uint64_t> ParentReferenceAt(const unsigned char* record, uint32_t recordSize, uint32_t f);
 // $FILE_NAME at offset f: the four times stored with the name.
 std::optional<NtfsTimes> FileNameTimesAt(const unsigned char* record, uint32_t recordSize, uint32_t f);
 // $STANDARD_INFORMATION at offset s: the file's four times.

@@ -1,13 +1,17 @@
 #pragma once
 // What Steps 3 and 4 take of one record of the MFT image: a folder's number,
 // parent and name; a file's name, parent, size and times. step() runs between
-// attributes, as the scan's pump; when it answers false the record is passed over.
+// attributes, as the scan's pump; when it answers false the record is passed
+// over. An extension record (one that names a base record) is part of another
+// file and never read as a file or folder of its own.
 #include <cstdint>
 #include <optional>
 #include <string>
 
+#include "disk/partition_reader.h"
 #include "ntfs/folder_paths.h"
 #include "ntfs/mft_record.h"
+#include "ntfs/mft_records.h"
 #include "ntfs/scan_results.h"
 #include "platform/mask_matcher.h"
 
@@ -15,52 +19,83 @@ namespace vantrel {
 
 template <class Step>
 std::optional<FolderTable::Entry> ReadFolderRecord(unsigned char* record, uint32_t recordSize, Step&& step) {
-    if (!HasRecordSignature(record)) return std::nullopt;
+    if (!HasRecordSignature(record) || BaseRecordReference(record) != 0) return std::nullopt;
     AttributeSpots spots;
     if (!WalkAttributes(record, recordSize, spots, step)) return std::nullopt;
     if (!spots.IsFolder() || spots.FileName == 0) return std::nullopt;
     ApplyFixups(record, recordSize);
     auto name = FileNameAt(record, recordSize, spots.FileName);
-    auto parent = ParentNumberAt(record, recordSize, spots.FileName);
+    auto parent = ParentReferenceAt(record, recordSize, spots.FileName);
     if (!name || !parent || name->empty() || (*name)[0] == '$') return std::nullopt;
-    return FolderTable::Entry{RecordNumber(record), static_cast<int64_t>(*parent), std::move(*name)};
+    return FolderTable::Entry{RecordNumber(record), *parent, std::move(*name), RecordSequence(record),
+                              RecordInUse(record)};
 }
 
 struct FileRecordReading {
     bool counted = false;  // a record Step 4 examines: deleted, or any when all files are shown
     std::optional<FoundFile> file;  // a file to list, when its name passes the mask
-    int64_t parent = 0;
+    uint64_t parentReference = 0;
 };
 
+// The name, parent and size of a file whose base record keeps its name or
+// its data in extension records, taken from the records its attribute list
+// names. nullopt when no record holds a usable name or data.
+struct SpreadFile {
+    std::string Name;
+    uint64_t ParentReference = 0;
+    std::optional<NtfsTimes> NameTimes;  // the times kept with the name
+    int64_t Size = 0;
+};
+std::optional<SpreadFile> ReadSpreadFile(const MftRecords& mft, PartitionReader* volume, uint64_t position);
+
 template <class Step>
-FileRecordReading ReadFileRecord(unsigned char* record, uint32_t recordSize, uint64_t position, bool showAllFiles,
-                                 const platform::NameFilter& filter, Step&& step) {
+FileRecordReading ReadFileRecord(const MftRecords& mft, PartitionReader* volume, uint64_t position,
+                                 bool showAllFiles, const platform::NameFilter& filter, Step&& step) {
     FileRecordReading reading;
-    if (!HasRecordSignature(record)) return reading;
+    const uint32_t recordSize = mft.RecordSize;
+    unsigned char* record = mft.Image.data() + position;
+    if (!HasRecordSignature(record) || BaseRecordReference(record) != 0) return reading;
     if (!showAllFiles && RecordFlags(record) != 0) return reading;
     reading.counted = true;
     AttributeSpots spots;
     if (!WalkAttributes(record, recordSize, spots, step)) return reading;
-    if (spots.IsFolder() || spots.FileName == 0 || spots.Data == 0) return reading;
+    if (spots.IsFolder()) return reading;
     ApplyFixups(record, recordSize);
-    auto name = FileNameAt(record, recordSize, spots.FileName);
-    auto parent = ParentNumberAt(record, recordSize, spots.FileName);
-    auto data = DataSizeAt(record, recordSize, spots.Data);
-    if (!name || !parent || !data || name->empty() || (*name)[0] == '$') return reading;
+
+    std::optional<std::string> name;
+    std::optional<uint64_t> parent;
+    std::optional<int64_t> size;
+    std::optional<NtfsTimes> nameTimes;
+    if (spots.AttributeList == 0) {
+        if (spots.FileName == 0 || spots.Data == 0) return reading;
+        name = FileNameAt(record, recordSize, spots.FileName);
+        parent = ParentReferenceAt(record, recordSize, spots.FileName);
+        if (auto data = DataSizeAt(record, recordSize, spots.Data)) size = data->Size;
+        nameTimes = FileNameTimesAt(record, recordSize, spots.FileName);
+    } else {
+        // The name or pieces of the data may lie in extension records.
+        if (std::optional<SpreadFile> spread = ReadSpreadFile(mft, volume, position)) {
+            name = std::move(spread->Name);
+            parent = spread->ParentReference;
+            size = spread->Size;
+            nameTimes = spread->NameTimes;
+        }
+    }
+    if (!name || !parent || !size || name->empty() || (*name)[0] == '$') return reading;
     if (size_t eq = name->find('='); eq != std::string::npos) name->erase(eq, 1);
     if (!filter.Matches(*name)) return reading;
 
     FoundFile file;
     file.Name = std::move(*name);
     file.RecordPosition = position;
-    file.Size = data->Size;
+    file.Size = *size;
+    file.Deleted = !RecordInUse(record);
     // Without $STANDARD_INFORMATION the times kept in $FILE_NAME serve.
     std::optional<NtfsTimes> times =
         spots.StandardInformation ? StandardTimesAt(record, recordSize, spots.StandardInformation) : std::nullopt;
-    if (!times) times = FileNameTimesAt(record, recordSize, spots.FileName);
-    file.Times = times.value_or(NtfsTimes{});
+    file.Times = times ? *times : nameTimes.value_or(NtfsTimes{});
     reading.file = std::move(file);
-    reading.parent = static_cast<int64_t>(*parent);
+    reading.parentReference = *parent;
     return reading;
 }
 

@@ -18,7 +18,12 @@ struct FoundFile {
     uint64_t RecordPosition = 0;  // byte offset of the file's record in the MFT image
     int64_t Size = 0;             // bytes
     NtfsTimes Times;              // the creation time is the one the lists show
+    bool Deleted = true;          // false for a file that exists (all files shown)
+    // The share of the file's clusters no other file holds now, 0 to 100;
+    // kUnknownRecoverable when the volume's cluster bitmap could not be read.
+    int RecoverablePercent = 100;
 };
+inline constexpr int kUnknownRecoverable = -1;
 
 class ScanResults {
 public:

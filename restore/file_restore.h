@@ -1,12 +1,16 @@
 #pragma once
-// Restores one found file: decodes its record in the MFT image and writes its
-// data (the resident bytes, or its runs read from the disk) into a new file.
+// Restores one found file: decodes its records in the MFT image and writes its
+// data (the resident bytes, or its runs read from the disk, decompressed when
+// the file is compressed) into a new file.
 //   - Runs are read in blocks of at most kRestoreBlockBytes, so any run
 //     restores in bounded memory.
 //   - A run that cannot be read is written as zeros of its length, so the
 //     runs after it keep their place and the file keeps its size; the file is
 //     reported as damaged.
 //   - A sparse run is written as zeros.
+//   - A file in several MFT records comes back whole from all of them; a
+//     piece whose record is lost is written as zeros and the file reported
+//     incomplete.
 //   - No file is written longer than the partition it comes from.
 //   - An empty file comes back as an empty file.
 //   - The file gets its modification and access times (and, on Windows, its
@@ -34,6 +38,9 @@ struct FileRestoreResult {
     RestoreStatus Status = RestoreStatus::NoRecord;
     std::string WrittenPath;
     int UnreadableRuns = 0;
+    // Parts of the data no record describes any more (a lost extension
+    // record, runs that end before the file), or compressed in an unknown way.
+    bool Incomplete = false;
     bool Stopped = false;  // the stop request came while this file was written
     std::string Error;     // the system's words for a failed write
 };

@@ -5,6 +5,11 @@
 
 namespace vantrel {
 
+bool IsDamaged(const FoundFile& file, const FileRestoreResult& result) {
+    const bool overwritten = file.RecoverablePercent != kUnknownRecoverable && file.RecoverablePercent < 100;
+    return result.UnreadableRuns > 0 || result.Incomplete || overwritten;
+}
+
 RestoreTally RestoreFiles(ScanSession& session, SectorAccess& disks, const std::vector<RestoreItem>& items,
                           RestoreProgress& progress) {
     RestoreTally tally;
@@ -29,7 +34,7 @@ RestoreTally RestoreFiles(ScanSession& session, SectorAccess& disks, const std::
         switch (result.Status) {
             case RestoreStatus::Restored:
                 ++tally.Restored;
-                if (result.UnreadableRuns > 0) ++tally.Damaged;
+                if (IsDamaged(*item.File, result)) ++tally.Damaged;
                 break;
             case RestoreStatus::NoRecord: ++tally.Skipped; break;
             case RestoreStatus::CannotCreateFolder:

@@ -30,13 +30,18 @@ public:
 
 struct RestoreTally {
     int Restored = 0;
-    int Damaged = 0;      // restored, with unreadable runs written as zeros
+    int Damaged = 0;      // restored, but not whole: see IsDamaged
     int NotRestored = 0;  // no folder or no file could be made
     int Skipped = 0;      // nothing to restore
     bool Stopped = false;
     bool WriteFailed = false;
     FileRestoreResult Failure;  // the failed write, when there was one
 };
+
+// A restored file that did not come back whole: parts unreadable or lost, or
+// clusters that the volume has given to other files since (their bytes were
+// restored in the file's place).
+bool IsDamaged(const FoundFile& file, const FileRestoreResult& result);
 
 RestoreTally RestoreFiles(ScanSession& session, SectorAccess& disks, const std::vector<RestoreItem>& items,
                           RestoreProgress& progress);

@@ -6,18 +6,25 @@
 namespace vantrel {
 namespace {
 
-std::string Section(const FolderTable& t, int64_t parent, const std::string& drive = "0") {
-    return BuildSectionName("f.txt", parent, t, drive, [] { return true; }).value();
+uint64_t Reference(uint64_t record, uint16_t sequence) { return record | uint64_t{sequence} << 48; }
+
+std::string Section(const FolderTable& t, uint64_t parent, const std::string& drive = "0") {
+    return BuildSectionName("f.txt", parent, t, drive, "Lost files", [] { return true; }).value();
+}
+
+void AddFolder(FolderTable& t, int64_t record, uint64_t parent, std::string name, uint16_t sequence = 0,
+               bool inUse = true) {
+    t.Add(FolderTable::Entry{record, parent, std::move(name), sequence, inUse});
 }
 
 FolderTable StandardTable() {
     FolderTable t;
-    t.Add(5, 5, ".");
-    t.Add(64, 5, "Docs");
-    t.Add(65, 64, "Sub");
-    t.Add(70, 5, "2010");
-    t.Add(71, 5, "0");
-    t.Add(72, 71, "inner");
+    AddFolder(t, 5, 5, ".");
+    AddFolder(t, 64, 5, "Docs");
+    AddFolder(t, 65, 64, "Sub");
+    AddFolder(t, 70, 5, "2010");
+    AddFolder(t, 71, 5, "0");
+    AddFolder(t, 72, 71, "inner");
     return t;
 }
 
@@ -34,17 +41,17 @@ TEST(BuildSectionName, Forms) {
 
 TEST(BuildSectionName, MissingFolders) {
     FolderTable noRoot;
-    noRoot.Add(64, 5, "Docs");
+    AddFolder(noRoot, 64, 5, "Docs");
     EXPECT_EQ(Section(noRoot, 5), "0\\");  // the root needs no record of its own
     FolderTable noDocs;
-    noDocs.Add(65, 64, "Sub");
+    AddFolder(noDocs, 65, 64, "Sub");
     EXPECT_EQ(Section(noDocs, 65), "0\\Sub\\");
 }
 
 TEST(BuildSectionName, ElevenLevelsAtMost) {
     FolderTable t;
-    t.Add(5, 5, ".");
-    for (int level = 1; level <= 12; ++level) t.Add(100 + level, level == 1 ? 5 : 99 + level, "L" + std::to_string(level));
+    AddFolder(t, 5, 5, ".");
+    for (int level = 1; level <= 12; ++level) AddFolder(t, 100 + level, level == 1 ? 5 : 99 + level, "L" + std::to_string(level));
     std::string expected = "0\\";
     for (int level = 2; level <= 12; ++level) expected += "L" + std::to_string(level) + "\\";
     EXPECT_EQ(Section(t, 112), expected);
@@ -52,20 +59,44 @@ TEST(BuildSectionName, ElevenLevelsAtMost) {
 
 TEST(BuildSectionName, FolderThatIsItsOwnParent) {
     FolderTable t;
-    t.Add(77, 77, "loop");
+    AddFolder(t, 77, 77, "loop");
     std::string s = Section(t, 77);
     EXPECT_EQ(s, "0\\loop\\loop\\loop\\loop\\loop\\loop\\loop\\loop\\loop\\loop\\loop\\");
     FolderTable longNames;
-    longNames.Add(78, 78, std::string(100, 'n'));
+    AddFolder(longNames, 78, 78, std::string(100, 'n'));
     EXPECT_LT(Section(longNames, 78).size(), 400u);  // stops once 257 characters are reached
 }
 
 TEST(BuildSectionName, FirstEntryWinsAndStopEndsTheWalk) {
     FolderTable t;
-    t.Add(64, 5, "First");
-    t.Add(64, 5, "Second");
+    AddFolder(t, 64, 5, "First");
+    AddFolder(t, 64, 5, "Second");
     EXPECT_EQ(Section(t, 64), "0\\First\\");
-    EXPECT_FALSE(BuildSectionName("f", 64, t, "0", [] { return false; }));
+    EXPECT_FALSE(BuildSectionName("f", 64, t, "0", "Lost files", [] { return false; }));
+}
+
+// A folder record given to another folder since the file was written there
+// no longer names the file's folder; a folder deleted with its files does.
+TEST(BuildSectionName, LostFoldersBySequenceNumber) {
+    FolderTable t;
+    AddFolder(t, 80, Reference(5, 5), "Newcomer", 3, true);
+    AddFolder(t, 81, Reference(5, 5), "Gone with its files", 3, false);
+    AddFolder(t, 82, Reference(5, 5), "Reused and gone", 4, false);
+    AddFolder(t, 83, Reference(80, 1), "Inner", 2, true);
+    AddFolder(t, 84, Reference(81, 2), "Kept", 7, true);
+    const struct {
+        uint64_t parent;
+        const char* section;
+    } cases[] = {
+        {Reference(80, 3), "0\\Newcomer\\"},             // the same folder
+        {Reference(80, 2), "0\\Lost files\\"},           // the record holds another folder now
+        {Reference(81, 2), "0\\Gone with its files\\"},  // freed once: deleted together
+        {Reference(82, 2), "0\\Lost files\\"},           // freed, reused and freed again
+        {Reference(83, 2), "0\\Lost files\\Inner\\"},    // an outer folder is lost
+        {Reference(84, 7), "0\\Gone with its files\\Kept\\"},
+        {Reference(80, 0), "0\\Newcomer\\"},             // no sequence number: no check
+    };
+    for (const auto& c : cases) EXPECT_EQ(Section(t, c.parent), c.section) << std::hex << c.parent;
 }
 
 TEST(AddFolderPath, AddsMissingNodesOnce) {

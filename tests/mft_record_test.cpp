@@ -179,19 +179,24 @@ TEST(RunList, ListThatNeverEndsStopsAtTheRecordEnd) {
     EXPECT_EQ(lines.size(), (1024 - 0x40) / 3);
 }
 
+MftRecords Records(MftImage& image) {
+    static const MftRecordIndex kInRecordOrder;
+    return MftRecords{image, 1024, kInRecordOrder};
+}
+
 TEST(DecodeFileData, ResidentData) {
     std::vector<unsigned char> value(37);
     for (size_t i = 0; i < value.size(); ++i) value[i] = static_cast<unsigned char>(i * 7);
     auto image = ImageOf({RecordBuilder().FileName(5, u"a").ResidentData(value).End().OnDisk()});
     FileData file;
-    ASSERT_TRUE(DecodeFileData(image, 0, 1024, file, nullptr));
+    ASSERT_TRUE(DecodeFileData(Records(image), 0, nullptr, file, nullptr));
     EXPECT_TRUE(file.Resident);
     EXPECT_EQ(file.Size, 37);
     EXPECT_EQ(file.ResidentData, value);
     EXPECT_TRUE(file.Runs.empty());
 }
 
-TEST(DecodeFileData, NonResidentDataAndTheLastDataAttribute) {
+TEST(DecodeFileData, NonResidentDataWinsOverAResidentValue) {
     auto image = ImageOf({RecordBuilder()
                               .FileName(5, u"a")
                               .ResidentData({9, 9})
@@ -200,7 +205,7 @@ TEST(DecodeFileData, NonResidentDataAndTheLastDataAttribute) {
                               .OnDisk()});
     FileData file;
     int pumps = 0;
-    ASSERT_TRUE(DecodeFileData(image, 0, 1024, file, [&] { ++pumps; }));
+    ASSERT_TRUE(DecodeFileData(Records(image), 0, nullptr, file, [&] { ++pumps; }));
     EXPECT_FALSE(file.Resident);
     EXPECT_EQ(file.Size, 5000);
     EXPECT_EQ(Lines(file.Runs), (std::vector<std::string>{"64=2"}));
@@ -211,12 +216,12 @@ TEST(DecodeFileData, NoDataOrBadPlaces) {
     FileData file;
     file.Size = 99;
     auto image = ImageOf({RecordBuilder().FileName(5, u"a").End().OnDisk()});
-    ASSERT_TRUE(DecodeFileData(image, 0, 1024, file, nullptr));
+    ASSERT_TRUE(DecodeFileData(Records(image), 0, nullptr, file, nullptr));
     EXPECT_EQ(file.Size, 0);
     EXPECT_TRUE(file.Runs.empty());
-    EXPECT_FALSE(DecodeFileData(image, 1024, 1024, file, nullptr));  // the spare bytes are no record
-    EXPECT_FALSE(DecodeFileData(image, ~uint64_t{1023}, 1024, file, nullptr));
-    EXPECT_FALSE(DecodeFileData(image, 100, 1024, file, nullptr));
+    EXPECT_FALSE(DecodeFileData(Records(image), 1024, nullptr, file, nullptr));  // the spare bytes are no record
+    EXPECT_FALSE(DecodeFileData(Records(image), ~uint64_t{1023}, nullptr, file, nullptr));
+    EXPECT_FALSE(DecodeFileData(Records(image), 100, nullptr, file, nullptr));
 }
 
 TEST(DecodeFileData, ResidentValuePastTheRecordIsNoData) {
@@ -226,7 +231,7 @@ TEST(DecodeFileData, ResidentValuePastTheRecordIsNoData) {
     rec[spots.Data + 0x10] = 0xFF, rec[spots.Data + 0x11] = 0xFF;  // 65535 bytes
     auto image = ImageOf({rec});
     FileData file;
-    ASSERT_TRUE(DecodeFileData(image, 0, 1024, file, nullptr));
+    ASSERT_TRUE(DecodeFileData(Records(image), 0, nullptr, file, nullptr));
     EXPECT_EQ(file.Size, 0);
 }
 

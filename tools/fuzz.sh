@@ -10,7 +10,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:-60}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(mft_record partition_table gpt boot_sector attribute_list scan_image ini_file mask_matcher command_program_path)
+[ ${#targets[@]} -gt 0 ] || targets=(mft_record partition_table gpt boot_sector attribute_list lznt1 cluster_bitmap scan_image ini_file mask_matcher command_program_path)
 
 tools/install-dependencies.sh build fuzz
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DVANTREL_FUZZ=ON -DVANTREL_BUILD_TESTS=OFF \
@@ -51,6 +51,15 @@ if [ ! -f "$seeds/gpt/gpt" ]; then
   dd if=build-fuzz/seed-volume.img of="$seeds/boot_sector/ntfs" bs=512 skip=2048 count=1 status=none
   printf '\x10\0\0\0\x20\0\0\x1a\0\0\0\0\0\0\0\0\0\0\0\0\0\0\1\0\0\0\0\0\0\0''\x80\0\0\0\x20\0\0\x1a\0\0\0\0\0\0\0\0\x07\0\0\0\0\0\1\0\1\0\0\0\0\0\0\0''\x80\0\0\0\x20\0\0\x1a\x40\0\0\0\0\0\0\0\x09\0\0\0\0\0\1\0\0\0\0\0\0\0\0\0' \
     > "$seeds/attribute_list/three"
+fi
+
+# Seeds of the LZNT1 decompressor (a compressed chunk, a stored chunk) and of
+# the cluster bitmap (a range, then bitmap bytes, then a run list).
+if [ ! -d "$seeds/lznt1" ]; then
+  mkdir -p "$seeds"/{lznt1,cluster_bitmap}
+  printf '\x05\xb0\x08abc\x06\x20\0\0' > "$seeds/lznt1/abc"
+  { printf '\xff\x3f'; head -c 4096 /dev/zero | tr '\0' 'x'; } > "$seeds/lznt1/stored"
+  printf '\x03\0\0\0\0\0\0\0\x20\0\0\0\0\0\0\0\x08\x08\xff\x00\x00\x11\x08\x02\0' > "$seeds/cluster_bitmap/range"
 fi
 
 mkdir -p build-fuzz/findings

@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const auto& section : session.Results.SectionNames())
         for (const FoundFile& found : session.Results.Files(section)) {
             FileData file;
-            if (!DecodeFileData(session.Image, found.RecordPosition, recordSize, file, nullptr)) __builtin_trap();
+            if (!DecodeFileData(session.Records(), found.RecordPosition, nullptr, file, nullptr)) __builtin_trap();
         }
     return 0;
 }

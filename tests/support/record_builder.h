@@ -26,6 +26,13 @@ public:
         bytes_[0x16] = flags;
         Put32(0x1C, 1024);  // bytes allocated: the record size
         Put32(0x2C, recordNumber);
+        Put16(0x10, 1);  // sequence number
+    }
+
+    // The header's sequence number (references to the record carry 1).
+    RecordBuilder& Sequence(uint16_t sequence) {
+        Put16(0x10, sequence);
+        return *this;
     }
 
     RecordBuilder& StandardInformation(int64_t creationTime) {
@@ -59,9 +66,14 @@ public:
     }
 
     // A piece of a non-resident $DATA: its run list from firstVcn on.
-    RecordBuilder& NonResidentData(int64_t realSize, const std::vector<unsigned char>& runList, uint64_t firstVcn = 0) {
+    // A compressed one has attribute flag 0x0001 and 2^compressionUnit
+    // clusters per compression unit.
+    RecordBuilder& NonResidentData(int64_t realSize, const std::vector<unsigned char>& runList, uint64_t firstVcn = 0,
+                                   uint8_t compressionUnit = 0) {
         size_t length = (0x40 + runList.size() + 7) & ~size_t{7};
         size_t a = Begin(0x80, static_cast<uint16_t>(length), true);
+        if (compressionUnit != 0) Put16(a + 0x0C, 0x0001);
+        bytes_[a + 0x22] = compressionUnit;
         Put64(a + 0x10, firstVcn);
         Put16(a + 0x20, 0x40);
         Put64(a + 0x30, static_cast<uint64_t>(realSize));
@@ -92,9 +104,23 @@ public:
         return *this;
     }
 
-    // An extension record names its base record at 0x20.
-    RecordBuilder& BaseRecord(uint64_t record) {
-        Put64(0x20, record | (uint64_t{1} << 48));
+    // A resident $DATA stream of another name (an alternate data stream).
+    RecordBuilder& NamedData(const std::vector<unsigned char>& value) {
+        size_t length = (0x20 + value.size() + 7) & ~size_t{7};
+        size_t a = Begin(0x80, static_cast<uint16_t>(length), false);
+        bytes_[a + 9] = 1;  // one UTF-16 unit of name at 0x18
+        Put16(a + 0x0A, 0x18);
+        Put16(a + 0x18, u'Z');
+        Put16(a + 0x10, static_cast<uint16_t>(value.size()));
+        Put16(a + 0x14, 0x20);
+        if (!value.empty()) std::memcpy(bytes_.data() + a + 0x20, value.data(), value.size());
+        return *this;
+    }
+
+    // An extension record names its base record at 0x20, with the base's
+    // sequence number at the time.
+    RecordBuilder& BaseRecord(uint64_t record, uint16_t sequence = 1) {
+        Put64(0x20, record | (uint64_t{sequence} << 48));
         return *this;
     }
 

@@ -1,0 +1,88 @@
+#include "ntfs/cluster_bitmap.h"
+
+#include <algorithm>
+#include <bit>
+
+namespace vantrel {
+namespace {
+constexpr uint64_t kBitmapReadBytes = 8u << 20;
+}  // namespace
+
+uint64_t ClusterBitmap::CountInUse(int64_t first, uint64_t count) const {
+    uint64_t inUse = 0;
+    if (first < 0) {
+        const uint64_t before = std::min<uint64_t>(count, static_cast<uint64_t>(-(first + 1)) + 1);
+        inUse += before;
+        count -= before;
+        first = 0;
+    }
+    const uint64_t clusters = ClusterCount();
+    uint64_t at = static_cast<uint64_t>(first);
+    if (at >= clusters) return inUse + count;
+    const uint64_t inside = std::min(count, clusters - at);
+    inUse += count - inside;
+    uint64_t end = at + inside;
+    auto bit = [this](uint64_t c) { return (bits_[c / 8] >> (c % 8)) & 1u; };
+    while (at < end && at % 8 != 0) inUse += bit(at++);
+    for (; at + 8 <= end; at += 8) inUse += static_cast<uint64_t>(std::popcount(bits_[at / 8]));
+    while (at < end) inUse += bit(at++);
+    return inUse;
+}
+
+int RecoverablePercent(const ClusterBitmap& bitmap, const FileData& data) {
+    if (!data.HasData || data.Resident) return 100;
+    uint64_t total = data.MissingClusters, lost = data.MissingClusters;
+    for (const DataRun& run : data.Runs) {
+        if (run.Sparse) continue;
+        total += run.Length;
+        lost += bitmap.CountInUse(run.Lcn, run.Length);
+    }
+    if (total == 0) return data.MissingRecords ? 0 : 100;
+    const uint64_t kept = total - std::min(lost, total);
+    // Run lengths from a record of nonsense may reach 2^64: the product then
+    // would not fit, and the share is taken the other way round.
+    if (total <= UINT64_MAX / 100) return static_cast<int>(kept * 100 / total);
+    return static_cast<int>(std::min<uint64_t>(100, kept / (total / 100)));
+}
+
+std::optional<ClusterBitmap> ReadClusterBitmap(const MftRecords& mft, PartitionReader& volume) {
+    std::optional<uint64_t> position = mft.Index.PositionOf(kBitmapRecord, mft.Image.size(), mft.RecordSize);
+    FileData data;
+    if (!position || !HasFileSignature(mft.Image.data() + *position) ||
+        !DecodeFileData(mft, *position, &volume, data, nullptr) || !data.HasData || data.MissingClusters != 0)
+        return std::nullopt;
+    const PartitionGeometry& g = volume.Geometry();
+    const uint64_t needed = (g.ClusterCount() + 7) / 8;
+    if (data.Resident) {
+        if (data.ResidentData.size() < needed) return std::nullopt;
+        return ClusterBitmap(std::move(data.ResidentData));
+    }
+    if (data.Size <= 0 || static_cast<uint64_t>(data.Size) < needed) return std::nullopt;
+    std::vector<unsigned char> bits(static_cast<size_t>(needed));
+    const uint64_t cluster = g.BytesPerCluster;
+    uint64_t done = 0;
+    for (const DataRun& run : data.Runs) {
+        if (done >= bits.size()) break;
+        if (run.Sparse || run.Lcn < 0) return std::nullopt;
+        const uint64_t runBytes = run.Length > UINT64_MAX / cluster ? UINT64_MAX : run.Length * cluster;
+        for (uint64_t at = 0; at < runBytes && done < bits.size();) {
+            // Whole sectors are read; the last piece of the bitmap may be shorter.
+            const uint64_t want = std::min<uint64_t>({kBitmapReadBytes, runBytes - at, bits.size() - done});
+            const uint64_t sector = g.BytesPerSector;
+            const uint64_t whole = want / sector * sector;
+            const uint64_t byte = static_cast<uint64_t>(run.Lcn) * cluster + at;
+            if (whole > 0 && !volume.ReadBytes(byte, bits.data() + done, whole)) return std::nullopt;
+            if (whole < want) {
+                std::vector<unsigned char> last(sector);
+                if (!volume.ReadBytes(byte + whole, last.data(), sector)) return std::nullopt;
+                std::copy_n(last.begin(), want - whole, bits.begin() + static_cast<std::ptrdiff_t>(done + whole));
+            }
+            at += want;
+            done += want;
+        }
+    }
+    if (done < bits.size()) return std::nullopt;
+    return ClusterBitmap(std::move(bits));
+}
+
+}  // namespace vantrel

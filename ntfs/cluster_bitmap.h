@@ -1,0 +1,44 @@
+#pragma once
+// The volume's cluster bitmap ($Bitmap, MFT record 6): one bit per cluster,
+// set when the volume gives the cluster to a file. A deleted file's clusters
+// are free in it; any of them set now belongs to another file, and holds
+// that file's bytes, not the deleted file's.
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "disk/partition_reader.h"
+#include "ntfs/file_data.h"
+#include "ntfs/mft_records.h"
+
+namespace vantrel {
+
+inline constexpr uint64_t kBitmapRecord = 6;
+
+class ClusterBitmap {
+public:
+    ClusterBitmap() = default;
+    explicit ClusterBitmap(std::vector<unsigned char> bits) : bits_(std::move(bits)) {}
+
+    bool Empty() const { return bits_.empty(); }
+    uint64_t ClusterCount() const { return bits_.size() * 8; }
+    // The clusters of [first, first + count) in use; clusters past the end of
+    // the bitmap, or before cluster 0, count as in use (no file of this volume
+    // can own them).
+    uint64_t CountInUse(int64_t first, uint64_t count) const;
+
+private:
+    std::vector<unsigned char> bits_;
+};
+
+// For a deleted file: the share, 0 to 100, of its clusters that no other
+// file holds now, rounded down (one lost cluster in a thousand is 99). Parts
+// of the data no record describes any more count as lost. Resident and empty
+// data give 100.
+int RecoverablePercent(const ClusterBitmap& bitmap, const FileData& data);
+
+// $Bitmap read through its record and run list; nullopt when the image has
+// no usable record 6 or a part of it cannot be read.
+std::optional<ClusterBitmap> ReadClusterBitmap(const MftRecords& mft, PartitionReader& volume);
+
+}  // namespace vantrel

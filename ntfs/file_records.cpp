@@ -1,0 +1,54 @@
+#include "ntfs/file_records.h"
+
+#include <unordered_set>
+
+#include "ntfs/attribute.h"
+#include "ntfs/attribute_list.h"
+#include "ntfs/attribute_value.h"
+
+namespace vantrel {
+
+uint32_t AttributeListOffset(const unsigned char* record, uint32_t recordSize) {
+    uint32_t list = 0;
+    ForEachAttribute(record, recordSize, [&](uint32_t a) {
+        if (ReadU32(record + a) == kAttributeListType) list = a;
+        return list == 0;
+    });
+    return list;
+}
+
+bool ExtensionBelongsTo(const unsigned char* extension, const unsigned char* base, uint64_t baseNumber) {
+    const uint64_t reference = BaseRecordReference(extension);
+    if (ReferenceRecord(reference) != baseNumber || reference == 0) return false;
+    const uint16_t then = ReferenceSequence(reference), now = ReadU16(base + 0x10);
+    if (then == now) return true;
+    const bool baseFreed = !(RecordFlags(base) & 0x01);
+    const uint16_t next = then == 0xFFFF ? 1 : static_cast<uint16_t>(then + 1);
+    return baseFreed && now == next;
+}
+
+FileRecordSet RecordsOfFile(const MftRecords& mft, unsigned char* base, uint64_t baseNumber, PartitionReader* volume) {
+    FileRecordSet set;
+    set.Records.push_back(base);
+    const uint32_t listAt = AttributeListOffset(base, mft.RecordSize);
+    if (listAt == 0) return set;
+    std::optional<std::vector<unsigned char>> list =
+        ReadAttributeValue(base, mft.RecordSize, listAt, volume, kLargestAttributeList);
+    if (!list) {
+        set.Missing = true;
+        return set;
+    }
+    std::unordered_set<uint64_t> seen{baseNumber};
+    for (const AttributeListEntry& entry : DecodeAttributeList(list->data(), list->size())) {
+        if (!seen.insert(entry.RecordNumber).second) continue;
+        unsigned char* extension = mft.Find(entry.RecordNumber);
+        if (!extension || !ExtensionBelongsTo(extension, base, baseNumber)) {
+            set.Missing = true;
+            continue;
+        }
+        set.Records.push_back(extension);
+    }
+    return set;
+}
+
+}  // namespace vantrel

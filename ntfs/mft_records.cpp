@@ -1,0 +1,49 @@
+#include "ntfs/mft_records.h"
+
+namespace vantrel {
+
+void MftRecordIndex::UseRecordOrder() {
+    inRecordOrder_ = true;
+    positions_.clear();
+}
+
+void MftRecordIndex::ReadHeaders(const MftImage& image, uint32_t recordSize) {
+    inRecordOrder_ = false;
+    positions_.clear();
+    if (recordSize == 0) return;
+    for (uint64_t p = 0; p + 2ull * recordSize <= image.size(); p += recordSize)
+        if (HasRecordSignature(image.data() + p)) positions_.try_emplace(RecordNumber(image.data() + p), p);
+}
+
+std::optional<uint64_t> MftRecordIndex::PositionOf(uint64_t number, size_t imageSize, uint32_t recordSize) const {
+    if (recordSize == 0 || imageSize < 2ull * recordSize) return std::nullopt;
+    if (inRecordOrder_) {
+        if (number > (imageSize - 2ull * recordSize) / recordSize) return std::nullopt;
+        return number * recordSize;
+    }
+    auto it = positions_.find(number);
+    if (it == positions_.end()) return std::nullopt;
+    return it->second;
+}
+
+uint64_t MftRecordIndex::NumberAt(const MftImage& image, uint64_t position, uint32_t recordSize) const {
+    if (inRecordOrder_ || recordSize == 0 || position + 0x30 > image.size()) return recordSize ? position / recordSize : 0;
+    return RecordNumber(image.data() + position);
+}
+
+unsigned char* MftRecords::At(uint64_t position) const {
+    if (RecordSize == 0 || position % RecordSize != 0 || Image.size() < 2ull * RecordSize ||
+        position > Image.size() - 2ull * RecordSize)
+        return nullptr;
+    unsigned char* record = Image.data() + position;
+    ApplyFixups(record, RecordSize);
+    return record;
+}
+
+unsigned char* MftRecords::Find(uint64_t number) const {
+    std::optional<uint64_t> position = Index.PositionOf(number, Image.size(), RecordSize);
+    if (!position || !HasRecordSignature(Image.data() + *position)) return nullptr;
+    return At(*position);
+}
+
+}  // namespace vantrel

@@ -1,0 +1,49 @@
+#pragma once
+// The records of the MFT image by record number. When the scan read the MFT
+// by its own run list, record n lies at n times the record size; when it
+// pieced the MFT together from probes, the records lie wherever their chunks
+// fell, and each record's header (offset 0x2C) tells its number.
+#include <cstdint>
+#include <unordered_map>
+
+#include "ntfs/mft_record.h"
+
+namespace vantrel {
+
+class MftRecordIndex {
+public:
+    // Record n at n times the record size.
+    void UseRecordOrder();
+    // Records where the image holds them, by the number in each header; the
+    // first record of a number counts (overlapping chunks hold records twice).
+    void ReadHeaders(const MftImage& image, uint32_t recordSize);
+
+    // The image position of record number, or nullopt when the image holds
+    // no such record.
+    std::optional<uint64_t> PositionOf(uint64_t number, size_t imageSize, uint32_t recordSize) const;
+    // The number of the record at an image position.
+    uint64_t NumberAt(const MftImage& image, uint64_t position, uint32_t recordSize) const;
+
+private:
+    bool inRecordOrder_ = true;
+    std::unordered_map<uint64_t, uint64_t> positions_;
+};
+
+// The MFT image with its record size and index: what a reading of a file that
+// spans several records needs.
+struct MftRecords {
+    MftImage& Image;
+    uint32_t RecordSize;
+    const MftRecordIndex& Index;
+
+    // The record at an image position, fix-ups applied; nullptr when the
+    // position is not that of a record (the spare record at the end is none).
+    unsigned char* At(uint64_t position) const;
+    // Record number, fix-ups applied; nullptr when the image does not hold it
+    // or the bytes there carry no record signature.
+    unsigned char* Find(uint64_t number) const;
+    // The number of the record at a position.
+    uint64_t NumberAt(uint64_t position) const { return Index.NumberAt(Image, position, RecordSize); }
+};
+
+}  // namespace vantrel
