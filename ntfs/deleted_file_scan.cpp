@@ -120,6 +120,7 @@ ScanOutcome DeletedFileScan::Run(const SelectedPartition& partition, const ScanO
         outcome.Mft = MftFound::ByProbing;
     }
     const uint32_t recordSize = session.ScannedPartition.Geometry.BytesPerRecord;
+    session.Index.NoteExtensions(session.Image, session.ScannedPartition.Geometry.BytesPerRecord);
     // The sizes the MFT told (probing) hold for every later read.
     reader_ = PartitionReader(disks_, session.ScannedPartition);
     bitmap_ = ReadClusterBitmap(session.Records(), reader_);
@@ -379,12 +380,13 @@ void DeletedFileScan::TakeSizesFromImage(ScanSession& session) {
 void DeletedFileScan::FindFolders(ScanSession& session, FolderTable& folders) {
     BeginStep(3, "Step3", "Find folders");
     const uint32_t recordSize = session.ScannedPartition.Geometry.BytesPerRecord;
+    const MftRecords records = session.Records();
     const int64_t end = static_cast<int64_t>(session.Image.size()) - recordSize;
     auto attributeStep = [this] { return AttributeStep(); };
     for (int64_t p = 0; p < end; p += recordSize) {
         if (!Pump()) continue;
         ShowPercent(p, end);
-        if (auto folder = ReadFolderRecord(session.Image.data() + p, recordSize, attributeStep))
+        if (auto folder = ReadFolderRecord(records, volume_, static_cast<uint64_t>(p), attributeStep))
             folders.Add(std::move(*folder));
     }
 }
@@ -407,7 +409,10 @@ void DeletedFileScan::FindFiles(ScanSession& session, const FolderTable& folders
         if (!reading.counted) continue;
         if (++outcome.FoundCount % 100 == 0) frontEnd_.ShowFoundCount(outcome.FoundCount);
         if (!reading.file) continue;
-        auto section = BuildSectionName(reading.file->Name, reading.parentReference, folders, drive, lostFolder, pathStep);
+        std::optional<std::string> section =
+            reading.nameLost ? drive + "\\" + lostFolder + "\\"
+                             : BuildSectionName(reading.file->Name, reading.parentReference, folders, drive, lostFolder,
+                                                pathStep);
         if (!section) return;
         if (reading.file->Deleted) reading.file->RecoverablePercent = RecoverableShare(records, static_cast<uint64_t>(p));
         if (!session.Results.SectionExists(*section)) AddFolderPath(tree_, *section, session.Results);

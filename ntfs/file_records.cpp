@@ -48,6 +48,12 @@ FileRecordSet RecordsOfFile(const MftRecords& mft, unsigned char* base, uint64_t
         }
         set.Records.push_back(extension);
     }
+    // Extension records that name the base but that the list no longer names.
+    for (uint64_t number : mft.Index.ExtensionsOf(baseNumber)) {
+        if (!seen.insert(number).second) continue;
+        unsigned char* extension = mft.Find(number);
+        if (extension && ExtensionBelongsTo(extension, base, baseNumber)) set.Records.push_back(extension);
+    }
     return set;
 }
 

@@ -16,7 +16,8 @@ inline constexpr size_t kLargestAttributeList = 1u << 20;
 
 struct FileRecordSet {
     // The base record first, then each extension record the list names, once
-    // each, in list order; all with fix-ups applied.
+    // each, in list order, then those the index knows to name the base that
+    // the list left out; all with fix-ups applied.
     std::vector<unsigned char*> Records;
     // A record the list names is not in the image or belongs to another
     // file, or the list itself could not be read.

@@ -5,11 +5,13 @@ namespace vantrel {
 void MftRecordIndex::UseRecordOrder() {
     inRecordOrder_ = true;
     positions_.clear();
+    extensions_.clear();
 }
 
 void MftRecordIndex::ReadHeaders(const MftImage& image, uint32_t recordSize) {
     inRecordOrder_ = false;
     positions_.clear();
+    extensions_.clear();
     if (recordSize == 0) return;
     for (uint64_t p = 0; p + 2ull * recordSize <= image.size(); p += recordSize)
         if (HasRecordSignature(image.data() + p)) positions_.try_emplace(RecordNumber(image.data() + p), p);
@@ -29,6 +31,23 @@ std::optional<uint64_t> MftRecordIndex::PositionOf(uint64_t number, size_t image
 uint64_t MftRecordIndex::NumberAt(const MftImage& image, uint64_t position, uint32_t recordSize) const {
     if (inRecordOrder_ || recordSize == 0 || position + 0x30 > image.size()) return recordSize ? position / recordSize : 0;
     return RecordNumber(image.data() + position);
+}
+
+void MftRecordIndex::NoteExtensions(const MftImage& image, uint32_t recordSize) {
+    extensions_.clear();
+    if (recordSize == 0) return;
+    for (uint64_t p = 0; p + 2ull * recordSize <= image.size(); p += recordSize) {
+        const unsigned char* record = image.data() + p;
+        if (!HasRecordSignature(record)) continue;
+        const uint64_t base = ReferenceRecord(BaseRecordReference(record));
+        if (base != 0) extensions_[base].push_back(NumberAt(image, p, recordSize));
+    }
+}
+
+const std::vector<uint64_t>& MftRecordIndex::ExtensionsOf(uint64_t base) const {
+    static const std::vector<uint64_t> kNone;
+    auto it = extensions_.find(base);
+    return it == extensions_.end() ? kNone : it->second;
 }
 
 unsigned char* MftRecords::At(uint64_t position) const {

@@ -5,6 +5,7 @@
 // fell, and each record's header (offset 0x2C) tells its number.
 #include <cstdint>
 #include <unordered_map>
+#include <vector>
 
 #include "ntfs/mft_record.h"
 
@@ -24,9 +25,18 @@ public:
     // The number of the record at an image position.
     uint64_t NumberAt(const MftImage& image, uint64_t position, uint32_t recordSize) const;
 
+    // Notes every extension record of the image under the base record it
+    // names: a file's attribute list may have lost an entry (the Linux driver
+    // drops the last one when it deletes a file) while the extension record
+    // still holds its piece.
+    void NoteExtensions(const MftImage& image, uint32_t recordSize);
+    // The numbers of the extension records that name base, none when none do.
+    const std::vector<uint64_t>& ExtensionsOf(uint64_t base) const;
+
 private:
     bool inRecordOrder_ = true;
     std::unordered_map<uint64_t, uint64_t> positions_;
+    std::unordered_map<uint64_t, std::vector<uint64_t>> extensions_;
 };
 
 // The MFT image with its record size and index: what a reading of a file that

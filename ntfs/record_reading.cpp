@@ -5,12 +5,10 @@
 
 namespace vantrel {
 
-std::optional<SpreadFile> ReadSpreadFile(const MftRecords& mft, PartitionReader* volume, uint64_t position) {
+std::optional<SpreadName> ReadSpreadName(const MftRecords& mft, PartitionReader* volume, uint64_t position) {
     unsigned char* base = mft.At(position);
     if (!base) return std::nullopt;
     const FileRecordSet set = RecordsOfFile(mft, base, mft.NumberAt(position), volume);
-    SpreadFile spread;
-    bool named = false;
     for (unsigned char* record : set.Records) {
         AttributeSpots spots;
         WalkAttributes(record, mft.RecordSize, spots, [] { return true; });
@@ -18,15 +16,16 @@ std::optional<SpreadFile> ReadSpreadFile(const MftRecords& mft, PartitionReader*
         std::optional<std::string> name = FileNameAt(record, mft.RecordSize, spots.FileName);
         std::optional<uint64_t> parent = ParentReferenceAt(record, mft.RecordSize, spots.FileName);
         if (!name || !parent) continue;
-        spread.Name = std::move(*name);
-        spread.ParentReference = *parent;
-        spread.NameTimes = FileNameTimesAt(record, mft.RecordSize, spots.FileName);
-        named = true;
-        break;
+        return SpreadName{std::move(*name), *parent, FileNameTimesAt(record, mft.RecordSize, spots.FileName)};
     }
-    if (!named) return std::nullopt;
+    return std::nullopt;
+}
+
+std::optional<SpreadFile> ReadSpreadFile(const MftRecords& mft, PartitionReader* volume, uint64_t position) {
     FileData data;
     if (!DecodeFileData(mft, position, volume, data, nullptr) || !data.HasData) return std::nullopt;
+    SpreadFile spread;
+    spread.Name = ReadSpreadName(mft, volume, position);
     spread.Size = data.Size;
     return spread;
 }

@@ -17,15 +17,35 @@
 
 namespace vantrel {
 
+// A name kept in an extension record (a large folder, a file with many
+// names or a very fragmented one): the first $FILE_NAME of the records the
+// base record's attribute list names. nullopt when none holds one.
+struct SpreadName {
+    std::string Name;
+    uint64_t ParentReference = 0;
+    std::optional<NtfsTimes> Times;  // the times kept with the name
+};
+std::optional<SpreadName> ReadSpreadName(const MftRecords& mft, PartitionReader* volume, uint64_t position);
+
 template <class Step>
-std::optional<FolderTable::Entry> ReadFolderRecord(unsigned char* record, uint32_t recordSize, Step&& step) {
+std::optional<FolderTable::Entry> ReadFolderRecord(const MftRecords& mft, PartitionReader* volume, uint64_t position,
+                                                   Step&& step) {
+    const uint32_t recordSize = mft.RecordSize;
+    unsigned char* record = mft.Image.data() + position;
     if (!HasRecordSignature(record) || BaseRecordReference(record) != 0) return std::nullopt;
     AttributeSpots spots;
     if (!WalkAttributes(record, recordSize, spots, step)) return std::nullopt;
-    if (!spots.IsFolder() || spots.FileName == 0) return std::nullopt;
+    if (!spots.IsFolder() || (spots.FileName == 0 && spots.AttributeList == 0)) return std::nullopt;
     ApplyFixups(record, recordSize);
-    auto name = FileNameAt(record, recordSize, spots.FileName);
-    auto parent = ParentReferenceAt(record, recordSize, spots.FileName);
+    std::optional<std::string> name;
+    std::optional<uint64_t> parent;
+    if (spots.FileName != 0) {
+        name = FileNameAt(record, recordSize, spots.FileName);
+        parent = ParentReferenceAt(record, recordSize, spots.FileName);
+    } else if (std::optional<SpreadName> spread = ReadSpreadName(mft, volume, position)) {
+        name = std::move(spread->Name);
+        parent = spread->ParentReference;
+    }
     if (!name || !parent || name->empty() || (*name)[0] == '$') return std::nullopt;
     return FolderTable::Entry{RecordNumber(record), *parent, std::move(*name), RecordSequence(record),
                               RecordInUse(record)};
@@ -35,15 +55,16 @@ struct FileRecordReading {
     bool counted = false;  // a record Step 4 examines: deleted, or any when all files are shown
     std::optional<FoundFile> file;  // a file to list, when its name passes the mask
     uint64_t parentReference = 0;
+    // The name is lost with the extension record that held it (the Linux
+    // driver clears those when it deletes a file): the file is listed as
+    // "File <record number>" among the lost files.
+    bool nameLost = false;
 };
 
-// The name, parent and size of a file whose base record keeps its name or
-// its data in extension records, taken from the records its attribute list
-// names. nullopt when no record holds a usable name or data.
+// The name and size of a file whose base record keeps its name or its data
+// in extension records. nullopt when no record holds usable data.
 struct SpreadFile {
-    std::string Name;
-    uint64_t ParentReference = 0;
-    std::optional<NtfsTimes> NameTimes;  // the times kept with the name
+    std::optional<SpreadName> Name;
     int64_t Size = 0;
 };
 std::optional<SpreadFile> ReadSpreadFile(const MftRecords& mft, PartitionReader* volume, uint64_t position);
@@ -75,10 +96,16 @@ FileRecordReading ReadFileRecord(const MftRecords& mft, PartitionReader* volume,
     } else {
         // The name or pieces of the data may lie in extension records.
         if (std::optional<SpreadFile> spread = ReadSpreadFile(mft, volume, position)) {
-            name = std::move(spread->Name);
-            parent = spread->ParentReference;
             size = spread->Size;
-            nameTimes = spread->NameTimes;
+            if (spread->Name) {
+                name = std::move(spread->Name->Name);
+                parent = spread->Name->ParentReference;
+                nameTimes = spread->Name->Times;
+            } else if (!RecordInUse(record)) {
+                name = "File " + std::to_string(mft.NumberAt(position));
+                parent = 0;
+                reading.nameLost = true;
+            }
         }
     }
     if (!name || !parent || !size || name->empty() || (*name)[0] == '$') return reading;

@@ -20,6 +20,7 @@
 #include "support/sample_volume.h"
 #include "support/scripted_prompt.h"
 #include "support/temp_dir.h"
+#include "support/volume_scan.h"
 
 namespace vantrel {
 namespace {
@@ -54,28 +55,8 @@ std::set<uint64_t> NtfsUndeleteRecords(const std::string& partition) {
     return out;
 }
 
-struct Scanned {
-    std::unique_ptr<SectorAccess> disks;
-    ScanSession session;
-    ScanOutcome outcome;
-};
-
-Scanned Scan(const std::string& image, test::ScriptedPrompt& prompt, bool showAll = false) {
-    Scanned s;
-    platform::DriveMap map;
-    map.Assign(0, image);
-    s.disks = std::make_unique<SectorAccess>(std::move(map));
-    std::vector<PartitionEntry> partitions = FindPartitions(*s.disks);
-    if (partitions.size() != 1) return s;
-    UnattendedFrontEnd progress;
-    MemoryFolderTree tree;
-    ScanFlags flags;
-    DeletedFileScan scan(*s.disks, LanguageFile(), prompt, progress, tree, flags);
-    ScanOptions options;
-    options.ShowAllFiles = showAll;
-    s.outcome = scan.Run(partitions[0].Selection(), options, s.session);
-    return s;
-}
+using test::Scan;
+using test::Scanned;
 
 // The modification time The Sleuth Kit's istat gives a record, in seconds since 1970.
 std::optional<int64_t> SleuthKitModified(const std::string& image, uint64_t record) {

@@ -10,7 +10,7 @@
  * Usage: make-sample-disk --out DISK.img [--size-gib N | --size-mib N] [--files N]
  *        [--deleted N] [--large-mib N] [--seed N] [--manifest PATH] [--quiet]
  *        [--small-files | --tiny-files] [--keep-partition] [--cluster BYTES] [--sector BYTES]
- *        [--fragment-mft] [--check-probe]
+ *        [--fragment-mft] [--check-probe] [--hard-cases]
  * --small-files keeps the bulk of the files at a sixteenth of their usual
  * size (for images of many files), --tiny-files under 600 bytes, small
  * enough to stay in their MFT records; --keep-partition keeps the partition
@@ -18,7 +18,10 @@
  * --cluster and --sector choose the volume's cluster size (512 to 2 MiB,
  * default 4096) and sector size (512 or 4096: MFT records are then 4096
  * bytes). --check-probe fails (exit 3) when the MFT does not reach the first
- * of the 2000 probes that a scan without a boot sector makes.
+ * of the 2000 probes that a scan without a boot sector makes. --hard-cases adds
+ * the folder "Hard Cases" (see sample_hard_cases.c): files in several MFT
+ * records, compressed files, overwritten files, a reused folder record, set
+ * times, an empty file.
  * DISK.img.extents lists the clusters of the MFT and of every file.
  */
 #define _GNU_SOURCE
@@ -44,28 +47,18 @@
 #include <ntfs-3g/runlist.h>
 
 #include "sample_content.h"
+#include "sample_disk.h"
 
 #define PARTITION_START_SECTOR 2048ULL
 #define PIECE (1u << 20)
 
-typedef struct {
-    char path[1024];     /* from the root, '/' between names */
-    u64 record;          /* MFT record number */
-    u64 parent;          /* MFT record number of the folder */
-    int is_dir;
-    int deleted;
-    u64 size;
-    u64 hash;
-    const char *kind;
-    u64 seed;
-} Entry;
-
-static Entry *entries;
+Entry *entries;
 static FILE *extents_out;
-static size_t entry_count, entry_capacity;
+size_t entry_count;
+static size_t entry_capacity;
 static int quiet;
 
-static void die(const char *fmt, ...) {
+void die(const char *fmt, ...) {
     va_list ap;
     va_start(ap, fmt);
     fprintf(stderr, "make-sample-disk: ");
@@ -137,7 +130,7 @@ static ntfs_inode *create_inode(ntfs_volume *vol, const Entry *parent_entry, u64
     return ni;
 }
 
-static size_t make_folder(ntfs_volume *vol, size_t parent_index, const char *name) {
+size_t make_folder(ntfs_volume *vol, size_t parent_index, const char *name) {
     Entry *made;
     const Entry *parent = parent_index == (size_t)-1 ? NULL : &entries[parent_index];
     u64 parent_record = parent ? parent->record : FILE_root;
@@ -146,13 +139,7 @@ static size_t make_folder(ntfs_volume *vol, size_t parent_index, const char *nam
     return (size_t)(made - entries);
 }
 
-typedef struct {
-    ntfs_inode *ni;
-    ntfs_attr *na;
-    size_t index;
-} OpenFile;
-
-static OpenFile open_new_file(ntfs_volume *vol, size_t folder_index, const char *name, const char *kind, u64 seed,
+OpenFile open_new_file(ntfs_volume *vol, size_t folder_index, const char *name, const char *kind, u64 seed,
                               u64 size) {
     OpenFile f;
     Entry *made;
@@ -169,7 +156,7 @@ static OpenFile open_new_file(ntfs_volume *vol, size_t folder_index, const char 
 }
 
 /* Writes the bytes [from, to) of the file's content. */
-static void write_piece(OpenFile *f, u64 from, u64 to, unsigned char *buffer) {
+void write_piece(OpenFile *f, u64 from, u64 to, unsigned char *buffer) {
     Entry *e = &entries[f->index];
     while (from < to) {
         size_t n = (size_t)((to - from) < PIECE ? (to - from) : PIECE);
@@ -188,13 +175,13 @@ static void write_extents(ntfs_attr *na, u64 record) {
         if (rl->lcn >= 0) fprintf(extents_out, "%llu\t%lld\t%lld\n", (unsigned long long)record, (long long)rl->lcn, (long long)rl->length);
 }
 
-static void close_file(OpenFile *f) {
+void close_file(OpenFile *f) {
     write_extents(f->na, entries[f->index].record);
     ntfs_attr_close(f->na);
     if (ntfs_inode_close(f->ni)) die("cannot close %s: %s", entries[f->index].path, strerror(errno));
 }
 
-static size_t make_file(ntfs_volume *vol, size_t folder, const char *name, const char *kind, u64 seed, u64 size,
+size_t make_file(ntfs_volume *vol, size_t folder, const char *name, const char *kind, u64 seed, u64 size,
                         unsigned char *buffer) {
     OpenFile f = open_new_file(vol, folder, name, kind, seed, size);
     write_piece(&f, 0, size, buffer);
@@ -219,7 +206,7 @@ static void make_fragmented_pair(ntfs_volume *vol, size_t folder, const char *a,
     *index_b = fb.index;
 }
 
-static void delete_entry(ntfs_volume *vol, size_t index) {
+void delete_entry(ntfs_volume *vol, size_t index) {
     Entry *e = &entries[index];
     ntfschar uname[256];
     int len = utf16_name(base_name(e->path), uname, 255);
@@ -332,7 +319,7 @@ int main(int argc, char **argv) {
     const char *out_path = NULL, *manifest_path = NULL;
     u64 size_gib = 6, size_mib = 0, files = 4000, deleted = 400, large_mib = 0, seed = 1;
     u64 cluster = 4096, sector = 512;
-    int small_files = 0, tiny_files = 0, keep_partition = 0, check_probe = 0, fragment_mft = 0;
+    int small_files = 0, tiny_files = 0, keep_partition = 0, check_probe = 0, fragment_mft = 0, hard_cases = 0;
     static const struct option options[] = {
         {"out", required_argument, 0, 'o'},   {"size-gib", required_argument, 0, 'g'}, {"size-mib", required_argument, 0, 'M'},
         {"files", required_argument, 0, 'f'}, {"deleted", required_argument, 0, 'd'},
@@ -341,6 +328,7 @@ int main(int argc, char **argv) {
         {"small-files", no_argument, 0, 'S'}, {"tiny-files", no_argument, 0, 'T'}, {"keep-partition", no_argument, 0, 'K'},
         {"cluster", required_argument, 0, 'c'}, {"sector", required_argument, 0, 'b'},
         {"check-probe", no_argument, 0, 'P'}, {"fragment-mft", no_argument, 0, 'F'},
+        {"hard-cases", no_argument, 0, 'H'},
         {"help", no_argument, 0, 'h'},        {0, 0, 0, 0}};
     int c;
     while ((c = getopt_long(argc, argv, "", options, NULL)) != -1) {
@@ -361,11 +349,12 @@ int main(int argc, char **argv) {
             case 'b': sector = strtoull(optarg, NULL, 10); break;
             case 'P': check_probe = 1; break;
             case 'F': fragment_mft = 1; break;
+            case 'H': hard_cases = 1; break;
             default:
                 printf("usage: make-sample-disk --out DISK.img [--size-gib N (6) | --size-mib N] [--files N (4000)] "
                        "[--deleted N (400)] [--large-mib N (0)] [--seed N (1)] [--manifest PATH] [--quiet] "
                        "[--small-files | --tiny-files] [--keep-partition] [--cluster BYTES (4096)] [--sector BYTES (512)] "
-                       "[--fragment-mft] [--check-probe]\n");
+                       "[--fragment-mft] [--check-probe] [--hard-cases]\n");
                 return c == 'h' ? 0 : 2;
         }
     }
@@ -503,6 +492,10 @@ int main(int argc, char **argv) {
         if (!quiet && i % 1000 == 999) fprintf(stderr, "\r%llu files made", (unsigned long long)(i + 1));
     }
     if (!quiet) fprintf(stderr, "\r%llu files made\n", (unsigned long long)files);
+
+    /* The hard cases give freed clusters and records to new files on purpose,
+     * before any other file is deleted. */
+    if (hard_cases) make_hard_cases(vol, buffer, seed);
 
     /* Deletions come last, so no freed cluster or record is used again. */
     for (size_t k = 0; k < special_count; ++k) delete_entry(vol, special[k]);
