@@ -244,9 +244,15 @@ private slots:
             const char* name;
             int day;
             int64_t size;
-        } rows[] = {{"b.txt", 3, 3000000000LL}, {"A.doc", 1, 2147483647LL}, {"c.", 2, 5}, {"d.Dir", 4, 0}};
+            bool deleted;
+            int recoverable;
+        } rows[] = {{"b.txt", 3, 3000000000LL, true, 40},
+                    {"A.doc", 1, 2147483647LL, true, 100},
+                    {"c.", 2, 5, false, 100},
+                    {"d.Dir", 4, 0, true, kUnknownRecoverable}};
         for (const auto& r : rows)
-            results.Add("0\\Docs\\", FoundFile{r.name, 0, r.size, {132000000000000000LL + r.day * 864000000000LL}});
+            results.Add("0\\Docs\\", FoundFile{r.name, 0, r.size, {132000000000000000LL + r.day * 864000000000LL},
+                                             r.deleted, r.recoverable});
         p.results.Clear();
         p.results.AddTopLevel("0");
         AddFolderPath(p.results, "0\\Docs\\", ScanResults());
@@ -268,6 +274,18 @@ private slots:
             QCOMPARE(names(), QStringList({"A.doc", "c.", "b.txt", "d.Dir"}));
             p.results.SortByColumn(2);  // same time of day: stable
             QCOMPARE(p.results.FileView->topLevelItemCount(), 4);
+            // How much of each file is left, in words a person reads at a glance;
+            // the existing file is told apart, and sorts after every deleted one.
+            p.results.SortByColumn(kRecoverableColumn);
+            QCOMPARE(names(), QStringList({"d.Dir", "b.txt", "A.doc", "c."}));
+            auto recoverable = [&](int row) { return p.results.FileView->topLevelItem(row)->text(kRecoverableColumn); };
+            QCOMPARE(recoverable(0), QString("?"));
+            QCOMPARE(recoverable(1), QString("40 %"));
+            QCOMPARE(recoverable(2), QString("100 %"));
+            QCOMPARE(recoverable(3), QString("exists"));
+            QVERIFY(p.results.FileView->topLevelItem(1)->foreground(kRecoverableColumn).color() !=
+                    p.results.FileView->topLevelItem(2)->foreground(kRecoverableColumn).color());
+            QCOMPARE(p.results.FileView->headerItem()->text(kRecoverableColumn), QString("Recoverable"));
             // Restore with nothing ticked.
             p.results.ClickButton("RestoreButton");
         },
