@@ -1,6 +1,7 @@
 // vantrel: the desktop program.
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QIcon>
 #include <QTimer>
 #include <clocale>
 #include <cstdio>
@@ -13,6 +14,7 @@
 #include "app/single_instance.h"
 #include "platform/drive_map.h"
 #include "app/results_window.h"
+#include "resources/skin/skin_painter.h"
 
 using namespace vantrel;
 using namespace vantrel::gui;
@@ -80,13 +82,19 @@ int main(int argc, char** argv) {
     }
     std::optional<platform::DriveMap> givenDrives = DrivesFromArguments(given);
     if (!givenDrives) return 2;
+#ifndef Q_OS_WIN
     // Pictures need no display: the offscreen platform serves --screenshots.
+    // (Windows always has its own platform, and renders with its own fonts.)
     for (int i = 1; i < argc; ++i)
         if (std::strcmp(argv[i], "--screenshots") == 0 && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
+#endif
     QApplication application(argc, argv);
     QApplication::setApplicationName("Vantrel");
     QApplication::setApplicationDisplayName("Vantrel");
+    QIcon icon;
+    for (int size : {16, 32, 48, 256}) icon.addPixmap(skin::ProgramIcon(size));
+    QApplication::setWindowIcon(icon);  // the task bar's picture of the windows
     std::setlocale(LC_ALL, "");
     std::setlocale(LC_NUMERIC, "C");
 

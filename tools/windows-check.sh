@@ -3,11 +3,31 @@
 # the core's tests with mingw-w64, run the tests under Wine (the real registry,
 # device paths opened with the Windows calls), and run vantrel-cli.exe on the
 # test volume, checking that it finds and restores what the Linux build does.
+# With a static Qt 6 for mingw-w64 (../shared/qt6-mingw/qt6-mingw.tar.xz, or
+# the folder QT_MINGW names), it also builds the desktop program vantrel.exe
+# and runs it under Wine with Xvfb: every window rendered, the Windows-only
+# window paths tested, two vantrel.exe under one Wine prefix.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/install-dependencies.sh build gui windows
+
+qt_prefix=
+qt_archive=../shared/qt6-mingw/qt6-mingw.tar.xz
+if [ -n "${QT_MINGW:-}" ]; then
+  qt_prefix=$(cd "$QT_MINGW" && pwd)
+elif [ -f "$qt_archive" ]; then
+  qt_prefix=$PWD/build-windows/qt6-mingw
+  if [ ! -f "$qt_prefix/lib/cmake/Qt6/Qt6Config.cmake" ]; then
+    mkdir -p build-windows
+    tar -xJf "$qt_archive" -C build-windows
+  fi
+else
+  echo "== no Qt for mingw-w64 ($qt_archive missing, QT_MINGW not set): the desktop program is not built for Windows"
+fi
+qt_options=()
+[ -z "$qt_prefix" ] || qt_options=(-DCMAKE_PREFIX_PATH="$qt_prefix" -DQT_HOST_PATH=/usr)
 cmake -S . -B build-windows -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
-  -DCMAKE_BUILD_TYPE=Release -DVANTREL_BUILD_TOOLS=OFF >/dev/null
+  -DCMAKE_BUILD_TYPE=Release -DVANTREL_BUILD_TOOLS=OFF "${qt_options[@]}" >/dev/null
 cmake --build build-windows
 
 # The desktop program's sources, Windows-only paths included, must compile for
@@ -45,4 +65,5 @@ restored=$(find "$out" -type f | wc -l)
 rm -rf "$out"
 echo "restore under Wine: $summary ($restored files written)"
 [ "$summary" = "$restored file(s) restored!" ] && [ "$restored" -gt 0 ]
+[ -z "$qt_prefix" ] || tools/windows-desktop-check.sh "$volume"
 echo "Windows check passed."

@@ -1,5 +1,8 @@
 #include "resources/skin/skin_painter.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -161,6 +164,41 @@ QPixmap TitleButton(QSize size, bool lit, Symbol symbol) {
         p.drawPath(Rounded(r, 4));
     }
     DrawSymbol(p, r, symbol, lit ? Qt::white : QColor(200, 220, 255));
+    return pix;
+}
+
+// The platter and the arrow of the logo, filling a square, for the program's
+// icon (no caption: it must read at 16 x 16).
+QPixmap ProgramIcon(int size) {
+    QPixmap pix(size, size);
+    pix.fill(Qt::transparent);
+    QPainter p(&pix);
+    p.setRenderHint(QPainter::Antialiasing);
+    const qreal w = size;
+    const qreal line = std::max<qreal>(1.0, w / 24);
+    QRectF platter(line / 2, line / 2, w - line, w - line);
+    QRadialGradient metal(platter.center(), platter.width() / 2);
+    metal.setColorAt(0.0, QColor(250, 252, 255));
+    metal.setColorAt(0.7, QColor(170, 190, 220));
+    metal.setColorAt(1.0, QColor(90, 110, 150));
+    p.setPen(QPen(QColor(20, 40, 90), line));
+    p.setBrush(metal);
+    p.drawEllipse(platter);
+    p.setBrush(QColor(30, 50, 100));
+    p.setPen(Qt::NoPen);
+    p.drawEllipse(platter.center(), w * 0.09, w * 0.09);
+    p.setPen(QPen(QColor(255, 190, 40), std::max<qreal>(1.5, w / 12), Qt::SolidLine, Qt::RoundCap));
+    p.setBrush(Qt::NoBrush);
+    QRectF arc = platter.adjusted(w * 0.17, w * 0.17, -w * 0.17, -w * 0.17);
+    p.drawArc(arc, 30 * 16, 260 * 16);
+    QPointF tip(arc.center().x() + arc.width() / 2 * std::cos(30 * M_PI / 180),
+                arc.center().y() - arc.height() / 2 * std::sin(30 * M_PI / 180));
+    const qreal k = w / 40;
+    QPolygonF head;
+    head << tip + QPointF(-5 * k, -2 * k) << tip + QPointF(4 * k, -5 * k) << tip + QPointF(2 * k, 5 * k);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(255, 190, 40));
+    p.drawPolygon(head);
     return pix;
 }
 

@@ -24,6 +24,8 @@ QPixmap Button(QSize size, bool lit, Symbol symbol = Symbol::None);
 // A title-strip button: a small symbol on the title band.
 QPixmap TitleButton(QSize size, bool lit, Symbol symbol);
 QPixmap Logo(QSize size);
+// The program's icon: the logo's platter and arrow, size x size.
+QPixmap ProgramIcon(int size);
 // 16 x 16 folder pictures: yellow (0) and grey (1).
 QPixmap Folder(bool yellow);
 

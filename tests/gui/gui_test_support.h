@@ -1,9 +1,10 @@
 #pragma once
 // Helpers for the window tests: a context of the program over a temporary
 // settings folder and chosen drives, and a way to answer the modal boxes
-// that a handler opens.
+// that a handler opens. They need no Qt Test.
 #include <QApplication>
-#include <QTest>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QTimer>
 #include <deque>
 #include <functional>
@@ -93,8 +94,15 @@ inline ModalScript::Action Press(const QString& button) {
     return [button](QWidget* w) { static_cast<SkinnedWindow*>(w)->ClickButton(button); };
 }
 
+// A key pressed and released on the window, as a person types it. (No Qt
+// Test here: the Windows build's Qt has none, and its desktop tests use these
+// helpers too.)
 inline ModalScript::Action Key(Qt::Key key) {
-    return [key](QWidget* w) { QTest::keyClick(w, key); };
+    return [key](QWidget* w) {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier), release(QEvent::KeyRelease, key, Qt::NoModifier);
+        QCoreApplication::sendEvent(w, &press);
+        QCoreApplication::sendEvent(w, &release);
+    };
 }
 
 inline QString InfoText(QWidget* w) { return w->findChild<QLabel*>("InfoLabel")->text(); }

@@ -1,0 +1,172 @@
+// The desktop program's Windows-only paths, built for Windows and run under
+// Wine on its "windows" platform (an X display from Xvfb): the title-bar drag
+// answered through WM_NCHITTEST, the native folder chooser cancelled, the
+// file-type icons found through the registry, a second vantrel.exe handing
+// over to the first, and a whole scan and restore through the windows.
+// GoogleTest, not Qt Test: the static Qt for mingw-w64 has no Qt Test.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QLineEdit>
+#include <QProcess>
+#include <QTreeWidgetItemIterator>
+#include <atomic>
+#include <thread>
+
+#include "app/confirmation_box.h"
+#include "app/file_type_icons.h"
+#include "app/main_window.h"
+#include "app/options_window.h"
+#include "app/results_window.h"
+#include "app/single_instance.h"
+#include "gui_test_support.h"
+#include "settings/settings.h"
+#include "support/sample_volume.h"
+
+using namespace vantrel;
+using namespace vantrel::gui;
+using namespace vantrel::gui::test;
+
+namespace {
+
+// Runs events for up to ms milliseconds, or until done() holds.
+bool RunEventsUntil(const std::function<bool()>& done, int ms) {
+    const DWORD end = GetTickCount() + static_cast<DWORD>(ms);
+    while (!done()) {
+        if (GetTickCount() > end) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        Sleep(5);
+    }
+    return true;
+}
+
+LRESULT HitTest(QWidget& window, QPoint client) {
+    const QPoint screen = window.mapToGlobal(client);
+    return SendMessageW(reinterpret_cast<HWND>(window.winId()), WM_NCHITTEST, 0, MAKELPARAM(screen.x(), screen.y()));
+}
+
+TEST(WindowsDesktop, TitleBandDragsTheWindowButItsButtonsDoNot) {
+    TestContext context;
+    MainWindow main(*context.app);
+    main.show();
+    ASSERT_TRUE(RunEventsUntil([&] { return main.isVisible(); }, 2000));
+    EXPECT_EQ(HitTest(main, QPoint(120, 12)), HTCAPTION);   // the title band
+    EXPECT_EQ(HitTest(main, QPoint(120, 200)), HTCLIENT);   // the panels
+    EXPECT_EQ(HitTest(main, QPoint(470, 12)), HTCLIENT);    // the title band's close button
+}
+
+// Cancels the first standard dialog box (the folder chooser) the process shows.
+void CancelDialogWhenItComes(std::atomic<bool>& cancelled) {
+    const DWORD process = GetCurrentProcessId();
+    for (int tries = 0; tries < 600 && !cancelled; ++tries) {
+        Sleep(50);
+        for (HWND w = FindWindowExA(nullptr, nullptr, "#32770", nullptr); w; w = FindWindowExA(nullptr, w, "#32770", nullptr)) {
+            DWORD owner = 0;
+            GetWindowThreadProcessId(w, &owner);
+            if (owner != process || !IsWindowVisible(w)) continue;
+            PostMessageW(w, WM_COMMAND, IDCANCEL, 0);
+            cancelled = true;
+            break;
+        }
+    }
+}
+
+TEST(WindowsDesktop, FolderChooserCancelledKeepsTheFolder) {
+    auto app = MakeAppContext(platform::DriveMap{});
+    app->folders.RestoreFolder = "C:\\Restored Files";
+    OptionsWindow options(*app, nullptr);
+    options.show();
+    std::atomic<bool> cancelled{false};
+    std::thread closer(CancelDialogWhenItComes, std::ref(cancelled));
+    options.BrowseClicked();  // the native chooser, until the closer cancels it
+    closer.join();
+    EXPECT_TRUE(cancelled);
+    EXPECT_EQ(options.RestoreFolderEdit->text(), QString("C:\\Restored Files"));
+}
+
+TEST(WindowsDesktop, FileTypeIconsComeFromTheRegisteredProgram) {
+    using platform::RegistryRoot;
+    // Under the machine's classes: Wine's HKEY_CLASSES_ROOT shows those (Windows
+    // merges the user's classes in too).
+    WriteRegString(RegistryRoot::LocalMachine, "Software\\Classes\\.vantreltest", "", "VantrelTest.File");
+    WriteRegString(RegistryRoot::LocalMachine, "Software\\Classes\\VantrelTest.File\\shell\\open\\command", "",
+                   "\"%SystemRoot%\\notepad.exe\" \"%1\"");
+    const Folders folders = InitFolders();
+    const QImage registered = FileTypeIcon(".vantreltest", folders).pixmap(16, 16).toImage();
+    const QImage unknown = FileTypeIcon(".nosuchtype", folders).pixmap(16, 16).toImage();
+    ASSERT_FALSE(registered.isNull());
+    EXPECT_NE(registered, unknown);  // the program's own icon, not the generic one
+}
+
+TEST(WindowsDesktop, SecondVantrelHandsOverToTheFirst) {
+    const QString exe = qEnvironmentVariable("VANTREL_EXE");
+    if (exe.isEmpty()) GTEST_SKIP() << "VANTREL_EXE names the vantrel.exe to start";
+    TestContext context;
+    MainWindow main(*context.app);  // titled " Vantrel", as the running program's window
+    main.show();
+    bool woken = false;
+    SingleInstance instance([&woken] { woken = true; });
+    QProcess second;
+    second.start(exe, {});
+    ASSERT_TRUE(RunEventsUntil([&] { return second.state() == QProcess::NotRunning || woken; }, 30000));
+    ASSERT_TRUE(RunEventsUntil([&] { return second.state() == QProcess::NotRunning; }, 30000));
+    EXPECT_TRUE(woken);
+    EXPECT_EQ(second.exitCode(), 0);
+}
+
+QTreeWidgetItem* FindNode(QTreeWidget* tree, const QString& caption) {
+    for (QTreeWidgetItemIterator it(tree); *it; ++it)
+        if ((*it)->text(0) == caption) return *it;
+    return nullptr;
+}
+
+TEST(WindowsDesktop, WholeScanAndRestoreThroughTheWindows) {
+    const std::string volume = vantrel::test::SampleVolumePath();
+    if (volume.empty()) GTEST_SKIP() << "VANTREL_TEST_VOLUME names the test volume";
+    platform::DriveMap drives;
+    drives.Assign(0, volume);
+    TestContext context(std::move(drives));
+    MainWindow main(*context.app);
+    ConfirmationBox confirmation(*context.app);
+    ResultsWindow results(*context.app, *main.Information(), confirmation, &main);
+    main.SetWindows(&results, &confirmation);
+    main.SetPumpInterval(0);
+    main.show();
+    for (QTreeWidgetItemIterator it(main.DriveList); *it; ++it)
+        if ((*it)->childCount() == 0) main.DriveList->setCurrentItem(*it);
+    int listed = -1;
+    ModalScript script({
+        {"ResultsWindow", [&](QWidget*) {
+            results.FolderView->setCurrentItem(FindNode(results.FolderView, "Old Stuff"));
+            listed = results.FileView->topLevelItemCount();
+            for (int i = 0; i < listed; ++i) results.FileView->topLevelItem(i)->setCheckState(0, Qt::Checked);
+            results.ClickButton("RestoreButton");
+        }},
+        {"NoteWindow", Press("ContinueButton")},
+        {"ConfirmationBox", Press("YesButton")},
+        {"InformationBox", Key(Qt::Key_Return)},
+        {"ResultsWindow", Press("CloseButton")},
+    });
+    main.StartClicked();
+    EXPECT_TRUE(script.Done());
+    EXPECT_EQ(listed, 5);
+    int whole = 0;
+    for (const auto& e : vantrel::test::ReadManifest(volume + ".manifest.tsv")) {
+        if (e.path.rfind("Old Stuff/", 0) != 0 || e.kind == "dir") continue;
+        const auto bytes = vantrel::test::ReadWholeFile(context.app->folders.RestoreFolder + "\\" + e.path.substr(10));
+        EXPECT_EQ(bytes.size(), e.size) << e.path;
+        EXPECT_EQ(vantrel::test::Fnv1a64(bytes), e.fnv) << e.path;
+        ++whole;
+    }
+    EXPECT_EQ(whole, 5);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication application(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
