@@ -159,16 +159,18 @@ void MainWindow::ListDrives() {
     DriveList->clear();
     QTreeWidgetItem* device = nullptr;
     int32_t lastDrive = 0;
+    const QString deviceWord = app_.Text("Drive", "DeviceNode", "Device");
+    const QString partitionWord = app_.Text("Drive", "PartitionNode", "Drive");
     std::vector<std::string> sections = doc.SectionNames();
     for (size_t n = 1; n <= sections.size(); ++n) {
         PartitionEntry e = ReadPartitionEntry(doc, sections[n - 1]);
         if (n == 1 || e.Drive != lastDrive || !device) {
-            device = new QTreeWidgetItem(DriveList, QStringList("Device " + QString::number(e.Drive)));
+            device = new QTreeWidgetItem(DriveList, QStringList(deviceWord + " " + QString::number(e.Drive)));
             lastDrive = e.Drive;
         }
         const std::string size = e.SizeGiB > 0 ? std::to_string(e.SizeGiB) + " Gb" : std::to_string(e.SizeMiB()) + " Mb";
-        new QTreeWidgetItem(device, QStringList(QString::fromStdString("Drive " + sections[n - 1] + " (" + e.Type +
-                                                                      "," + size + ")")));
+        new QTreeWidgetItem(device, QStringList(partitionWord + " " +
+                                                QString::fromStdString(sections[n - 1] + " (" + e.Type + "," + size + ")")));
     }
     DriveList->expandAll();
 }
@@ -246,8 +248,8 @@ void MainWindow::ScanStarted() {
     SizeLine->setText(app_.Text("General", "Found", "Files found:"));
     StartSectorLine->setText("0");
     SetControlsEnabled(false);
-    FindButton("StartButton")->Label->setText(app_.Text("Buttons", "Skip", "Skip"));
-    FindButton("CloseButton")->Label->setText(app_.Text("Buttons", "Stop", "Stop"));
+    SetCaption("StartButton", app_.Text("Buttons", "Skip", "Skip"));
+    SetCaption("CloseButton", app_.Text("Buttons", "Stop", "Stop"));
 }
 
 void MainWindow::ShowStep(int, const std::string& infoLine) {
@@ -271,8 +273,8 @@ void MainWindow::ScanEnded() {
     ProgressBar->setValue(100);
     InfoLabel->setText(app_.Text("Messages", "Message1",
                                  "Please select a drive and file mask to restore and press Start button"));
-    FindButton("StartButton")->Label->setText(app_.Text("Buttons", "Start", "Start"));
-    FindButton("CloseButton")->Label->setText(app_.Text("Buttons", "Close", "Close"));
+    SetCaption("StartButton", app_.Text("Buttons", "Start", "Start"));
+    SetCaption("CloseButton", app_.Text("Buttons", "Close", "Close"));
 }
 
 void MainWindow::SetControlsEnabled(bool enabled) {

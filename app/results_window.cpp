@@ -86,6 +86,9 @@ ResultsWindow::ResultsWindow(AppContext& app, InformationBox& information, Confi
     FileView->headerItem()->setTextAlignment(2, Qt::AlignCenter);
     FileView->headerItem()->setTextAlignment(3, Qt::AlignRight | Qt::AlignVCenter);
     FileView->headerItem()->setTextAlignment(kRecoverableColumn, Qt::AlignRight | Qt::AlignVCenter);
+    // The name takes what the other columns leave.
+    FileView->header()->setStretchLastSection(false);
+    FileView->header()->setSectionResizeMode(0, QHeaderView::Stretch);
     FileView->header()->setSectionsClickable(true);
     FileView->header()->setSortIndicatorShown(false);
     connect(FileView->header(), &QHeaderView::sectionClicked, this, [this](int c) { SortByColumn(c); });
@@ -106,7 +109,6 @@ ResultsWindow::ResultsWindow(AppContext& app, InformationBox& information, Confi
               [this] { RestoreClicked(); });
     AddButton("CloseButton", QRect(584, 520, 106, 30), app.Text("Buttons", "Close", "Close"), QRect(594, 528, 85, 14),
               [this] { close(); });
-    FitFileColumns();
 }
 
 bool ResultsWindow::InDragStrip(const QPoint& client) const {
@@ -153,6 +155,7 @@ void ResultsWindow::FolderSelected() {
         row->setCheckState(0, Qt::Unchecked);
         row->setIcon(0, FileTypeIcon(ExtensionOf(row->text(0)), app_.folders));
     }
+    FitColumnsToTexts();
     app_.ResultsBusy = false;
     if (FileView->topLevelItemCount() > 0) FileView->setCurrentItem(FileView->topLevelItem(0));
 }
@@ -232,15 +235,20 @@ void ResultsWindow::TickAll(bool ticked) {
 bool ResultsWindow::ResizeSplitter(int newTreeWidth) {
     if (newTreeWidth < 170 || newTreeWidth > width() - 400) return false;
     lastTreeWidth_ = newTreeWidth;
-    FitFileColumns();
     return true;
 }
 
-void ResultsWindow::FitFileColumns() {
-    int listWidth = ListSplitter->sizes().value(1, 457);
-    int others = 0;
-    for (int c = 1; c <= kRecoverableColumn; ++c) others += FileView->columnWidth(c);
-    FileView->setColumnWidth(0, listWidth - others - 24);
+// The columns after the name as wide as their texts, no wider: the system's
+// date and time formats differ in length (a four-digit year, AM or PM), and
+// the name keeps the rest.
+void ResultsWindow::FitColumnsToTexts() {
+    const QFontMetrics metrics(FileView->font());
+    for (int c = 1; c <= kRecoverableColumn; ++c) {
+        int widest = metrics.horizontalAdvance(FileView->headerItem()->text(c));
+        for (int row = 0; row < FileView->topLevelItemCount(); ++row)
+            widest = std::max(widest, metrics.horizontalAdvance(FileView->topLevelItem(row)->text(c)));
+        FileView->setColumnWidth(c, std::max(40, widest + 12));
+    }
 }
 
 void ResultsWindow::MinimiseClicked() {
@@ -303,7 +311,7 @@ void ResultsWindow::Clear() {
 void ResultsWindow::SetRestoreBusy(bool busy) {
     ProgressLabel->clear();
     ProgressLabel->setVisible(busy);
-    FindButton("RestoreButton")->Label->setText(busy ? app_.Text("Buttons", "Stop", "Stop")
+    SetCaption("RestoreButton", busy ? app_.Text("Buttons", "Stop", "Stop")
                                                : app_.Text("Buttons", "Restore", "Restore"));
     PictureButton* close = FindButton("CloseButton");
     for (QLabel* l : {close->A, close->B, close->Label}) l->setEnabled(!busy);

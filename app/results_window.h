@@ -36,7 +36,7 @@ public:
     void SelectAllClicked() { TickAll(true); }
     void DeselectAllClicked() { TickAll(false); }
     bool ResizeSplitter(int newTreeWidth);
-    void FitFileColumns();
+    void FitColumnsToTexts();
     void RestoreClicked();  // Restore, or the stop question while restoring
     void MinimiseClicked();
     void TitleCloseClicked() { close(); }

@@ -90,11 +90,32 @@ PictureButton& SkinnedWindow::AddButton(const QString& name, const QRect& pictur
         (lit ? b.B : b.A) = picture;
     }
     if (label) {
-        b.Label = AddLabel(name + "Label", *label, caption, PixelFont("Verdana", 11, true), Qt::white, Qt::AlignCenter);
+        // The caption spans the button's picture but for a margin at each
+        // side, centred as the label's own place is: a longer translation
+        // keeps its first and last letters and its accents.
+        const int margin = std::max(3, std::min(label->left() - pictures.left(), pictures.right() - label->right()));
+        const QRect place(pictures.left() + margin, pictures.top(), pictures.width() - 2 * margin, pictures.height());
+        b.Label = AddLabel(name + "Label", place, caption, PixelFont("Verdana", 11, true), Qt::white, Qt::AlignCenter);
         b.Label->setCursor(Qt::PointingHandCursor);
+        FitCaption(*b.Label);
     }
     buttons_.push_back(b);
     return buttons_.back();
+}
+
+void SkinnedWindow::FitCaption(QLabel& label) {
+    QFont font = PixelFont("Verdana", kCaptionPixels, true);
+    while (font.pixelSize() > kSmallestCaptionPixels &&
+           QFontMetrics(font).horizontalAdvance(label.text()) > label.width())
+        font.setPixelSize(font.pixelSize() - 1);
+    label.setFont(font);
+}
+
+void SkinnedWindow::SetCaption(const QString& button, const QString& caption) {
+    PictureButton* b = FindButton(button);
+    if (!b || !b->Label) return;
+    b->Label->setText(caption);
+    FitCaption(*b->Label);
 }
 
 PictureButton* SkinnedWindow::FindButton(const QString& name) {

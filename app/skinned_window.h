@@ -40,6 +40,8 @@ public:
     void BackgroundMouseMove();
     // Clicks a button as the user would.
     void ClickButton(const QString& name);
+    // Sets a button's caption, in a font small enough for it to fit the button.
+    void SetCaption(const QString& button, const QString& caption);
     // Centres the window over another widget, or over the desktop's work area.
     void CentreOver(QWidget* over);
 
@@ -52,6 +54,10 @@ protected:
     PictureButton& AddButton(const QString& name, const QRect& pictures, const QString& caption,
                              std::optional<QRect> label, std::function<void()> click,
                              ButtonKind kind = ButtonKind::Standard, skin::Symbol symbol = skin::Symbol::None);
+    // The caption font: its size, and the smallest it shrinks to for a long caption.
+    static constexpr int kCaptionPixels = 11;
+    static constexpr int kSmallestCaptionPixels = 8;
+    static void FitCaption(QLabel& label);
     // A plain label at a place, with a font and a colour.
     QLabel* AddLabel(const QString& name, const QRect& place, const QString& text, const QFont& font,
                      const QColor& colour, Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter);

@@ -4,9 +4,11 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMimeData>
+#include <filesystem>
 #include <unistd.h>
 #include <QProcess>
 #include <QTest>
+#include <filesystem>
 
 #include "app/confirmation_box.h"
 #include "app/main_window.h"
@@ -58,6 +60,18 @@ QStringList Tree(QTreeWidget* tree) {
 class MainWindowTest : public QObject {
     Q_OBJECT
 private slots:
+    void DriveTreeInTheChosenLanguage() {
+        TestContext context;
+        std::filesystem::copy_file(std::string(VANTREL_LANGUAGE_FOLDER) + "/German.ini", context.File("German.ini"));
+        context.UseLanguage(2);
+        platform::DriveMap map;
+        map.Assign(0, Disk(context, "a.img", {74}));
+        context.app->disks = std::make_unique<SectorAccess>(std::move(map));
+        Windows w(context);
+        w.main.show();
+        QCOMPARE(Tree(w.main.DriveList), QStringList({"Gerät 0", "  Laufwerk 1 (NTFS,74 Gb)"}));
+    }
+
     void DriveTreeOfOneDrive() {
         TestContext context;
         platform::DriveMap map;

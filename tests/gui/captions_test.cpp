@@ -1,0 +1,78 @@
+// Every caption of every window fits its control, in each of the five
+// languages the program ships: no button reads "Jbernehmer" for
+// "Übernehmen".
+#include <QLabel>
+#include <QTest>
+#include <QTreeWidget>
+#include <filesystem>
+
+#include "app/about_window.h"
+#include "app/confirmation_box.h"
+#include "app/information_box.h"
+#include "app/main_window.h"
+#include "app/note_window.h"
+#include "app/options_window.h"
+#include "app/promotion_window.h"
+#include "app/results_window.h"
+#include "gui_test_support.h"
+
+using namespace vantrel;
+using namespace vantrel::gui;
+using namespace vantrel::gui::test;
+
+namespace {
+
+const char* const kLanguages[] = {"English", "German", "French", "Spanish", "Italian"};
+
+// The captions of the window's buttons that do not fit them: "window/button: text".
+QStringList CaptionsTooWide(const QWidget& window) {
+    QStringList out;
+    for (const QLabel* label : window.findChildren<QLabel*>()) {
+        if (!label->objectName().endsWith("ButtonLabel") || label->text().isEmpty()) continue;
+        const QFontMetrics metrics(label->font());
+        if (metrics.horizontalAdvance(label->text()) > label->width() || metrics.height() > label->height())
+            out << window.objectName() + "/" + label->objectName() + ": " + label->text();
+    }
+    return out;
+}
+
+}  // namespace
+
+class CaptionsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void EveryCaptionFitsInEveryLanguage() {
+        for (int language = 1; language <= 5; ++language) {
+            TestContext context;
+            const std::string name = std::string(kLanguages[language - 1]) + ".ini";
+            std::filesystem::copy_file(std::string(VANTREL_LANGUAGE_FOLDER) + "/" + name, context.File(name));
+            context.UseLanguage(language);
+            AppContext& app = *context.app;
+            MainWindow main(app);
+            ConfirmationBox confirmation(app);
+            InformationBox information(app);
+            ResultsWindow results(app, information, confirmation, &main);
+            OptionsWindow options(app, &main);
+            AboutWindow about(app, &main);
+            NoteWindow note(app, &main);
+            PromotionWindow promotion(app, &main);
+            QStringList tooWide;
+            for (const QWidget* w : std::initializer_list<const QWidget*>{&main, &confirmation, &information, &results,
+                                                                          &options, &about, &note, &promotion})
+                tooWide << CaptionsTooWide(*w);
+            // The captions the buttons take while a scan or a restore runs.
+            main.SetCaption("StartButton", app.Text("Buttons", "Skip", "Skip"));
+            main.SetCaption("CloseButton", app.Text("Buttons", "Stop", "Stop"));
+            results.SetCaption("RestoreButton", app.Text("Buttons", "Stop", "Stop"));
+            tooWide << CaptionsTooWide(main) << CaptionsTooWide(results);
+            QVERIFY2(tooWide.isEmpty(), qPrintable(QString(kLanguages[language - 1]) + ": " + tooWide.join("; ")));
+            // Longer words shrink; the usual ones keep the usual size.
+            const QLabel* apply = options.findChild<QLabel*>("ApplyButtonLabel");
+            QVERIFY(apply && apply->text() == app.Text("Buttons", "Apply", "Apply"));
+            if (language == 1) QCOMPARE(apply->font().pixelSize(), 11);
+        }
+    }
+};
+
+QTEST_MAIN(CaptionsTest)
+#include "captions_test.moc"
