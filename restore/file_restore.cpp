@@ -74,8 +74,8 @@ bool WriteRuns(const RunList& runs, PartitionReader& reader, RunWriter& writer, 
     return true;
 }
 
-// A compressed file, one compression unit at a time: a unit whose clusters
-// are all on the disk is stored as it is, a unit of none is zeros, any other
+// A compressed file, one compression unit at a time: a unit with no sparse
+// cluster is stored as it is, a unit of none on the disk is zeros, any other
 // unit is LZNT1 in the clusters it has.
 bool WriteCompressedUnits(const FileData& file, PartitionReader& reader, RunWriter& writer,
                           const std::function<bool()>& keepGoing, FileRestoreResult& result, std::string& error) {
@@ -101,7 +101,7 @@ bool WriteCompressedUnits(const FileData& file, PartitionReader& reader, RunWrit
             const DataRun& run = file.Runs[r];
             const uint64_t take = std::min(need, run.Length - intoRun);
             if (take > 0)
-                stretches.push_back(Stretch{run.Lcn + static_cast<int64_t>(intoRun), take, run.Sparse});
+                stretches.push_back(Stretch{static_cast<int64_t>(static_cast<uint64_t>(run.Lcn) + intoRun), take, run.Sparse});
             need -= take;
             intoRun += take;
             if (intoRun >= run.Length) ++r, intoRun = 0;
@@ -114,8 +114,13 @@ bool WriteCompressedUnits(const FileData& file, PartitionReader& reader, RunWrit
             if (!reader.ReadClusters(s.Lcn, s.Clusters, stored.data() + onDisk * clusterBytes)) unreadable = true;
             onDisk += s.Clusters;
         }
-        if (onDisk == unitClusters) {
-            std::memcpy(unit.data(), stored.data(), unit.size());
+        uint64_t described = 0;
+        for (const Stretch& st : stretches) described += st.Clusters;
+        if (onDisk == described) {
+            // No sparse cluster in the unit: it is stored as it is (the last
+            // unit of a file may end with the file's runs, short of a whole unit).
+            std::memcpy(unit.data(), stored.data(), static_cast<size_t>(onDisk * clusterBytes));
+            std::memset(unit.data() + onDisk * clusterBytes, 0, static_cast<size_t>((unitClusters - onDisk) * clusterBytes));
         } else if (onDisk == 0) {
             std::memset(unit.data(), 0, unit.size());
         } else if (!Lznt1Decompress(stored.data(), onDisk * clusterBytes, unit.data(), unit.size())) {
