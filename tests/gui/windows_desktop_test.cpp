@@ -2,7 +2,8 @@
 // Wine on its "windows" platform (an X display from Xvfb): the title-bar drag
 // answered through WM_NCHITTEST, the native folder chooser cancelled, the
 // file-type icons found through the registry, a second vantrel.exe handing
-// over to the first, and a whole scan and restore through the windows.
+// over to the first, the options kept in the registry, and a whole scan and
+// restore through the windows.
 // GoogleTest, not Qt Test: the static Qt for mingw-w64 has no Qt Test.
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -84,6 +85,24 @@ TEST(WindowsDesktop, FolderChooserCancelledKeepsTheFolder) {
     closer.join();
     EXPECT_TRUE(cancelled);
     EXPECT_EQ(options.RestoreFolderEdit->text(), QString("C:\\Restored Files"));
+}
+
+// The options window keeps its choices in the registry, where the next start
+// of the program finds them.
+TEST(WindowsDesktop, OptionsAppliedGoToTheRegistry) {
+    auto app = MakeAppContext(platform::DriveMap{});
+    OptionsWindow options(*app, nullptr);
+    options.show();
+    options.ShowAllFilesCheck->setChecked(false);
+    options.RestoreFolderEdit->setText("C:\\Recovered Here");
+    options.ClickButton("ApplyButton");
+    const Settings next = LoadSettings();
+    EXPECT_FALSE(next.ShowAllFiles);
+    EXPECT_EQ(ReadRegString(platform::RegistryRoot::CurrentUser, kSettingsKey, "SaveDir"), "C:\\RECOVERED HERE");
+    options.show();
+    options.ShowAllFilesCheck->setChecked(true);
+    options.ClickButton("ApplyButton");
+    EXPECT_TRUE(LoadSettings().ShowAllFiles);
 }
 
 TEST(WindowsDesktop, FileTypeIconsComeFromTheRegisteredProgram) {
