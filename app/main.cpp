@@ -8,6 +8,10 @@
 #include <cstring>
 #include <optional>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
 #include "app/confirmation_box.h"
 #include "app/main_window.h"
 #include "app/screenshots.h"
@@ -75,6 +79,14 @@ std::optional<platform::DriveMap> DrivesFromArguments(const GivenDrives& given) 
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef Q_OS_WIN
+    // A Windows program with windows has no console of its own: the usage and
+    // the messages about bad arguments go to the console it was started from.
+    if (GetStdHandle(STD_OUTPUT_HANDLE) == nullptr && AttachConsole(ATTACH_PARENT_PROCESS)) {
+        std::freopen("CONOUT$", "w", stdout);
+        std::freopen("CONOUT$", "w", stderr);
+    }
+#endif
     const GivenDrives given = ReadArguments(argc, argv);
     if (given.help) {  // before Qt: no display is needed to read the usage
         std::fputs(kUsage, stdout);
