@@ -24,7 +24,7 @@ AboutWindow::AboutWindow(AppContext& app, QWidget* parent)
              light);
     QString mail = QString::fromStdString(app.links.SupportMailLink).remove("mailto:");
     SupportMailLink = AddLink("SupportMailLink", QPoint(120, 120), mail, Qt::yellow, [this] { SupportMailClicked(); });
-    AddButton("CloseButton", QRect(147, 180, 106, 30), app.Text("Buttons", "Close", "Close"), QRect(157, 188, 85, 14),
+    AddButton("CloseButton", QRect(147, 180, 106, 30), app.Text("Buttons", "Close", "Close"),
               [this] { accept(); });
 }
 

@@ -10,9 +10,9 @@ ConfirmationBox::ConfirmationBox(AppContext& app, QWidget* parent)
     InfoLabel = AddLabel("InfoLabel", QRect(18, 44, 284, 64), QString(), PixelFont("Arial", 12, true),
                          QColor(158, 205, 255), Qt::AlignCenter);
     InfoLabel->setWordWrap(true);
-    AddButton("YesButton", QRect(47, 130, 106, 30), app.Text("Buttons", "Yes", "Yes"), QRect(57, 138, 85, 14),
+    AddButton("YesButton", QRect(47, 130, 106, 30), app.Text("Buttons", "Yes", "Yes"),
               [this] { YesClicked(); });
-    AddButton("NoButton", QRect(167, 130, 106, 30), app.Text("Buttons", "No", "No"), QRect(177, 138, 85, 14),
+    AddButton("NoButton", QRect(167, 130, 106, 30), app.Text("Buttons", "No", "No"),
               [this] { NoClicked(); });
 }
 

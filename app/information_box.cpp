@@ -10,7 +10,7 @@ InformationBox::InformationBox(AppContext& app, QWidget* parent)
     InfoLabel = AddLabel("InfoLabel", QRect(18, 40, 284, 84), QString(), PixelFont("Arial", 12, true),
                          QColor(158, 205, 255), Qt::AlignCenter);
     InfoLabel->setWordWrap(true);
-    AddButton("CloseButton", QRect(107, 140, 106, 30), app.Text("Buttons", "Close", "Close"), QRect(117, 148, 85, 14),
+    AddButton("CloseButton", QRect(107, 140, 106, 30), app.Text("Buttons", "Close", "Close"),
               [this] { CloseClicked(); });
 }
 

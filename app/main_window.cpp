@@ -59,15 +59,15 @@ MainWindow::MainWindow(AppContext& app, QWidget* parent)
         move((area.width() - width()) / 2, (area.height() - height()) / 2);
     }
 
-    AddButton("OptionsButton", QRect(342, 3, 30, 23), {}, std::nullopt, [this] { OptionsClicked(); }, ButtonKind::Title,
+    AddButton("OptionsButton", QRect(342, 3, 30, 23), {}, [this] { OptionsClicked(); }, ButtonKind::Title,
               skin::Symbol::Options);
-    AddButton("HelpButton", QRect(372, 3, 28, 23), {}, std::nullopt, [this] { HelpClicked(); }, ButtonKind::Title,
+    AddButton("HelpButton", QRect(372, 3, 28, 23), {}, [this] { HelpClicked(); }, ButtonKind::Title,
               skin::Symbol::Help);
-    AddButton("AboutButton", QRect(401, 3, 28, 23), {}, std::nullopt, [this] { AboutClicked(); }, ButtonKind::Title,
+    AddButton("AboutButton", QRect(401, 3, 28, 23), {}, [this] { AboutClicked(); }, ButtonKind::Title,
               skin::Symbol::About);
-    AddButton("MinimiseButton", QRect(430, 3, 29, 23), {}, std::nullopt, [this] { MinimiseClicked(); }, ButtonKind::Title,
+    AddButton("MinimiseButton", QRect(430, 3, 29, 23), {}, [this] { MinimiseClicked(); }, ButtonKind::Title,
               skin::Symbol::Minimise);
-    AddButton("TitleCloseButton", QRect(460, 4, 34, 21), {}, std::nullopt, [this] { TitleCloseClicked(); }, ButtonKind::Title,
+    AddButton("TitleCloseButton", QRect(460, 4, 34, 21), {}, [this] { TitleCloseClicked(); }, ButtonKind::Title,
               skin::Symbol::Close);
 
     DrivesBox = MakeBox(this, "DrivesBox", QRect(24, 68, 220, 236), app.Text("General", "Drive", "Drives"));
@@ -127,10 +127,10 @@ MainWindow::MainWindow(AppContext& app, QWidget* parent)
 
     const QPoint box3 = ActionsBox->pos();
     AddButton("StartButton", QRect(box3 + QPoint(204, 122), QSize(106, 30)), app.Text("Buttons", "Start", "Start"),
-              QRect(box3 + QPoint(213, 130), QSize(85, 14)), [this] { StartClicked(); });
+              [this] { StartClicked(); });
     AddButton("CloseButton", QRect(box3 + QPoint(323, 122), QSize(106, 30)), app.Text("Buttons", "Close", "Close"),
-              QRect(box3 + QPoint(334, 130), QSize(85, 14)), [this] { CloseClicked(); });
-    for (const char* name : {"StartButton", "CloseButton"}) FindButton(name)->Label->setFont(PixelFont("Verdana", 12, true));
+              [this] { CloseClicked(); });
+    for (const char* name : {"StartButton", "CloseButton"}) SetCaptionPixels(name, 12);
 
     information_ = new InformationBox(app, this);
     sincePump_.start();

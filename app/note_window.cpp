@@ -24,7 +24,7 @@ NoteWindow::NoteWindow(AppContext& app, QWidget* parent)
                           app.Text("Hollin", "Message4", "Do not show this window again"), PixelFont("Arial", 12),
                           QColor(158, 205, 255));
     AddButton("ContinueButton", QRect(122, 170, 106, 30), app.Text("Buttons", "Continue", "Continue"),
-              QRect(132, 178, 85, 14), [this] { ContinueClicked(); });
+              [this] { ContinueClicked(); });
 }
 
 void NoteWindow::ContinueClicked() {

@@ -23,11 +23,11 @@ OptionsWindow::OptionsWindow(AppContext& app, QWidget* parent)
     RestoreFolderEdit->setEnabled(false);
     CloseOnEscape({ShowAllFilesCheck, RestoreFolderEdit});
     ToggleOnClick(CheckLabel, ShowAllFilesCheck);
-    AddButton("BrowseButton", QRect(271, 103, 31, 25), QString(), std::nullopt, [this] { BrowseClicked(); },
+    AddButton("BrowseButton", QRect(271, 103, 31, 25), QString(), [this] { BrowseClicked(); },
               ButtonKind::Standard, skin::Symbol::Browse);
-    AddButton("ApplyButton", QRect(58, 138, 93, 30), app.Text("Buttons", "Apply", "Apply"), QRect(68, 146, 70, 14),
+    AddButton("ApplyButton", QRect(58, 138, 93, 30), app.Text("Buttons", "Apply", "Apply"),
               [this] { ApplyClicked(); });
-    AddButton("CloseButton", QRect(170, 138, 93, 30), app.Text("Buttons", "Close", "Close"), QRect(180, 146, 70, 14),
+    AddButton("CloseButton", QRect(170, 138, 93, 30), app.Text("Buttons", "Close", "Close"),
               [this] { CloseClicked(); });
 }
 

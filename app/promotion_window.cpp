@@ -45,7 +45,7 @@ PromotionWindow::PromotionWindow(AppContext& app, QWidget* parent)
                           app.Text("Hollin", "Message4", "Do not show this window again"), PixelFont("Arial", 12), light);
     CloseOnEscape({DontShowAgainCheck});
     ToggleOnClick(CheckLabel, DontShowAgainCheck);
-    AddButton("CloseButton", QRect(318, 286, 106, 30), app.Text("Buttons", "Close", "Close"), QRect(328, 294, 85, 14),
+    AddButton("CloseButton", QRect(318, 286, 106, 30), app.Text("Buttons", "Close", "Close"),
               [this] { CloseClicked(); });
 }
 

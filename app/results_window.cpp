@@ -40,11 +40,11 @@ ResultsWindow::ResultsWindow(AppContext& app, InformationBox& information, Confi
       app_(app), information_(information), confirmation_(confirmation) {
     SetTitleText("Vantrel");
     escapeCloses_ = false;  // the results window has no keys of its own
-    auto& minimise = AddButton("MinimiseButton", QRect(624, 4, 30, 22), {}, std::nullopt, [this] { MinimiseClicked(); },
+    auto& minimise = AddButton("MinimiseButton", QRect(624, 4, 30, 22), {}, [this] { MinimiseClicked(); },
                                ButtonKind::Title, skin::Symbol::Minimise);
     minimise.A->setToolTip(app.Text("Buttons", "Minimize", "Minimize"));
     minimise.B->setToolTip(minimise.A->toolTip());
-    auto& closer = AddButton("TitleCloseButton", QRect(653, 5, 36, 22), {}, std::nullopt, [this] { TitleCloseClicked(); },
+    auto& closer = AddButton("TitleCloseButton", QRect(653, 5, 36, 22), {}, [this] { TitleCloseClicked(); },
                              ButtonKind::Title, skin::Symbol::Close);
     closer.A->setToolTip(app.Text("Buttons", "Close", "Close"));
     closer.B->setToolTip(closer.A->toolTip());
@@ -105,9 +105,9 @@ ResultsWindow::ResultsWindow(AppContext& app, InformationBox& information, Confi
     ProgressLabel = AddLabel("ProgressLabel", QRect(248, 520, 153, 14), "File 0 of 0", PixelFont("Arial", 11),
                              Qt::white, Qt::AlignCenter);
     ProgressLabel->hide();
-    AddButton("RestoreButton", QRect(470, 520, 106, 30), app.Text("Buttons", "Restore", "Restore"), QRect(480, 528, 85, 14),
+    AddButton("RestoreButton", QRect(470, 520, 106, 30), app.Text("Buttons", "Restore", "Restore"),
               [this] { RestoreClicked(); });
-    AddButton("CloseButton", QRect(584, 520, 106, 30), app.Text("Buttons", "Close", "Close"), QRect(594, 528, 85, 14),
+    AddButton("CloseButton", QRect(584, 520, 106, 30), app.Text("Buttons", "Close", "Close"),
               [this] { close(); });
 }
 

@@ -72,8 +72,7 @@ QLabel* SkinnedWindow::AddLink(const QString& name, const QPoint& at, const QStr
 }
 
 PictureButton& SkinnedWindow::AddButton(const QString& name, const QRect& pictures, const QString& caption,
-                                        std::optional<QRect> label, std::function<void()> click, ButtonKind kind,
-                                        skin::Symbol symbol) {
+                                        std::function<void()> click, ButtonKind kind, skin::Symbol symbol) {
     PictureButton b;
     b.name = name;
     b.click = std::move(click);
@@ -89,33 +88,41 @@ PictureButton& SkinnedWindow::AddButton(const QString& name, const QRect& pictur
         picture->setVisible(!lit);
         (lit ? b.B : b.A) = picture;
     }
-    if (label) {
+    if (kind == ButtonKind::Standard && symbol == skin::Symbol::None) {
         // The caption spans the button's picture but for a margin at each
-        // side, centred as the label's own place is: a longer translation
-        // keeps its first and last letters and its accents.
-        const int margin = std::max(3, std::min(label->left() - pictures.left(), pictures.right() - label->right()));
-        const QRect place(pictures.left() + margin, pictures.top(), pictures.width() - 2 * margin, pictures.height());
+        // side, centred: a longer translation keeps its first and last
+        // letters and its accents.
+        const QRect place = pictures.adjusted(kCaptionMargin, 0, -kCaptionMargin, 0);
         b.Label = AddLabel(name + "Label", place, caption, PixelFont("Verdana", 11, true), Qt::white, Qt::AlignCenter);
         b.Label->setCursor(Qt::PointingHandCursor);
-        FitCaption(*b.Label);
+        FitCaption(b);
     }
     buttons_.push_back(b);
     return buttons_.back();
 }
 
-void SkinnedWindow::FitCaption(QLabel& label) {
-    QFont font = PixelFont("Verdana", kCaptionPixels, true);
-    while (font.pixelSize() > kSmallestCaptionPixels &&
-           QFontMetrics(font).horizontalAdvance(label.text()) > label.width())
-        font.setPixelSize(font.pixelSize() - 1);
+// Smaller and smaller, then no longer bold, until the caption fits.
+void SkinnedWindow::FitCaption(const PictureButton& button) {
+    QLabel& label = *button.Label;
+    QFont font = PixelFont("Verdana", button.CaptionPixels, true);
+    auto fits = [&label](const QFont& f) { return QFontMetrics(f).horizontalAdvance(label.text()) <= label.width(); };
+    while (!fits(font) && font.pixelSize() > kSmallestCaptionPixels) font.setPixelSize(font.pixelSize() - 1);
+    if (!fits(font)) font.setBold(false);
     label.setFont(font);
+}
+
+void SkinnedWindow::SetCaptionPixels(const QString& button, int pixels) {
+    PictureButton* b = FindButton(button);
+    if (!b || !b->Label) return;
+    b->CaptionPixels = pixels;
+    FitCaption(*b);
 }
 
 void SkinnedWindow::SetCaption(const QString& button, const QString& caption) {
     PictureButton* b = FindButton(button);
     if (!b || !b->Label) return;
     b->Label->setText(caption);
-    FitCaption(*b->Label);
+    FitCaption(*b);
 }
 
 PictureButton* SkinnedWindow::FindButton(const QString& name) {

@@ -21,6 +21,7 @@ struct PictureButton {
     QLabel* A = nullptr;      // normal picture, shown at start
     QLabel* B = nullptr;      // highlighted picture, hidden at start
     QLabel* Label = nullptr;  // caption, or nullptr
+    int CaptionPixels = 11;   // the caption's font size when it fits
     std::function<void()> click;
     bool Lit() const { return B->isVisible(); }
 };
@@ -42,6 +43,8 @@ public:
     void ClickButton(const QString& name);
     // Sets a button's caption, in a font small enough for it to fit the button.
     void SetCaption(const QString& button, const QString& caption);
+    // The size of a button's caption font when the caption fits at that size.
+    void SetCaptionPixels(const QString& button, int pixels);
     // Centres the window over another widget, or over the desktop's work area.
     void CentreOver(QWidget* over);
 
@@ -51,13 +54,15 @@ public:
 protected:
     SkinnedWindow(QWidget* parent, const skin::BackgroundStyle& style, const QString& objectName);
 
+    // A button of two pictures (normal and lit) at pictures; a standard
+    // button without a symbol has a caption across it, in a font that fits.
     PictureButton& AddButton(const QString& name, const QRect& pictures, const QString& caption,
-                             std::optional<QRect> label, std::function<void()> click,
-                             ButtonKind kind = ButtonKind::Standard, skin::Symbol symbol = skin::Symbol::None);
-    // The caption font: its size, and the smallest it shrinks to for a long caption.
-    static constexpr int kCaptionPixels = 11;
+                             std::function<void()> click, ButtonKind kind = ButtonKind::Standard,
+                             skin::Symbol symbol = skin::Symbol::None);
+    // The smallest size a long caption's font shrinks to.
     static constexpr int kSmallestCaptionPixels = 8;
-    static void FitCaption(QLabel& label);
+    static constexpr int kCaptionMargin = 4;  // between a caption and its button's edges
+    static void FitCaption(const PictureButton& button);
     // A plain label at a place, with a font and a colour.
     QLabel* AddLabel(const QString& name, const QRect& place, const QString& text, const QFont& font,
                      const QColor& colour, Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter);

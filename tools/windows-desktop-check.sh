@@ -5,7 +5,8 @@
 #   - vantrel.exe --screenshots renders every window, each the size of the
 #     window in docs/screenshots (rendered by the Linux build);
 #   - the desktop tests for Windows (title-bar drag, folder chooser, registry
-#     icons, the hand-over to a running instance, a whole scan and restore);
+#     icons, options in the registry, captions in five languages with Windows'
+#     fonts, the hand-over to a running instance, a whole scan and restore);
 #   - a second vantrel.exe under the same Wine prefix hands over to the first
 #     and ends.
 #   tools/windows-desktop-check.sh TEST-VOLUME
@@ -47,6 +48,7 @@ echo "$count windows rendered, each of its size"
 
 echo "== desktop tests for Windows under Wine"
 VANTREL_EXE=$(winpath $bin/vantrel.exe) VANTREL_TEST_VOLUME=$(winpath "$volume") \
+  VANTREL_LANGUAGE_FOLDER=$(winpath resources/lang) \
   on_display wine $bin/windows_desktop_test.exe --gtest_brief=1
 
 echo "== two vantrel.exe under one Wine prefix"

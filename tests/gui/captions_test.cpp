@@ -24,18 +24,6 @@ namespace {
 
 const char* const kLanguages[] = {"English", "German", "French", "Spanish", "Italian"};
 
-// The captions of the window's buttons that do not fit them: "window/button: text".
-QStringList CaptionsTooWide(const QWidget& window) {
-    QStringList out;
-    for (const QLabel* label : window.findChildren<QLabel*>()) {
-        if (!label->objectName().endsWith("ButtonLabel") || label->text().isEmpty()) continue;
-        const QFontMetrics metrics(label->font());
-        if (metrics.horizontalAdvance(label->text()) > label->width() || metrics.height() > label->height())
-            out << window.objectName() + "/" + label->objectName() + ": " + label->text();
-    }
-    return out;
-}
-
 }  // namespace
 
 class CaptionsTest : public QObject {

@@ -4,7 +4,9 @@
 // that a handler opens. They need no Qt Test.
 #include <QApplication>
 #include <QKeyEvent>
+#include <QFontMetrics>
 #include <QLabel>
+#include <QStringList>
 #include <QTimer>
 #include <deque>
 #include <functional>
@@ -103,6 +105,18 @@ inline ModalScript::Action Key(Qt::Key key) {
         QCoreApplication::sendEvent(w, &press);
         QCoreApplication::sendEvent(w, &release);
     };
+}
+
+// The captions of the window's buttons that do not fit them: "window/button: text".
+inline QStringList CaptionsTooWide(const QWidget& window) {
+    QStringList out;
+    for (const QLabel* label : window.findChildren<QLabel*>()) {
+        if (!label->objectName().endsWith("ButtonLabel") || label->text().isEmpty()) continue;
+        const QFontMetrics metrics(label->font());
+        if (metrics.horizontalAdvance(label->text()) > label->width() || metrics.height() > label->height())
+            out << window.objectName() + "/" + label->objectName() + ": " + label->text();
+    }
+    return out;
 }
 
 inline QString InfoText(QWidget* w) { return w->findChild<QLabel*>("InfoLabel")->text(); }

@@ -9,6 +9,7 @@
 #include <windows.h>
 
 #include <QApplication>
+#include <QFile>
 #include <QImage>
 #include <QLineEdit>
 #include <QProcess>
@@ -105,6 +106,38 @@ TEST(WindowsDesktop, OptionsAppliedGoToTheRegistry) {
     EXPECT_TRUE(LoadSettings().ShowAllFiles);
 }
 
+// With Windows' own fonts too, every caption fits its button in every
+// language, and the drive tree speaks the language.
+TEST(WindowsDesktop, CaptionsFitAndTheDriveTreeSpeaksEveryLanguage) {
+    const QString languages = qEnvironmentVariable("VANTREL_LANGUAGE_FOLDER");
+    const std::string volume = vantrel::test::SampleVolumePath();
+    if (languages.isEmpty() || volume.empty()) GTEST_SKIP() << "VANTREL_LANGUAGE_FOLDER and VANTREL_TEST_VOLUME";
+    const char* const names[] = {"English", "German", "French", "Spanish", "Italian"};
+    const char* const devices[] = {"Device 0", "Gerät 0", "Périphérique 0", "Dispositivo 0", "Dispositivo 0"};
+    for (int language = 1; language <= 5; ++language) {
+        platform::DriveMap drives;
+        drives.Assign(0, volume);
+        TestContext context(std::move(drives));
+        const std::string file = std::string(names[language - 1]) + ".ini";
+        ASSERT_TRUE(QFile::copy(languages + "/" + QString::fromStdString(file), QString::fromStdString(context.File(file))));
+        context.UseLanguage(language);
+        AppContext& app = *context.app;
+        MainWindow main(app);
+        ConfirmationBox confirmation(app);
+        ResultsWindow results(app, *main.Information(), confirmation, &main);
+        OptionsWindow options(app, &main);
+        main.show();
+        QStringList tooWide = CaptionsTooWide(main) + CaptionsTooWide(confirmation) + CaptionsTooWide(results) +
+                              CaptionsTooWide(options) + CaptionsTooWide(*main.Information());
+        main.SetCaption("StartButton", app.Text("Buttons", "Skip", "Skip"));
+        results.SetCaption("RestoreButton", app.Text("Buttons", "Stop", "Stop"));
+        tooWide << CaptionsTooWide(main) << CaptionsTooWide(results);
+        EXPECT_TRUE(tooWide.isEmpty()) << names[language - 1] << ": " << tooWide.join("; ").toStdString();
+        ASSERT_GT(main.DriveList->topLevelItemCount(), 0);
+        EXPECT_EQ(main.DriveList->topLevelItem(0)->text(0), QString::fromUtf8(devices[language - 1])) << names[language - 1];
+    }
+}
+
 TEST(WindowsDesktop, FileTypeIconsComeFromTheRegisteredProgram) {
     using platform::RegistryRoot;
     // Under the machine's classes: Wine's HKEY_CLASSES_ROOT shows those (Windows
@@ -156,11 +189,15 @@ TEST(WindowsDesktop, WholeScanAndRestoreThroughTheWindows) {
     for (QTreeWidgetItemIterator it(main.DriveList); *it; ++it)
         if ((*it)->childCount() == 0) main.DriveList->setCurrentItem(*it);
     int listed = -1;
+    QStringList recoverable;
     ModalScript script({
         {"ResultsWindow", [&](QWidget*) {
             results.FolderView->setCurrentItem(FindNode(results.FolderView, "Old Stuff"));
             listed = results.FileView->topLevelItemCount();
-            for (int i = 0; i < listed; ++i) results.FileView->topLevelItem(i)->setCheckState(0, Qt::Checked);
+            for (int i = 0; i < listed; ++i) {
+                results.FileView->topLevelItem(i)->setCheckState(0, Qt::Checked);
+                recoverable << results.FileView->topLevelItem(i)->text(kRecoverableColumn);
+            }
             results.ClickButton("RestoreButton");
         }},
         {"NoteWindow", Press("ContinueButton")},
@@ -171,6 +208,7 @@ TEST(WindowsDesktop, WholeScanAndRestoreThroughTheWindows) {
     main.StartClicked();
     EXPECT_TRUE(script.Done());
     EXPECT_EQ(listed, 5);
+    EXPECT_EQ(recoverable, QStringList(5, "100 %"));  // nothing has taken their clusters
     int whole = 0;
     for (const auto& e : vantrel::test::ReadManifest(volume + ".manifest.tsv")) {
         if (e.path.rfind("Old Stuff/", 0) != 0 || e.kind == "dir") continue;
