@@ -3,9 +3,37 @@
 #include <algorithm>
 
 #include "ntfs/attribute.h"
-#include "ntfs/run_list.h"
 
 namespace vantrel {
+
+namespace {
+constexpr uint64_t kLargestRead = 8u << 20;
+}  // namespace
+
+bool ReadRunBytes(PartitionReader& volume, const RunList& runs, unsigned char* out, size_t bytes) {
+    const uint64_t cluster = volume.Geometry().BytesPerCluster, sector = volume.Geometry().BytesPerSector;
+    uint64_t done = 0;
+    for (const DataRun& run : runs) {
+        if (done >= bytes) break;
+        if (run.Sparse || run.Lcn < 0) return false;
+        const uint64_t runBytes = run.Length > UINT64_MAX / cluster ? UINT64_MAX : run.Length * cluster;
+        for (uint64_t at = 0; at < runBytes && done < bytes;) {
+            // Whole sectors are read; the last piece may end inside one.
+            const uint64_t want = std::min<uint64_t>({kLargestRead, runBytes - at, bytes - done});
+            const uint64_t whole = want / sector * sector;
+            const uint64_t byte = static_cast<uint64_t>(run.Lcn) * cluster + at;
+            if (whole > 0 && !volume.ReadBytes(byte, out + done, whole)) return false;
+            if (whole < want) {
+                std::vector<unsigned char> last(sector);
+                if (!volume.ReadBytes(byte + whole, last.data(), sector)) return false;
+                std::copy_n(last.begin(), want - whole, out + done + whole);
+            }
+            at += want;
+            done += want;
+        }
+    }
+    return done >= bytes;
+}
 
 std::optional<std::vector<unsigned char>> ReadAttributeValue(const unsigned char* record, uint32_t recordSize,
                                                              uint32_t a, PartitionReader* volume, size_t limit) {
@@ -19,28 +47,9 @@ std::optional<std::vector<unsigned char>> ReadAttributeValue(const unsigned char
     }
     std::optional<NonResidentFields> f = NonResidentAt(record, recordSize, a);
     if (!f || f->RealSize < 0 || f->FirstVcn != 0 || !volume) return std::nullopt;
-    const uint64_t cluster = volume->Geometry().BytesPerCluster;
-    const RunList runs = DecodeRunList(record, f->RunsOffset, recordSize, [] {});
     std::vector<unsigned char> value(std::min<uint64_t>(static_cast<uint64_t>(f->RealSize), limit));
-    // One read per run: a run's clusters lie one after the other on the volume.
-    uint64_t done = 0;
-    for (const DataRun& run : runs) {
-        if (done >= value.size()) break;
-        if (run.Sparse || run.Lcn < 0) return std::nullopt;
-        const uint64_t runBytes = run.Length > UINT64_MAX / cluster ? UINT64_MAX : run.Length * cluster;
-        const uint64_t take = std::min<uint64_t>(runBytes, value.size() - done);
-        // Whole clusters are read; the last one may reach past the value.
-        const uint64_t readBytes = (take + cluster - 1) / cluster * cluster;
-        if (readBytes == take) {
-            if (!volume->ReadBytes(static_cast<uint64_t>(run.Lcn) * cluster, value.data() + done, take)) return std::nullopt;
-        } else {
-            std::vector<unsigned char> block(static_cast<size_t>(readBytes));
-            if (!volume->ReadBytes(static_cast<uint64_t>(run.Lcn) * cluster, block.data(), block.size())) return std::nullopt;
-            std::copy_n(block.begin(), take, value.begin() + static_cast<std::ptrdiff_t>(done));
-        }
-        done += take;
-    }
-    if (done < value.size()) return std::nullopt;
+    if (!ReadRunBytes(*volume, DecodeRunList(record, f->RunsOffset, recordSize, [] {}), value.data(), value.size()))
+        return std::nullopt;
     return value;
 }
 

@@ -9,8 +9,15 @@
 #include <vector>
 
 #include "disk/partition_reader.h"
+#include "ntfs/run_list.h"
 
 namespace vantrel {
+
+// The first bytes of what runs describe, read from the volume in large
+// pieces of whole sectors into out; false when a run is sparse or lies
+// outside the volume, when a read fails, or when the runs describe fewer
+// bytes.
+bool ReadRunBytes(PartitionReader& volume, const RunList& runs, unsigned char* out, size_t bytes);
 
 // The value of the attribute at offset a of the record, at most limit bytes;
 // nullopt when its fields run past the record, or when a part of a

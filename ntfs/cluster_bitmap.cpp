@@ -3,11 +3,9 @@
 #include <algorithm>
 #include <bit>
 
-namespace vantrel {
-namespace {
-constexpr uint64_t kBitmapReadBytes = 8u << 20;
-}  // namespace
+#include "ntfs/attribute_value.h"
 
+namespace vantrel {
 uint64_t ClusterBitmap::CountInUse(int64_t first, uint64_t count) const {
     uint64_t inUse = 0;
     if (first < 0) {
@@ -59,29 +57,7 @@ std::optional<ClusterBitmap> ReadClusterBitmap(const MftRecords& mft, PartitionR
     }
     if (data.Size <= 0 || static_cast<uint64_t>(data.Size) < needed) return std::nullopt;
     std::vector<unsigned char> bits(static_cast<size_t>(needed));
-    const uint64_t cluster = g.BytesPerCluster;
-    uint64_t done = 0;
-    for (const DataRun& run : data.Runs) {
-        if (done >= bits.size()) break;
-        if (run.Sparse || run.Lcn < 0) return std::nullopt;
-        const uint64_t runBytes = run.Length > UINT64_MAX / cluster ? UINT64_MAX : run.Length * cluster;
-        for (uint64_t at = 0; at < runBytes && done < bits.size();) {
-            // Whole sectors are read; the last piece of the bitmap may be shorter.
-            const uint64_t want = std::min<uint64_t>({kBitmapReadBytes, runBytes - at, bits.size() - done});
-            const uint64_t sector = g.BytesPerSector;
-            const uint64_t whole = want / sector * sector;
-            const uint64_t byte = static_cast<uint64_t>(run.Lcn) * cluster + at;
-            if (whole > 0 && !volume.ReadBytes(byte, bits.data() + done, whole)) return std::nullopt;
-            if (whole < want) {
-                std::vector<unsigned char> last(sector);
-                if (!volume.ReadBytes(byte + whole, last.data(), sector)) return std::nullopt;
-                std::copy_n(last.begin(), want - whole, bits.begin() + static_cast<std::ptrdiff_t>(done + whole));
-            }
-            at += want;
-            done += want;
-        }
-    }
-    if (done < bits.size()) return std::nullopt;
+    if (!ReadRunBytes(volume, data.Runs, bits.data(), bits.size())) return std::nullopt;
     return ClusterBitmap(std::move(bits));
 }
 

@@ -6,21 +6,29 @@
 
 namespace vantrel {
 
+std::optional<DataPiece> DataPieceAt(const unsigned char* record, uint32_t recordSize, uint32_t a,
+                                     const std::function<void()>& pump) {
+    std::optional<AttributeHeader> h = AttributeAt(record, recordSize, a);
+    std::optional<NonResidentFields> f = NonResidentAt(record, recordSize, a);
+    if (!h || !f) return std::nullopt;
+    DataPiece piece;
+    piece.FirstVcn = f->FirstVcn;
+    piece.Runs = DecodeRunList(record, f->RunsOffset, recordSize, [&pump] {
+        if (pump) pump();
+    });
+    piece.Flags = h->Flags;
+    piece.CompressionUnit = f->CompressionUnit;
+    if (f->FirstVcn == 0) piece.RealSize = f->RealSize;
+    return piece;
+}
+
 std::vector<DataPiece> DataPiecesOf(const unsigned char* record, uint32_t recordSize) {
     std::vector<DataPiece> pieces;
     ForEachAttribute(record, recordSize, [&](uint32_t a) {
         std::optional<AttributeHeader> h = AttributeAt(record, recordSize, a);
         if (!h) return false;
         if (h->Type != kDataType || h->NameLength != 0 || !h->NonResident) return true;
-        std::optional<NonResidentFields> f = NonResidentAt(record, recordSize, a);
-        if (!f) return true;
-        DataPiece piece;
-        piece.FirstVcn = f->FirstVcn;
-        piece.Runs = DecodeRunList(record, f->RunsOffset, recordSize, [] {});
-        piece.Flags = h->Flags;
-        piece.CompressionUnit = f->CompressionUnit;
-        if (f->FirstVcn == 0) piece.RealSize = f->RealSize;
-        pieces.push_back(std::move(piece));
+        if (std::optional<DataPiece> piece = DataPieceAt(record, recordSize, a)) pieces.push_back(std::move(*piece));
         return true;
     });
     return pieces;

@@ -3,6 +3,7 @@
 // pieces: each non-resident $DATA attribute describes the runs from its first
 // VCN on. Joined in VCN order they give the run list of the whole attribute.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -18,6 +19,11 @@ struct DataPiece {
     uint16_t Flags = 0;          // the attribute's flags: compressed, encrypted, sparse
     uint8_t CompressionUnit = 0;  // log2 of the clusters of one compression unit
 };
+
+// The piece described by the non-resident attribute at offset a; nullopt when
+// its fields run past the record. pump runs before each run.
+std::optional<DataPiece> DataPieceAt(const unsigned char* record, uint32_t recordSize, uint32_t a,
+                                     const std::function<void()>& pump = nullptr);
 
 // The non-resident unnamed $DATA pieces of one record (fix-ups applied).
 std::vector<DataPiece> DataPiecesOf(const unsigned char* record, uint32_t recordSize);

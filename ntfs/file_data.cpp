@@ -25,17 +25,7 @@ void CollectData(const unsigned char* record, uint32_t recordSize, FileData& fil
             file.ResidentData.assign(record + value->first, record + value->first + value->second);
             return true;
         }
-        std::optional<NonResidentFields> f = NonResidentAt(record, recordSize, a);
-        if (!f) return true;
-        DataPiece piece;
-        piece.FirstVcn = f->FirstVcn;
-        piece.Runs = DecodeRunList(record, f->RunsOffset, recordSize, [&] {
-            if (pump) pump();
-        });
-        piece.Flags = h->Flags;
-        piece.CompressionUnit = f->CompressionUnit;
-        if (f->FirstVcn == 0) piece.RealSize = f->RealSize;
-        pieces.push_back(std::move(piece));
+        if (std::optional<DataPiece> piece = DataPieceAt(record, recordSize, a, pump)) pieces.push_back(std::move(*piece));
         return true;
     });
 }
