@@ -53,7 +53,8 @@ TEST(WindowsDesktop, TitleBandDragsTheWindowButItsButtonsDoNot) {
     TestContext context;
     MainWindow main(*context.app);
     main.show();
-    ASSERT_TRUE(RunEventsUntil([&] { return main.isVisible(); }, 2000));
+    // Up once the system maps the window where it is: the panels answer then.
+    ASSERT_TRUE(RunEventsUntil([&] { return HitTest(main, QPoint(120, 200)) == HTCLIENT; }, 10000));
     EXPECT_EQ(HitTest(main, QPoint(120, 12)), HTCAPTION);   // the title band
     EXPECT_EQ(HitTest(main, QPoint(120, 200)), HTCLIENT);   // the panels
     EXPECT_EQ(HitTest(main, QPoint(470, 12)), HTCLIENT);    // the title band's close button
@@ -158,6 +159,7 @@ TEST(WindowsDesktop, SecondVantrelHandsOverToTheFirst) {
     TestContext context;
     MainWindow main(*context.app);  // titled " Vantrel", as the running program's window
     main.show();
+    ASSERT_TRUE(RunEventsUntil([] { return FindWindowW(nullptr, L" Vantrel") != nullptr; }, 10000));
     bool woken = false;
     SingleInstance instance([&woken] { woken = true; });
     QProcess second;
