@@ -1,9 +1,12 @@
 #include "ntfs/deleted_file_scan.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <new>
+#include <unordered_map>
 
+#include "disk/background_reads.h"
 #include "disk/boot_sector_restore.h"
 #include "disk/ntfs_boot_sector.h"
 #include "ntfs/record_reading.h"
@@ -109,27 +112,31 @@ ScanOutcome DeletedFileScan::Run(const SelectedPartition& partition, const ScanO
     else if (location) ShowPercent(1, 1);
     else FindChunks(session);
     if (!betweenSteps() || (!location && session.Chunks.empty())) return endScan();
+    // The records are surveyed while the MFT is read, when the volume tells
+    // where it lies; else in Step 3, once the records tell their size.
+    std::optional<MftSurvey> survey;
     if (location) {
-        ReadMft(*location, session);
         session.Index.UseRecordOrder();
+        survey.emplace(session.Image, session.ScannedPartition.Geometry.BytesPerRecord, session.Index);
+        ReadMft(*location, session, *survey);
         outcome.Mft = location->FromMirror ? MftFound::ThroughMirror : MftFound::ThroughBootSector;
     } else {
         ReadChunks(session);
         TakeSizesFromImage(session);
         session.Index.ReadHeaders(session.Image, session.ScannedPartition.Geometry.BytesPerRecord);
+        survey.emplace(session.Image, session.ScannedPartition.Geometry.BytesPerRecord, session.Index);
         outcome.Mft = MftFound::ByProbing;
     }
     const uint32_t recordSize = session.ScannedPartition.Geometry.BytesPerRecord;
-    session.Index.NoteExtensions(session.Image, session.ScannedPartition.Geometry.BytesPerRecord);
     // The sizes the MFT told (probing) hold for every later read.
     reader_ = PartitionReader(disks_, session.ScannedPartition);
     bitmap_ = ReadClusterBitmap(session.Records(), reader_);
     outcome.MftRecords = session.Image.size() > recordSize ? session.Image.size() / recordSize - 1 : 0;
     ShowMftFound(outcome);
     if (!betweenSteps() || session.Image.size() <= recordSize) return endScan();
-    FindFolders(session, folders);
+    FindFolders(session, *survey, folders);
     if (!betweenSteps()) return endScan();
-    FindFiles(session, folders, options, filter, outcome);
+    FindFiles(session, *survey, folders, options, filter, outcome);
     return endScan();
 }
 
@@ -145,9 +152,10 @@ ScanOutcome DeletedFileScan::ScanImage(const SelectedPartition& partition, const
     StartSession(partition, session);
     FolderTable folders;
     if (session.Image.size() > partition.Geometry.BytesPerRecord) {
-        FindFolders(session, folders);
+        MftSurvey survey(session.Image, partition.Geometry.BytesPerRecord, session.Index);
+        FindFolders(session, survey, folders);
         flags_.SkipStep = false;
-        if (flags_.ScanRunning) FindFiles(session, folders, options, filter, outcome);
+        if (flags_.ScanRunning) FindFiles(session, survey, folders, options, filter, outcome);
     }
     outcome.Stopped = !flags_.ScanRunning;
     flags_.ScanRunning = false;
@@ -287,8 +295,10 @@ void DeletedFileScan::ShowMftFound(const ScanOutcome& outcome) {
 
 // The MFT's clusters, read once, in the order they lie on the disk, in large
 // reads, each to its place in the image: the image is the MFT as a file,
-// record n at n times the record size.
-void DeletedFileScan::ReadMft(const MftLocation& location, ScanSession& session) {
+// record n at n times the record size. The reads run on a thread of their
+// own; meanwhile this thread surveys each record as soon as the image holds
+// it and every record before it.
+void DeletedFileScan::ReadMft(const MftLocation& location, ScanSession& session, MftSurvey& survey) {
     BeginStep(2, "Step2", "Read MFT records");
     const PartitionGeometry& g = reader_.Geometry();
     session.Image.clear();
@@ -299,38 +309,69 @@ void DeletedFileScan::ReadMft(const MftLocation& location, ScanSession& session)
         session.Image.clear();
         return;
     }
+    unsigned char* image = session.Image.data();
     struct Stretch {
         int64_t lcn;
         uint64_t imageOffset, bytes;
     };
     std::vector<Stretch> stretches;
-    uint64_t vcn = 0;
+    // The image's pieces in image order: a read (by its number), or bytes
+    // with nothing to read (sparse runs; what the runs do not reach), zeroed.
+    struct Piece {
+        uint64_t imageOffset, bytes;
+        size_t read;
+    };
+    constexpr size_t kNothingToRead = SIZE_MAX;
+    std::vector<Piece> pieces;
+    uint64_t vcn = 0, described = 0;
     for (const DataRun& run : location.Runs) {
         const uint64_t offset = g.ClustersToBytes(vcn);
         vcn += run.Length;
         if (offset >= location.Bytes) break;
         const uint64_t bytes = std::min(g.ClustersToBytes(run.Length), location.Bytes - offset);
-        if (run.Sparse) std::memset(session.Image.data() + offset, 0, bytes);
+        if (run.Sparse) pieces.push_back(Piece{offset, bytes, kNothingToRead});
         else stretches.push_back(Stretch{run.Lcn, offset, bytes});
+        described = offset + bytes;
     }
+    if (described < location.Bytes) pieces.push_back(Piece{described, location.Bytes - described, kNothingToRead});
+    for (const Piece& piece : pieces) std::memset(image + piece.imageOffset, 0, piece.bytes);
+    std::memset(image + location.Bytes, 0, g.BytesPerRecord);
+
     std::sort(stretches.begin(), stretches.end(), [](const Stretch& a, const Stretch& b) { return a.lcn < b.lcn; });
-    uint64_t done = 0;
-    for (const Stretch& s : stretches) {
+    BackgroundReads reads(reader_);
+    std::vector<uint64_t> bytesAfterRead;  // bytes read when read n is done
+    for (const Stretch& s : stretches)
         for (uint64_t at = 0; at < s.bytes;) {
-            if (!Pump()) {
-                // What is not read stays zero: no record there.
-                std::memset(session.Image.data() + s.imageOffset + at, 0, s.bytes - at);
-                break;
-            }
             const uint64_t take = std::min<uint64_t>(kMftReadBytes, s.bytes - at);
             const uint64_t volumeByte = g.ClustersToBytes(static_cast<uint64_t>(s.lcn)) + at;
-            reader_.ReadBytes(volumeByte, session.Image.data() + s.imageOffset + at, take);  // a failed read leaves zeros
+            // A failed read leaves zeros.
+            pieces.push_back(Piece{s.imageOffset + at, take, reads.Ask(volumeByte, image + s.imageOffset + at, take)});
+            bytesAfterRead.push_back((bytesAfterRead.empty() ? 0 : bytesAfterRead.back()) + take);
             at += take;
-            done += take;
-            ShowPercent(static_cast<int64_t>(done), static_cast<int64_t>(location.Bytes));
         }
+    std::sort(pieces.begin(), pieces.end(),
+              [](const Piece& a, const Piece& b) { return a.imageOffset < b.imageOffset; });
+
+    // Reads end in the order they were asked for: read n is done when n reads are.
+    size_t done = 0, ready = 0;  // reads done; pieces in image order that are whole
+    auto surveyWhatIsWhole = [&] {
+        while (ready < pieces.size() && (pieces[ready].read == kNothingToRead || pieces[ready].read < done)) ++ready;
+        survey.TakeUpTo(ready < pieces.size() ? pieces[ready].imageOffset : location.Bytes);
+    };
+    while (done < bytesAfterRead.size()) {
+        if (!Pump()) break;
+        done = reads.WaitForMore(done, std::chrono::milliseconds(20));
+        if (done > 0) ShowPercent(static_cast<int64_t>(bytesAfterRead[done - 1]), static_cast<int64_t>(location.Bytes));
+        surveyWhatIsWhole();
     }
-    std::memset(session.Image.data() + location.Bytes, 0, g.BytesPerRecord);
+    done = reads.Cancel();
+    // What is not read stays zero: no record there.
+    for (Piece& piece : pieces)
+        if (piece.read != kNothingToRead && piece.read >= done) {
+            std::memset(image + piece.imageOffset, 0, piece.bytes);
+            piece.read = kNothingToRead;
+        }
+    surveyWhatIsWhole();
 }
 
 // Probing reads the MFT without knowing the volume's sizes: its records tell
@@ -377,22 +418,30 @@ void DeletedFileScan::TakeSizesFromImage(ScanSession& session) {
     }
 }
 
-void DeletedFileScan::FindFolders(ScanSession& session, FolderTable& folders) {
+// The records the reads of Step 2 did not survey (all of them when the MFT
+// was pieced together from probes), then the folders among them. A skip
+// leaves the remaining folders out, not the survey that the files' readings
+// need.
+void DeletedFileScan::FindFolders(ScanSession& session, MftSurvey& survey, FolderTable& folders) {
     BeginStep(3, "Step3", "Find folders");
     const uint32_t recordSize = session.ScannedPartition.Geometry.BytesPerRecord;
+    const uint64_t end = session.Image.size() - recordSize;
+    while (survey.Next() + recordSize <= end) {
+        if (Pump()) ShowPercent(static_cast<int64_t>(survey.Next()), static_cast<int64_t>(end));
+        survey.TakeNext();
+    }
     const MftRecords records = session.Records();
-    const int64_t end = static_cast<int64_t>(session.Image.size()) - recordSize;
     auto attributeStep = [this] { return AttributeStep(); };
-    for (int64_t p = 0; p < end; p += recordSize) {
-        if (!Pump()) continue;
-        ShowPercent(p, end);
-        if (auto folder = ReadFolderRecord(records, volume_, static_cast<uint64_t>(p), attributeStep))
-            folders.Add(std::move(*folder));
+    for (uint64_t p : survey.FolderRecords()) {
+        if (!Pump()) return;
+        ShowPercent(static_cast<int64_t>(p), static_cast<int64_t>(end));
+        if (auto folder = ReadFolderRecord(records, volume_, p, attributeStep)) folders.Add(std::move(*folder));
     }
 }
 
-void DeletedFileScan::FindFiles(ScanSession& session, const FolderTable& folders, const ScanOptions& options,
-                                const platform::NameFilter& filter, ScanOutcome& outcome) {
+void DeletedFileScan::FindFiles(ScanSession& session, const MftSurvey& survey, const FolderTable& folders,
+                                const ScanOptions& options, const platform::NameFilter& filter,
+                                ScanOutcome& outcome) {
     BeginStep(4, "Step4", "Find files");
     const uint32_t recordSize = session.ScannedPartition.Geometry.BytesPerRecord;
     const std::string& drive = session.ScannedPartition.Drive;
@@ -401,22 +450,43 @@ void DeletedFileScan::FindFiles(ScanSession& session, const FolderTable& folders
     const int64_t end = static_cast<int64_t>(session.Image.size()) - recordSize;
     auto attributeStep = [this] { return AttributeStep(); };
     auto pathStep = [this] { return Pump(); };
-    for (int64_t p = 0; p < end; p += recordSize) {
+    // Each folder's path is built once for the files in it. A path is cut
+    // when it grows too long, counting the file's name: the section found for
+    // one file serves another only when neither full path comes near that length.
+    struct ParentSection {
+        size_t number;  // in the results
+        size_t length;  // of the section name
+    };
+    std::unordered_map<uint64_t, ParentSection> sectionOfParent;
+    // Every record when all files are shown; else the deleted ones the survey found.
+    const std::vector<uint64_t>& unused = survey.UnusedFileRecords();
+    const size_t count = options.ShowAllFiles ? static_cast<size_t>(end / recordSize) : unused.size();
+    for (size_t i = 0; i < count; ++i) {
+        const uint64_t p = options.ShowAllFiles ? i * recordSize : unused[i];
         if (!Pump()) return;
-        ShowPercent(p, end);
-        FileRecordReading reading = ReadFileRecord(records, volume_, static_cast<uint64_t>(p), options.ShowAllFiles,
-                                                   filter, attributeStep);
+        ShowPercent(static_cast<int64_t>(p), end);
+        FileRecordReading reading = ReadFileRecord(records, volume_, p, options.ShowAllFiles, filter, attributeStep);
         if (!reading.counted) continue;
         if (++outcome.FoundCount % 100 == 0) frontEnd_.ShowFoundCount(outcome.FoundCount);
         if (!reading.file) continue;
-        std::optional<std::string> section =
-            reading.nameLost ? drive + "\\" + lostFolder + "\\"
-                             : BuildSectionName(reading.file->Name, reading.parentReference, folders, drive, lostFolder,
-                                                pathStep);
-        if (!section) return;
-        if (reading.file->Deleted) reading.file->RecoverablePercent = RecoverableShare(records, static_cast<uint64_t>(p));
-        if (!session.Results.SectionExists(*section)) AddFolderPath(tree_, *section, session.Results);
-        session.Results.Add(*section, std::move(*reading.file));
+        const size_t nameLength = reading.file->Name.size();
+        auto known = reading.nameLost ? sectionOfParent.end() : sectionOfParent.find(reading.parentReference);
+        size_t sectionNumber;
+        if (known != sectionOfParent.end() && known->second.length + nameLength < kPathLengthStop) {
+            sectionNumber = known->second.number;
+        } else {
+            std::optional<std::string> section =
+                reading.nameLost ? drive + "\\" + lostFolder + "\\"
+                                 : BuildSectionName(reading.file->Name, reading.parentReference, folders, drive,
+                                                    lostFolder, pathStep);
+            if (!section) return;
+            sectionNumber = session.Results.SectionNumber(*section);
+            if (!session.Results.HasFiles(sectionNumber)) AddFolderPath(tree_, *section, session.Results);
+            if (!reading.nameLost && section->size() + nameLength < kPathLengthStop)
+                sectionOfParent[reading.parentReference] = ParentSection{sectionNumber, section->size()};
+        }
+        if (reading.file->Deleted) reading.file->RecoverablePercent = RecoverableShare(records, p);
+        session.Results.Add(sectionNumber, std::move(*reading.file));
     }
 }
 

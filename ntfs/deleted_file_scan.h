@@ -27,6 +27,7 @@
 #include "ntfs/cluster_bitmap.h"
 #include "ntfs/mft_record.h"
 #include "ntfs/mft_records.h"
+#include "ntfs/mft_survey.h"
 #include "ntfs/scan_results.h"
 #include "platform/mask_matcher.h"
 
@@ -94,7 +95,7 @@ private:
     void FindChunks(ScanSession& session);
     int64_t BisectEdge(int64_t probe, int64_t spacing, bool lower);
     void ReadChunks(ScanSession& session);
-    void ReadMft(const MftLocation& location, ScanSession& session);
+    void ReadMft(const MftLocation& location, ScanSession& session, MftSurvey& survey);
     void TakeSizesFromImage(ScanSession& session);
     void ShowMftFound(const ScanOutcome& outcome);
     struct ClusterCopy {
@@ -103,9 +104,9 @@ private:
     };
     using ClusterCopies = std::map<int64_t, ClusterCopy>;  // first cluster -> where it was read
     void FillClusters(MftImage& image, size_t off, int64_t cluster, uint64_t count, ClusterCopies& copies);
-    void FindFolders(ScanSession& session, FolderTable& folders);
-    void FindFiles(ScanSession& session, const FolderTable& folders, const ScanOptions& options,
-                   const platform::NameFilter& filter, ScanOutcome& outcome);
+    void FindFolders(ScanSession& session, MftSurvey& survey, FolderTable& folders);
+    void FindFiles(ScanSession& session, const MftSurvey& survey, const FolderTable& folders,
+                   const ScanOptions& options, const platform::NameFilter& filter, ScanOutcome& outcome);
     bool StartsWithRecordSignature(int64_t cluster);
     int RecoverableShare(const MftRecords& records, uint64_t position);
 

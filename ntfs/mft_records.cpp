@@ -33,17 +33,6 @@ uint64_t MftRecordIndex::NumberAt(const MftImage& image, uint64_t position, uint
     return RecordNumber(image.data() + position);
 }
 
-void MftRecordIndex::NoteExtensions(const MftImage& image, uint32_t recordSize) {
-    extensions_.clear();
-    if (recordSize == 0) return;
-    for (uint64_t p = 0; p + 2ull * recordSize <= image.size(); p += recordSize) {
-        const unsigned char* record = image.data() + p;
-        if (!HasRecordSignature(record)) continue;
-        const uint64_t base = ReferenceRecord(BaseRecordReference(record));
-        if (base != 0) extensions_[base].push_back(NumberAt(image, p, recordSize));
-    }
-}
-
 const std::vector<uint64_t>& MftRecordIndex::ExtensionsOf(uint64_t base) const {
     static const std::vector<uint64_t> kNone;
     auto it = extensions_.find(base);

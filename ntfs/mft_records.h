@@ -25,11 +25,12 @@ public:
     // The number of the record at an image position.
     uint64_t NumberAt(const MftImage& image, uint64_t position, uint32_t recordSize) const;
 
-    // Notes every extension record of the image under the base record it
-    // names: a file's attribute list may have lost an entry (the Linux driver
-    // drops the last one when it deletes a file) while the extension record
-    // still holds its piece.
-    void NoteExtensions(const MftImage& image, uint32_t recordSize);
+    // Notes an extension record under the base record it names: a file's
+    // attribute list may have lost an entry (the Linux driver drops the last
+    // one when it deletes a file) while the extension record still holds its
+    // piece.
+    void NoteExtension(uint64_t base, uint64_t number) { extensions_[base].push_back(number); }
+    void ForgetExtensions() { extensions_.clear(); }
     // The numbers of the extension records that name base, none when none do.
     const std::vector<uint64_t>& ExtensionsOf(uint64_t base) const;
 

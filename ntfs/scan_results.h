@@ -34,6 +34,11 @@ public:
     // Appends the file to its section (appending the section if missing);
     // false, and nothing stored, when the section already holds that name.
     bool Add(std::string_view section, FoundFile file);
+    // The same by the section's number, which stays valid until Clear: for a
+    // scan that stores many files in the sections it already named.
+    size_t SectionNumber(std::string_view section);  // appends an empty section if missing
+    bool HasFiles(size_t sectionNumber) const { return !sections_[sectionNumber].files.empty(); }
+    bool Add(size_t sectionNumber, FoundFile file);
     // The file of that name in the section; nullptr when there is none.
     const FoundFile* Find(std::string_view section, std::string_view name) const;
     // The files of the section in stored order; none for a missing section.
@@ -45,12 +50,24 @@ private:
     struct Section {
         std::string name;
         std::vector<FoundFile> files;
-        std::unordered_map<std::string, size_t> index;  // folded name -> file
     };
+    // One slot of the table of every stored file by its section and name
+    // (open addressing; a scan stores tens of thousands of files, and a
+    // table of their own per section would cost far more memory).
+    struct NameSlot {
+        uint64_t hash = 0;
+        uint32_t section = 0;
+        uint32_t file = kFreeSlot;  // in the section's files
+    };
+    static constexpr uint32_t kFreeSlot = UINT32_MAX;
     const Section* FindSection(std::string_view section) const;
+    // The slot that holds the name in the section, or the free slot where it would go.
+    size_t SlotOf(size_t sectionNumber, std::string_view name, uint64_t hash) const;
+    void GrowNameTable();
 
     std::vector<Section> sections_;
     std::unordered_map<std::string, size_t> index_;  // folded section name -> section
+    std::vector<NameSlot> names_;  // a power of two of slots, at most half of them used
     size_t files_ = 0;
 };
 

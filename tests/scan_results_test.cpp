@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "ntfs/scan_results.h"
 
 namespace vantrel {
@@ -46,6 +48,33 @@ TEST(ScanResults, KeepsPositionsAndTimesBeyondThirtyTwoBits) {
     EXPECT_EQ(back->RecordPosition, uint64_t{5} << 32);
     EXPECT_EQ(back->Size, int64_t{3} << 40);
     EXPECT_EQ(back->Times.Accessed, 132000000030000000);
+}
+
+// A scan stores tens of thousands of files, many folders with the same names
+// in them: every one is found again by its section and name, and a second
+// file of a name (in any letter case) is refused only in its own section.
+TEST(ScanResults, ManyFilesInManySections) {
+    ScanResults r;
+    const int sections = 300, perSection = 120;
+    std::vector<size_t> numbers;
+    for (int s = 0; s < sections; ++s) numbers.push_back(r.SectionNumber("0\\Folder " + std::to_string(s) + "\\"));
+    for (int f = 0; f < perSection; ++f)
+        for (int s = 0; s < sections; ++s)
+            ASSERT_TRUE(r.Add(numbers[s], File(("file " + std::to_string(f) + ".txt").c_str(), s * 1000 + f)));
+    EXPECT_EQ(r.FileCount(), size_t{sections} * perSection);
+    for (int s = 0; s < sections; s += 37) {
+        const std::string section = "0\\FOLDER " + std::to_string(s) + "\\";
+        for (int f = 0; f < perSection; f += 11) {
+            const FoundFile* file = r.Find(section, "FILE " + std::to_string(f) + ".TXT");
+            ASSERT_NE(file, nullptr) << section << f;
+            EXPECT_EQ(file->RecordPosition, uint64_t(s * 1000 + f));
+        }
+        EXPECT_FALSE(r.Add(numbers[s], File("File 7.TXT", 1)));
+        EXPECT_EQ(r.Find(section, "file 7.txt")->RecordPosition, uint64_t(s * 1000 + 7));
+        EXPECT_EQ(r.Find(section, "file 999.txt"), nullptr);
+    }
+    EXPECT_TRUE(r.Add("0\\New\\", File("file 7.txt", 5)));
+    EXPECT_EQ(r.FileCount(), size_t{sections} * perSection + 1);
 }
 
 #ifndef _WIN32

@@ -195,7 +195,7 @@ TEST_F(VolumeTest, StopInEachStep) {
     Scan(full, false);
     ScanSession session;
     RecordingFrontEnd frontEnd(flags_);
-    frontEnd.PressAt(4, 4000, RecordingFrontEnd::Action::Stop);
+    frontEnd.PressAt(4, 200, RecordingFrontEnd::Action::Stop);  // of some 450 deleted records
     ScanOutcome outcome = Scan(session, false, "*.*", &frontEnd);
     EXPECT_TRUE(outcome.Stopped);
     EXPECT_GT(outcome.FoundCount, 0);
@@ -215,7 +215,7 @@ TEST_F(VolumeTest, SkipInEachStep) {
         ScanSession session;
         prompt_.messages.clear();
         RecordingFrontEnd frontEnd(flags_);
-        frontEnd.PressAt(c.step, c.step == 4 ? 4000 : 1, RecordingFrontEnd::Action::Skip);
+        frontEnd.PressAt(c.step, c.step == 4 ? 200 : 1, RecordingFrontEnd::Action::Skip);
         ScanOutcome outcome = Scan(session, false, "*.*", &frontEnd);
         EXPECT_FALSE(outcome.Stopped) << c.step;
         EXPECT_EQ(outcome.FoundCount == 0, c.nothingFound) << c.step;

@@ -1,0 +1,41 @@
+#pragma once
+// The first look at each record of the MFT image, taken as soon as the
+// record is read (while the disk delivers the records after it): the update
+// sequence fix-up applied, an extension record noted under the base record it
+// names, and the records the later steps read listed: the folders' and the
+// deleted files'.
+#include <cstdint>
+#include <vector>
+
+#include "ntfs/mft_records.h"
+
+namespace vantrel {
+
+class MftSurvey {
+public:
+    // Forgets the extension records the index noted before.
+    MftSurvey(MftImage& image, uint32_t recordSize, MftRecordIndex& index);
+
+    // The image position of the first record not surveyed yet.
+    uint64_t Next() const { return next_; }
+    // The records not surveyed yet that end at or before image byte end.
+    void TakeUpTo(uint64_t end);
+    void TakeNext();
+
+    // Image positions, in image order, of the base records surveyed whose
+    // attributes make them folders.
+    const std::vector<uint64_t>& FolderRecords() const { return folderRecords_; }
+    // The same of the base records whose header says neither in use nor a
+    // folder: the deleted files' records.
+    const std::vector<uint64_t>& UnusedFileRecords() const { return unusedFileRecords_; }
+
+private:
+    MftImage& image_;
+    const uint32_t recordSize_;
+    MftRecordIndex& index_;
+    uint64_t next_ = 0;
+    std::vector<uint64_t> folderRecords_;
+    std::vector<uint64_t> unusedFileRecords_;
+};
+
+}  // namespace vantrel
