@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstring>
 #include <new>
+#include <chrono>
 #include <unordered_map>
 
 #include "disk/background_reads.h"
@@ -12,7 +13,9 @@
 #include "ntfs/record_reading.h"
 #include "ntfs/attribute.h"
 #include "ntfs/file_data.h"
+#include "ntfs/file_records.h"
 #include "ntfs/run_list.h"
+#include "platform/work_ahead.h"
 
 namespace vantrel {
 
@@ -461,11 +464,33 @@ void DeletedFileScan::FindFiles(ScanSession& session, const MftSurvey& survey, c
     // Every record when all files are shown; else the deleted ones the survey found.
     const std::vector<uint64_t>& unused = survey.UnusedFileRecords();
     const size_t count = options.ShowAllFiles ? static_cast<size_t>(end / recordSize) : unused.size();
+    auto positionOf = [&](size_t i) { return options.ShowAllFiles ? i * recordSize : unused[i]; };
+    // A helper thread reads the records ahead of this one and tells how much
+    // of each deleted file can be recovered. It reads nothing from the disk:
+    // a record with an attribute list (which may lie outside the record) is
+    // left to this thread.
+    const bool showAllFiles = options.ShowAllFiles;
+    platform::WorkAhead<RecordReadingAhead> ahead(count, [&, showAllFiles](size_t i, RecordReadingAhead& out) {
+        const uint64_t p = positionOf(i);
+        if (AttributeListOffset(records.Image.data() + p, recordSize) != 0) {
+            out.leftToCaller = true;
+            return;
+        }
+        out.reading = ReadFileRecord(records, nullptr, p, showAllFiles, filter, [] { return true; });
+        if (out.reading.file && out.reading.file->Deleted)
+            out.reading.file->RecoverablePercent = RecoverableShare(records, p, nullptr);
+    });
     for (size_t i = 0; i < count; ++i) {
-        const uint64_t p = options.ShowAllFiles ? i * recordSize : unused[i];
+        const uint64_t p = positionOf(i);
         if (!Pump()) return;
         ShowPercent(static_cast<int64_t>(p), end);
-        FileRecordReading reading = ReadFileRecord(records, volume_, p, options.ShowAllFiles, filter, attributeStep);
+        RecordReadingAhead& taken = ahead.Take(i);
+        FileRecordReading& reading = taken.reading;
+        if (taken.leftToCaller) {
+            reading = ReadFileRecord(records, volume_, p, options.ShowAllFiles, filter, attributeStep);
+            if (reading.file && reading.file->Deleted)
+                reading.file->RecoverablePercent = RecoverableShare(records, p, volume_);
+        }
         if (!reading.counted) continue;
         if (++outcome.FoundCount % 100 == 0) frontEnd_.ShowFoundCount(outcome.FoundCount);
         if (!reading.file) continue;
@@ -485,15 +510,14 @@ void DeletedFileScan::FindFiles(ScanSession& session, const MftSurvey& survey, c
             if (!reading.nameLost && section->size() + nameLength < kPathLengthStop)
                 sectionOfParent[reading.parentReference] = ParentSection{sectionNumber, section->size()};
         }
-        if (reading.file->Deleted) reading.file->RecoverablePercent = RecoverableShare(records, p);
         session.Results.Add(sectionNumber, std::move(*reading.file));
     }
 }
 
-int DeletedFileScan::RecoverableShare(const MftRecords& records, uint64_t position) {
+int DeletedFileScan::RecoverableShare(const MftRecords& records, uint64_t position, PartitionReader* volume) const {
     if (!bitmap_) return kUnknownRecoverable;
     FileData data;
-    if (!DecodeFileData(records, position, volume_, data, nullptr)) return kUnknownRecoverable;
+    if (!DecodeFileData(records, position, volume, data, nullptr)) return kUnknownRecoverable;
     return RecoverablePercent(*bitmap_, data);
 }
 

@@ -28,6 +28,7 @@
 #include "ntfs/mft_record.h"
 #include "ntfs/mft_records.h"
 #include "ntfs/mft_survey.h"
+#include "ntfs/record_reading.h"
 #include "ntfs/scan_results.h"
 #include "platform/mask_matcher.h"
 
@@ -60,6 +61,12 @@ struct ScanSession {
 struct ScanOptions {
     std::string FileMask = platform::kEveryNameMask;
     bool ShowAllFiles = true;
+};
+
+// What Step 4 takes of one record, read ahead on a helper thread.
+struct RecordReadingAhead {
+    FileRecordReading reading;  // with the recoverable share of a deleted file
+    bool leftToCaller = false;  // the record has an attribute list: read on the scan's thread
 };
 
 enum class MftFound { NotFound, ThroughBootSector, ThroughMirror, ByProbing };
@@ -108,7 +115,9 @@ private:
     void FindFiles(ScanSession& session, const MftSurvey& survey, const FolderTable& folders,
                    const ScanOptions& options, const platform::NameFilter& filter, ScanOutcome& outcome);
     bool StartsWithRecordSignature(int64_t cluster);
-    int RecoverableShare(const MftRecords& records, uint64_t position);
+    // How much of a deleted file no other file holds now; volume reads an
+    // attribute list kept outside the record (null: none is read).
+    int RecoverableShare(const MftRecords& records, uint64_t position, PartitionReader* volume) const;
 
     SectorAccess& disks_;
     const LanguageFile texts_;  // a copy: callers may pass a temporary

@@ -23,6 +23,9 @@ void ApplyFixups(unsigned char* record, uint32_t recordSize) {
         uint32_t source = u + 2 * i;
         uint32_t target = kUpdateSequenceStride * i - 2;
         if (source + 2 > recordSize || target + 2 > recordSize) break;
+        // A record already put back is left untouched: once the scan's survey
+        // has applied every fix-up, readings on other threads only read.
+        if (record[target] == record[source] && record[target + 1] == record[source + 1]) continue;
         record[target] = record[source];
         record[target + 1] = record[source + 1];
     }

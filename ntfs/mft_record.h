@@ -60,7 +60,8 @@ bool ApplyCheckedFixups(unsigned char* record, uint32_t recordSize);
 
 // Puts the saved update sequence entries back at the end of each 512-byte
 // block. Entries whose source or target lies outside the record are skipped.
-// Applying it twice gives the same bytes as applying it once.
+// Applying it twice gives the same bytes as applying it once, and the second
+// time writes nothing.
 void ApplyFixups(unsigned char* record, uint32_t recordSize);
 
 // The 32-bit record number at header offset 0x2C.

@@ -1,0 +1,32 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+
+#include "platform/work_ahead.h"
+
+namespace vantrel::platform {
+namespace {
+
+// Results come back in order, each the work's own, across many blocks.
+TEST(WorkAhead, TakesEveryResultInOrder) {
+    WorkAhead<std::string> ahead(1000, [](size_t n, std::string& out) { out = "item " + std::to_string(n); });
+    for (size_t n = 0; n < 1000; ++n) ASSERT_EQ(ahead.Take(n), "item " + std::to_string(n));
+}
+
+// A caller that stops early leaves the rest undone, and nothing waits forever.
+TEST(WorkAhead, StopsWhenTheCallerGoesAway) {
+    std::atomic<size_t> worked{0};
+    {
+        WorkAhead<int> ahead(1'000'000, [&worked](size_t n, int& out) {
+            out = static_cast<int>(n);
+            ++worked;
+        });
+        EXPECT_EQ(ahead.Take(3), 3);
+    }
+    EXPECT_GE(worked.load(), 4u);
+    WorkAhead<int> nothing(0, [](size_t, int&) { FAIL(); });
+}
+
+}  // namespace
+}  // namespace vantrel::platform
