@@ -73,23 +73,48 @@ void ForEachFile(const ScanResults& results, Visit&& visit) {
         for (const FoundFile& file : results.Files(section)) visit(section, file);
 }
 
+// The local date and time texts of one second after another: files written
+// together share them, and the texts of the second before are kept.
+class FileTimeTexts {
+public:
+    const platform::LocalDateTimeText& Of(int64_t fileTime) {
+        const int64_t second = fileTime < 0 ? -1 : fileTime / platform::kFileTimeTicksPerSecond;
+        if (!known_ || second != second_) {
+            texts_ = platform::FormatFileTime(fileTime);
+            second_ = second;
+            known_ = true;
+        }
+        return texts_;
+    }
+
+private:
+    bool known_ = false;
+    int64_t second_ = 0;
+    platform::LocalDateTimeText texts_;
+};
+
 }  // namespace
 
 void PrintResultsTable(const ScanResults& results, std::FILE* out) {
-    ForEachFile(results, [out](const std::string& section, const FoundFile& file) {
-        const platform::LocalDateTimeText when = platform::FormatFileTime(file.Times.Created);
-        std::fprintf(out, "%s\t%s\t%lld\t%s\t%s\t%llu\t%s\t%s\n", TableField(section).c_str(),
-                     TableField(file.Name).c_str(), static_cast<long long>(file.Size), when.date.c_str(),
-                     when.time.c_str(), static_cast<unsigned long long>(file.RecordPosition),
-                     RecoverableText(file, "").c_str(), file.Deleted ? "deleted" : "existing");
-    });
+    FileTimeTexts times;
+    for (const std::string& section : results.SectionNames()) {
+        const std::string sectionField = TableField(section);
+        for (const FoundFile& file : results.Files(section)) {
+            const platform::LocalDateTimeText& when = times.Of(file.Times.Created);
+            std::fprintf(out, "%s\t%s\t%lld\t%s\t%s\t%llu\t%s\t%s\n", sectionField.c_str(),
+                         TableField(file.Name).c_str(), static_cast<long long>(file.Size), when.date.c_str(),
+                         when.time.c_str(), static_cast<unsigned long long>(file.RecordPosition),
+                         RecoverableText(file, "").c_str(), file.Deleted ? "deleted" : "existing");
+        }
+    }
 }
 
 void PrintResultsJson(const ScanResults& results, std::FILE* out) {
     bool first = true;
     std::fputs("[", out);
+    FileTimeTexts times;
     ForEachFile(results, [&](const std::string& section, const FoundFile& file) {
-        const platform::LocalDateTimeText when = platform::FormatFileTime(file.Times.Created);
+        const platform::LocalDateTimeText& when = times.Of(file.Times.Created);
         std::fprintf(out,
                      "%s\n  {\"section\": %s, \"name\": %s, \"size\": %lld, \"date\": %s, \"time\": %s, "
                      "\"position\": %llu, \"created\": %s, \"modified\": %s, \"mft_modified\": %s, \"accessed\": %s, "
