@@ -465,6 +465,7 @@ void DeletedFileScan::FindFiles(ScanSession& session, const MftSurvey& survey, c
     const std::vector<uint64_t>& unused = survey.UnusedFileRecords();
     const size_t count = options.ShowAllFiles ? static_cast<size_t>(end / recordSize) : unused.size();
     auto positionOf = [&](size_t i) { return options.ShowAllFiles ? i * recordSize : unused[i]; };
+    session.Results.Reserve(count);
     // A helper thread reads the records ahead of this one and tells how much
     // of each deleted file can be recovered. It reads nothing from the disk:
     // a record with an attribute list (which may lie outside the record) is

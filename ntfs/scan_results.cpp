@@ -78,9 +78,15 @@ size_t ScanResults::SlotOf(size_t sectionNumber, std::string_view name, uint64_t
     }
 }
 
-void ScanResults::GrowNameTable() {
+void ScanResults::Reserve(size_t files) {
+    size_t slots = 64;
+    while (slots < 2 * files) slots *= 2;
+    if (slots > names_.size()) GrowNameTable(slots);
+}
+
+void ScanResults::GrowNameTable(size_t slots) {
     std::vector<NameSlot> old = std::move(names_);
-    names_.assign(std::max<size_t>(64, old.size() * 2), NameSlot{});
+    names_.assign(slots, NameSlot{});
     const size_t mask = names_.size() - 1;
     for (const NameSlot& slot : old) {
         if (slot.file == kFreeSlot) continue;
@@ -91,7 +97,7 @@ void ScanResults::GrowNameTable() {
 }
 
 bool ScanResults::Add(size_t sectionNumber, FoundFile file) {
-    if (2 * (files_ + 1) > names_.size()) GrowNameTable();
+    if (2 * (files_ + 1) > names_.size()) GrowNameTable(std::max<size_t>(64, names_.size() * 2));
     Section& s = sections_[sectionNumber];
     const uint64_t hash = FoldedNameHash(sectionNumber, file.Name);
     NameSlot& slot = names_[SlotOf(sectionNumber, file.Name, hash)];

@@ -37,6 +37,8 @@ public:
     // The same by the section's number, which stays valid until Clear: for a
     // scan that stores many files in the sections it already named.
     size_t SectionNumber(std::string_view section);  // appends an empty section if missing
+    // Room for this many files in all, made once instead of step by step.
+    void Reserve(size_t files);
     bool HasFiles(size_t sectionNumber) const { return !sections_[sectionNumber].files.empty(); }
     bool Add(size_t sectionNumber, FoundFile file);
     // The file of that name in the section; nullptr when there is none.
@@ -63,7 +65,7 @@ private:
     const Section* FindSection(std::string_view section) const;
     // The slot that holds the name in the section, or the free slot where it would go.
     size_t SlotOf(size_t sectionNumber, std::string_view name, uint64_t hash) const;
-    void GrowNameTable();
+    void GrowNameTable(size_t slots);
 
     std::vector<Section> sections_;
     std::unordered_map<std::string, size_t> index_;  // folded section name -> section

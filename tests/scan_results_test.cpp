@@ -75,6 +75,10 @@ TEST(ScanResults, ManyFilesInManySections) {
     }
     EXPECT_TRUE(r.Add("0\\New\\", File("file 7.txt", 5)));
     EXPECT_EQ(r.FileCount(), size_t{sections} * perSection + 1);
+    // Room made later keeps what is stored.
+    r.Reserve(200000);
+    EXPECT_EQ(r.Find("0\\New\\", "FILE 7.txt")->RecordPosition, 5u);
+    EXPECT_EQ(r.Find("0\\Folder 299\\", "file 119.txt")->RecordPosition, 299u * 1000 + 119);
 }
 
 #ifndef _WIN32
