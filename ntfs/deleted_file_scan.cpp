@@ -341,16 +341,23 @@ void DeletedFileScan::ReadMft(const MftLocation& location, ScanSession& session,
     std::memset(image + location.Bytes, 0, g.BytesPerRecord);
 
     std::sort(stretches.begin(), stretches.end(), [](const Stretch& a, const Stretch& b) { return a.lcn < b.lcn; });
+    // A skip or a stop before the first read leaves the whole image zero.
+    const bool readsGoOn = Pump();
     BackgroundReads reads(reader_);
     std::vector<uint64_t> bytesAfterRead;  // bytes read when read n is done
     for (const Stretch& s : stretches)
-        for (uint64_t at = 0; at < s.bytes;) {
+        for (uint64_t at = 0; readsGoOn && at < s.bytes;) {
             const uint64_t take = std::min<uint64_t>(kMftReadBytes, s.bytes - at);
             const uint64_t volumeByte = g.ClustersToBytes(static_cast<uint64_t>(s.lcn)) + at;
             // A failed read leaves zeros.
             pieces.push_back(Piece{s.imageOffset + at, take, reads.Ask(volumeByte, image + s.imageOffset + at, take)});
             bytesAfterRead.push_back((bytesAfterRead.empty() ? 0 : bytesAfterRead.back()) + take);
             at += take;
+        }
+    if (!readsGoOn)
+        for (const Stretch& s : stretches) {
+            std::memset(image + s.imageOffset, 0, s.bytes);
+            pieces.push_back(Piece{s.imageOffset, s.bytes, kNothingToRead});
         }
     std::sort(pieces.begin(), pieces.end(),
               [](const Piece& a, const Piece& b) { return a.imageOffset < b.imageOffset; });
