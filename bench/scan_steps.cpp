@@ -1,5 +1,7 @@
-// CPU time of the scan's work after its reads: Steps 3 and 4 (folders, files,
-// paths, the result store) over the MFT image that Steps 1 and 2 read.
+// CPU time of the scan's work on the records, without the reads: the survey of
+// every record (which the scan does while it reads), Steps 3 and 4 (folders,
+// files, paths, the result store), over the MFT image that Steps 1 and 2 read;
+// the time of both threads of Step 4 counts.
 //   scan-steps DISK.img [PARTITION]
 #include <chrono>
 #include <cstdio>
