@@ -1,6 +1,8 @@
 #include "cli/result_output.h"
 
+#include <charconv>
 #include <string>
+#include <string_view>
 
 #include "platform/date_time.h"
 
@@ -27,13 +29,6 @@ std::string JsonString(const std::string& text) {
         }
     }
     return out + "\"";
-}
-
-// Tabs and line breaks inside a name would break the line format.
-std::string TableField(std::string text) {
-    for (char& c : text)
-        if (c == '\t' || c == '\n' || c == '\r') c = ' ';
-    return text;
 }
 
 // An NTFS time (100-nanosecond units since 1601, UTC) in ISO 8601, UTC, to the
@@ -73,6 +68,53 @@ void ForEachFile(const ScanResults& results, Visit&& visit) {
         for (const FoundFile& file : results.Files(section)) visit(section, file);
 }
 
+// The table's lines, gathered and written in large pieces: a scan lists tens
+// of thousands of files.
+class TableLines {
+public:
+    explicit TableLines(std::FILE* out) : out_(out) { text_.reserve(kFlushAt + 4096); }
+    TableLines(const TableLines&) = delete;
+    TableLines& operator=(const TableLines&) = delete;
+    ~TableLines() { Flush(); }
+
+    // Tabs and line breaks inside a field would break the line format; a
+    // field ends at a NUL character.
+    void Field(std::string_view value) {
+        Separate();
+        for (char c : value) {
+            if (c == '\0') break;
+            text_ += (c == '\t' || c == '\n' || c == '\r') ? ' ' : c;
+        }
+    }
+    template <class Integer>
+    void Number(Integer value) {
+        Separate();
+        char digits[24];
+        const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+        text_.append(digits, end);
+    }
+    void EndLine() {
+        text_ += '\n';
+        first_ = true;
+        if (text_.size() >= kFlushAt) Flush();
+    }
+
+private:
+    static constexpr size_t kFlushAt = 1 << 16;
+    void Separate() {
+        if (!first_) text_ += '\t';
+        first_ = false;
+    }
+    void Flush() {
+        std::fwrite(text_.data(), 1, text_.size(), out_);
+        text_.clear();
+    }
+
+    std::FILE* out_;
+    std::string text_;
+    bool first_ = true;
+};
+
 // The local date and time texts of one second after another: files written
 // together share them, and the texts of the second before are kept.
 class FileTimeTexts {
@@ -96,15 +138,21 @@ private:
 }  // namespace
 
 void PrintResultsTable(const ScanResults& results, std::FILE* out) {
+    TableLines lines(out);
     FileTimeTexts times;
     for (const std::string& section : results.SectionNames()) {
-        const std::string sectionField = TableField(section);
         for (const FoundFile& file : results.Files(section)) {
             const platform::LocalDateTimeText& when = times.Of(file.Times.Created);
-            std::fprintf(out, "%s\t%s\t%lld\t%s\t%s\t%llu\t%s\t%s\n", sectionField.c_str(),
-                         TableField(file.Name).c_str(), static_cast<long long>(file.Size), when.date.c_str(),
-                         when.time.c_str(), static_cast<unsigned long long>(file.RecordPosition),
-                         RecoverableText(file, "").c_str(), file.Deleted ? "deleted" : "existing");
+            lines.Field(section);
+            lines.Field(file.Name);
+            lines.Number(file.Size);
+            lines.Field(when.date);
+            lines.Field(when.time);
+            lines.Number(file.RecordPosition);
+            if (file.RecoverablePercent == kUnknownRecoverable) lines.Field("");
+            else lines.Number(file.RecoverablePercent);
+            lines.Field(file.Deleted ? "deleted" : "existing");
+            lines.EndLine();
         }
     }
 }
