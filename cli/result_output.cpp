@@ -140,21 +140,19 @@ private:
 void PrintResultsTable(const ScanResults& results, std::FILE* out) {
     TableLines lines(out);
     FileTimeTexts times;
-    for (const std::string& section : results.SectionNames()) {
-        for (const FoundFile& file : results.Files(section)) {
-            const platform::LocalDateTimeText& when = times.Of(file.Times.Created);
-            lines.Field(section);
-            lines.Field(file.Name);
-            lines.Number(file.Size);
-            lines.Field(when.date);
-            lines.Field(when.time);
-            lines.Number(file.RecordPosition);
-            if (file.RecoverablePercent == kUnknownRecoverable) lines.Field("");
-            else lines.Number(file.RecoverablePercent);
-            lines.Field(file.Deleted ? "deleted" : "existing");
-            lines.EndLine();
-        }
-    }
+    ForEachFile(results, [&](const std::string& section, const FoundFile& file) {
+        const platform::LocalDateTimeText& when = times.Of(file.Times.Created);
+        lines.Field(section);
+        lines.Field(file.Name);
+        lines.Number(file.Size);
+        lines.Field(when.date);
+        lines.Field(when.time);
+        lines.Number(file.RecordPosition);
+        if (file.RecoverablePercent == kUnknownRecoverable) lines.Field("");
+        else lines.Number(file.RecoverablePercent);
+        lines.Field(file.Deleted ? "deleted" : "existing");
+        lines.EndLine();
+    });
 }
 
 void PrintResultsJson(const ScanResults& results, std::FILE* out) {

@@ -4,8 +4,6 @@
 #include <chrono>
 #include <cstring>
 #include <new>
-#include <chrono>
-#include <unordered_map>
 
 #include "disk/background_reads.h"
 #include "disk/boot_sector_restore.h"
@@ -14,6 +12,7 @@
 #include "ntfs/attribute.h"
 #include "ntfs/file_data.h"
 #include "ntfs/file_records.h"
+#include "ntfs/file_sections.h"
 #include "ntfs/run_list.h"
 #include "platform/work_ahead.h"
 
@@ -454,39 +453,31 @@ void DeletedFileScan::FindFiles(ScanSession& session, const MftSurvey& survey, c
                                 ScanOutcome& outcome) {
     BeginStep(4, "Step4", "Find files");
     const uint32_t recordSize = session.ScannedPartition.Geometry.BytesPerRecord;
-    const std::string& drive = session.ScannedPartition.Drive;
-    const std::string lostFolder = texts_.LangText("General", "LostFiles", "Lost files");
     const MftRecords records = session.Records();
     const int64_t end = static_cast<int64_t>(session.Image.size()) - recordSize;
+    FileSections sections(folders, tree_, session.Results, session.ScannedPartition.Drive,
+                          texts_.LangText("General", "LostFiles", "Lost files"));
     auto attributeStep = [this] { return AttributeStep(); };
-    auto pathStep = [this] { return Pump(); };
-    // Each folder's path is built once for the files in it. A path is cut
-    // when it grows too long, counting the file's name: the section found for
-    // one file serves another only when neither full path comes near that length.
-    struct ParentSection {
-        size_t number;  // in the results
-        size_t length;  // of the section name
-    };
-    std::unordered_map<uint64_t, ParentSection> sectionOfParent;
+    const std::function<bool()> pathStep = [this] { return Pump(); };
     // Every record when all files are shown; else the deleted ones the survey found.
+    const bool showAllFiles = options.ShowAllFiles;
     const std::vector<uint64_t>& unused = survey.UnusedFileRecords();
-    const size_t count = options.ShowAllFiles ? static_cast<size_t>(end / recordSize) : unused.size();
-    auto positionOf = [&](size_t i) { return options.ShowAllFiles ? i * recordSize : unused[i]; };
+    const size_t count = showAllFiles ? static_cast<size_t>(end / recordSize) : unused.size();
+    auto positionOf = [&](size_t i) { return showAllFiles ? i * recordSize : unused[i]; };
     session.Results.Reserve(count);
+    auto readRecord = [&](uint64_t p, PartitionReader* volume, auto&& step, FileRecordReading& reading) {
+        reading = ReadFileRecord(records, volume, p, showAllFiles, filter, step);
+        if (reading.file && reading.file->Deleted)
+            reading.file->RecoverablePercent = RecoverableShare(records, p, volume);
+    };
     // A helper thread reads the records ahead of this one and tells how much
     // of each deleted file can be recovered. It reads nothing from the disk:
     // a record with an attribute list (which may lie outside the record) is
     // left to this thread.
-    const bool showAllFiles = options.ShowAllFiles;
-    platform::WorkAhead<RecordReadingAhead> ahead(count, [&, showAllFiles](size_t i, RecordReadingAhead& out) {
+    platform::WorkAhead<RecordReadingAhead> ahead(count, [&](size_t i, RecordReadingAhead& out) {
         const uint64_t p = positionOf(i);
-        if (AttributeListOffset(records.Image.data() + p, recordSize) != 0) {
-            out.leftToCaller = true;
-            return;
-        }
-        out.reading = ReadFileRecord(records, nullptr, p, showAllFiles, filter, [] { return true; });
-        if (out.reading.file && out.reading.file->Deleted)
-            out.reading.file->RecoverablePercent = RecoverableShare(records, p, nullptr);
+        out.leftToCaller = AttributeListOffset(records.Image.data() + p, recordSize) != 0;
+        if (!out.leftToCaller) readRecord(p, nullptr, [] { return true; }, out.reading);
     });
     for (size_t i = 0; i < count; ++i) {
         const uint64_t p = positionOf(i);
@@ -494,31 +485,14 @@ void DeletedFileScan::FindFiles(ScanSession& session, const MftSurvey& survey, c
         ShowPercent(static_cast<int64_t>(p), end);
         RecordReadingAhead& taken = ahead.Take(i);
         FileRecordReading& reading = taken.reading;
-        if (taken.leftToCaller) {
-            reading = ReadFileRecord(records, volume_, p, options.ShowAllFiles, filter, attributeStep);
-            if (reading.file && reading.file->Deleted)
-                reading.file->RecoverablePercent = RecoverableShare(records, p, volume_);
-        }
+        if (taken.leftToCaller) readRecord(p, volume_, attributeStep, reading);
         if (!reading.counted) continue;
         if (++outcome.FoundCount % 100 == 0) frontEnd_.ShowFoundCount(outcome.FoundCount);
         if (!reading.file) continue;
-        const size_t nameLength = reading.file->Name.size();
-        auto known = reading.nameLost ? sectionOfParent.end() : sectionOfParent.find(reading.parentReference);
-        size_t sectionNumber;
-        if (known != sectionOfParent.end() && known->second.length + nameLength < kPathLengthStop) {
-            sectionNumber = known->second.number;
-        } else {
-            std::optional<std::string> section =
-                reading.nameLost ? drive + "\\" + lostFolder + "\\"
-                                 : BuildSectionName(reading.file->Name, reading.parentReference, folders, drive,
-                                                    lostFolder, pathStep);
-            if (!section) return;
-            sectionNumber = session.Results.SectionNumber(*section);
-            if (!session.Results.HasFiles(sectionNumber)) AddFolderPath(tree_, *section, session.Results);
-            if (!reading.nameLost && section->size() + nameLength < kPathLengthStop)
-                sectionOfParent[reading.parentReference] = ParentSection{sectionNumber, section->size()};
-        }
-        session.Results.Add(sectionNumber, std::move(*reading.file));
+        const std::optional<size_t> section =
+            sections.SectionOf(reading.file->Name, reading.parentReference, reading.nameLost, pathStep);
+        if (!section) return;
+        session.Results.Add(*section, std::move(*reading.file));
     }
 }
 
