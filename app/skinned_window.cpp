@@ -235,8 +235,14 @@ bool SkinnedWindow::nativeEvent(const QByteArray& eventType, void* message, qint
     MSG* msg = static_cast<MSG*>(message);
     if (eventType == "windows_generic_MSG" && msg->message == WM_NCHITTEST) {
         *result = DefWindowProc(msg->hwnd, msg->message, msg->wParam, msg->lParam);
-        QPoint screen(GET_X_LPARAM(msg->lParam), GET_Y_LPARAM(msg->lParam));
-        if (*result == HTCLIENT && InDragStrip(mapFromGlobal(screen))) *result = HTCAPTION;
+        // The point in the window as the system places the window (the same
+        // place DefWindowProc judged by), in device pixels, then in the
+        // window's own units.
+        POINT point{GET_X_LPARAM(msg->lParam), GET_Y_LPARAM(msg->lParam)};
+        ScreenToClient(msg->hwnd, &point);
+        const qreal ratio = devicePixelRatioF();
+        const QPoint client(qRound(point.x / ratio), qRound(point.y / ratio));
+        if (*result == HTCLIENT && InDragStrip(client)) *result = HTCAPTION;
         return true;
     }
     return QDialog::nativeEvent(eventType, message, result);

@@ -44,9 +44,13 @@ bool RunEventsUntil(const std::function<bool()>& done, int ms) {
     return true;
 }
 
+// The point of the window's client area where the system has the window
+// (Qt's idea of the window's place may lag behind under Wine).
 LRESULT HitTest(QWidget& window, QPoint client) {
-    const QPoint screen = window.mapToGlobal(client);
-    return SendMessageW(reinterpret_cast<HWND>(window.winId()), WM_NCHITTEST, 0, MAKELPARAM(screen.x(), screen.y()));
+    const HWND hwnd = reinterpret_cast<HWND>(window.winId());
+    POINT screen{client.x(), client.y()};
+    ClientToScreen(hwnd, &screen);
+    return SendMessageW(hwnd, WM_NCHITTEST, 0, MAKELPARAM(screen.x, screen.y));
 }
 
 TEST(WindowsDesktop, TitleBandDragsTheWindowButItsButtonsDoNot) {
