@@ -17,37 +17,64 @@ namespace vantrel::platform {
 template <class Result>
 class WorkAhead {
 public:
-    // work(n, result) fills the result of item n; it runs for 0, 1, … count - 1.
+    // work(n, result) fills the result of item n; it runs for 0, 1, … count - 1,
+    // each time on a result as new.
     WorkAhead(size_t count, std::function<void(size_t, Result&)> work)
-        : count_(count), work_(std::move(work)), blocks_((count + kBlock - 1) / kBlock) {
+        : count_(count), work_(std::move(work)) {
         if (count_ > 0) thread_ = std::thread([this] { WorkInTurn(); });
     }
     WorkAhead(const WorkAhead&) = delete;
     WorkAhead& operator=(const WorkAhead&) = delete;
     // The items not begun are left undone.
     ~WorkAhead() {
-        stop_ = true;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            stop_ = true;
+        }
+        released_.notify_one();
         if (thread_.joinable()) thread_.join();
     }
 
-    // The result of item n (below the count), once the helper has done it.
+    // The result of item n, once the helper has done it. Items are taken in
+    // order: taking item n gives back the results before it, whose memory the
+    // helper then uses again.
     Result& Take(size_t n) {
+        const size_t blockStart = n / kBlock * kBlock;
+        if (blockStart > givenBack_) {
+            givenBack_ = blockStart;
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                taken_ = blockStart;
+            }
+            released_.notify_one();
+        }
         if (done_.load(std::memory_order_acquire) <= n) {
             std::unique_lock<std::mutex> lock(mutex_);
             ready_.wait(lock, [this, n] { return done_.load(std::memory_order_acquire) > n; });
         }
-        return blocks_[n / kBlock][n % kBlock];
+        return ring_[(n / kBlock) % kRing][n % kBlock];
     }
 
 private:
-    // Results lie in blocks that the helper makes as it goes: the caller's
-    // thread never waits for memory it does not use yet.
+    // The helper works at most kRing blocks ahead of the caller, in blocks it
+    // makes once and then reuses: memory for the few thousand results ahead,
+    // not for every item.
     static constexpr size_t kBlock = 256;
+    static constexpr size_t kRing = 8;
 
     void WorkInTurn() {
-        for (size_t n = 0; n < count_ && !stop_; ++n) {
-            if (n % kBlock == 0) blocks_[n / kBlock] = std::make_unique<Result[]>(kBlock);
-            work_(n, blocks_[n / kBlock][n % kBlock]);
+        for (size_t n = 0; n < count_; ++n) {
+            const size_t block = n / kBlock;
+            if (n % kBlock == 0) {
+                std::unique_lock<std::mutex> lock(mutex_);
+                // The block this one replaces must have been given back.
+                released_.wait(lock, [&] { return stop_ || block < kRing || taken_ >= (block - kRing + 1) * kBlock; });
+                if (stop_) return;
+                if (!ring_[block % kRing]) ring_[block % kRing] = std::make_unique<Result[]>(kBlock);
+            }
+            Result& result = ring_[block % kRing][n % kBlock];
+            if (block >= kRing) result = Result{};
+            work_(n, result);
             done_.store(n + 1, std::memory_order_release);
             if ((n + 1) % 16 == 0 || n + 1 == count_) {
                 std::lock_guard<std::mutex> lock(mutex_);
@@ -58,11 +85,14 @@ private:
 
     const size_t count_;
     std::function<void(size_t, Result&)> work_;
-    std::vector<std::unique_ptr<Result[]>> blocks_;
+    std::unique_ptr<Result[]> ring_[kRing];
     std::atomic<size_t> done_{0};
-    std::atomic<bool> stop_{false};
+    size_t givenBack_ = 0;  // the caller's own copy of taken_
+    size_t taken_ = 0;      // items before this one are given back (under the mutex)
+    bool stop_ = false;  // under the mutex
     std::mutex mutex_;
     std::condition_variable ready_;
+    std::condition_variable released_;
     std::thread thread_;
 };
 

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <thread>
 #include <string>
+#include <vector>
 
 #include "platform/work_ahead.h"
 
@@ -12,6 +14,18 @@ namespace {
 TEST(WorkAhead, TakesEveryResultInOrder) {
     WorkAhead<std::string> ahead(1000, [](size_t n, std::string& out) { out = "item " + std::to_string(n); });
     for (size_t n = 0; n < 1000; ++n) ASSERT_EQ(ahead.Take(n), "item " + std::to_string(n));
+}
+
+// The helper reuses the memory of results given back: each result is still
+// the work's own, as new, however far the helper runs ahead of a slow caller
+// or the caller skips ahead.
+TEST(WorkAhead, ResultsAreAsNewWhenTheirMemoryIsReused) {
+    const size_t count = 20'000;
+    WorkAhead<std::vector<size_t>> ahead(count, [](size_t n, std::vector<size_t>& out) { out.push_back(n); });
+    for (size_t n = 0; n < count; n += (n < 5000 ? 1 : 997)) {
+        if (n % 1000 == 0) std::this_thread::yield();
+        ASSERT_EQ(ahead.Take(n), std::vector<size_t>{n});
+    }
 }
 
 // A caller that stops early leaves the rest undone, and nothing waits forever.
