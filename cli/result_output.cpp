@@ -3,6 +3,7 @@
 #include <charconv>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "platform/date_time.h"
 
@@ -115,24 +116,22 @@ private:
     bool first_ = true;
 };
 
-// The local date and time texts of one second after another: files written
-// together share them, and the texts of the second before are kept.
+// The local date and time texts by the second: files written together often
+// share a second, and the files of one folder come back to the seconds of
+// another, so the texts of every second met are kept (up to a bound).
 class FileTimeTexts {
 public:
     const platform::LocalDateTimeText& Of(int64_t fileTime) {
         const int64_t second = fileTime < 0 ? -1 : fileTime / platform::kFileTimeTicksPerSecond;
-        if (!known_ || second != second_) {
-            texts_ = platform::FormatFileTime(fileTime);
-            second_ = second;
-            known_ = true;
-        }
-        return texts_;
+        auto known = texts_.find(second);
+        if (known != texts_.end()) return known->second;
+        if (texts_.size() >= kMostSeconds) texts_.clear();
+        return texts_.emplace(second, platform::FormatFileTime(fileTime)).first->second;
     }
 
 private:
-    bool known_ = false;
-    int64_t second_ = 0;
-    platform::LocalDateTimeText texts_;
+    static constexpr size_t kMostSeconds = 1 << 16;
+    std::unordered_map<int64_t, platform::LocalDateTimeText> texts_;
 };
 
 }  // namespace
