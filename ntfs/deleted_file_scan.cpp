@@ -117,10 +117,12 @@ ScanOutcome DeletedFileScan::Run(const SelectedPartition& partition, const ScanO
     // The records are surveyed while the MFT is read, when the volume tells
     // where it lies; else in Step 3, once the records tell their size.
     std::optional<MftSurvey> survey;
+    std::optional<EarlyFileReadings> early;
     if (location) {
         session.Index.UseRecordOrder();
         survey.emplace(session.Image, session.ScannedPartition.Geometry.BytesPerRecord, session.Index);
-        ReadMft(*location, session, *survey);
+        if (!options.ShowAllFiles) early.emplace(*survey, session.Records(), filter);
+        ReadMft(*location, session, *survey, early ? &*early : nullptr);
         outcome.Mft = location->FromMirror ? MftFound::ThroughMirror : MftFound::ThroughBootSector;
     } else {
         ReadChunks(session);
@@ -138,7 +140,7 @@ ScanOutcome DeletedFileScan::Run(const SelectedPartition& partition, const ScanO
     if (!betweenSteps() || session.Image.size() <= recordSize) return endScan();
     FindFolders(session, *survey, folders);
     if (!betweenSteps()) return endScan();
-    FindFiles(session, *survey, folders, options, filter, outcome);
+    FindFiles(session, *survey, folders, options, filter, outcome, early ? &*early : nullptr);
     return endScan();
 }
 
@@ -157,7 +159,7 @@ ScanOutcome DeletedFileScan::ScanImage(const SelectedPartition& partition, const
         MftSurvey survey(session.Image, partition.Geometry.BytesPerRecord, session.Index);
         FindFolders(session, survey, folders);
         flags_.SkipStep = false;
-        if (flags_.ScanRunning) FindFiles(session, survey, folders, options, filter, outcome);
+        if (flags_.ScanRunning) FindFiles(session, survey, folders, options, filter, outcome, nullptr);
     }
     outcome.Stopped = !flags_.ScanRunning;
     flags_.ScanRunning = false;
@@ -295,12 +297,21 @@ void DeletedFileScan::ShowMftFound(const ScanOutcome& outcome) {
                            std::to_string(outcome.MftRecords) + " " + texts_.LangText("General", "MftRecords", "records"));
 }
 
+namespace {
+// How long the window may go without a pump while Step 2 waits for reads,
+// and how many records the scan reads for Step 4 between looks at the reads.
+constexpr std::chrono::milliseconds kLongestWithoutPump{20};
+constexpr size_t kRecordsBetweenLooks = 64;
+}  // namespace
+
 // The MFT's clusters, read once, in the order they lie on the disk, in large
 // reads, each to its place in the image: the image is the MFT as a file,
 // record n at n times the record size. The reads run on a thread of their
 // own; meanwhile this thread surveys each record as soon as the image holds
-// it and every record before it.
-void DeletedFileScan::ReadMft(const MftLocation& location, ScanSession& session, MftSurvey& survey) {
+// it and every record before it, and reads the deleted files' records listed
+// so far for Step 4 (early, when given).
+void DeletedFileScan::ReadMft(const MftLocation& location, ScanSession& session, MftSurvey& survey,
+                              EarlyFileReadings* early) {
     BeginStep(2, "Step2", "Read MFT records");
     const PartitionGeometry& g = reader_.Geometry();
     session.Image.clear();
@@ -369,7 +380,15 @@ void DeletedFileScan::ReadMft(const MftLocation& location, ScanSession& session,
     };
     while (done < bytesAfterRead.size()) {
         if (!Pump()) break;
-        done = reads.WaitForMore(done, std::chrono::milliseconds(20));
+        // While no further read is done, the files' records listed so far
+        // are read for Step 4, a few at a time.
+        const auto lookAgain = std::chrono::steady_clock::now() + kLongestWithoutPump;
+        while (early && reads.WaitForMore(done, std::chrono::milliseconds(0)) == done &&
+               std::chrono::steady_clock::now() < lookAgain && early->ReadSome(kRecordsBetweenLooks)) {
+        }
+        const auto left = lookAgain - std::chrono::steady_clock::now();
+        done = reads.WaitForMore(done, std::max(std::chrono::milliseconds(0),
+                                                std::chrono::duration_cast<std::chrono::milliseconds>(left)));
         if (done > 0) ShowPercent(static_cast<int64_t>(bytesAfterRead[done - 1]), static_cast<int64_t>(location.Bytes));
         surveyWhatIsWhole();
     }
@@ -450,7 +469,7 @@ void DeletedFileScan::FindFolders(ScanSession& session, MftSurvey& survey, Folde
 
 void DeletedFileScan::FindFiles(ScanSession& session, const MftSurvey& survey, const FolderTable& folders,
                                 const ScanOptions& options, const platform::NameFilter& filter,
-                                ScanOutcome& outcome) {
+                                ScanOutcome& outcome, EarlyFileReadings* early) {
     BeginStep(4, "Step4", "Find files");
     const uint32_t recordSize = session.ScannedPartition.Geometry.BytesPerRecord;
     const MftRecords records = session.Records();
@@ -465,19 +484,19 @@ void DeletedFileScan::FindFiles(ScanSession& session, const MftSurvey& survey, c
     const size_t count = showAllFiles ? static_cast<size_t>(end / recordSize) : unused.size();
     auto positionOf = [&](size_t i) { return showAllFiles ? i * recordSize : unused[i]; };
     session.Results.Reserve(count);
-    auto readRecord = [&](uint64_t p, PartitionReader* volume, auto&& step, FileRecordReading& reading) {
-        reading = ReadFileRecord(records, volume, p, showAllFiles, filter, step);
+    auto addShare = [&](uint64_t p, PartitionReader* volume, FileRecordReading& reading) {
         if (reading.file && reading.file->Deleted)
             reading.file->RecoverablePercent = RecoverableShare(records, p, volume);
     };
-    // A helper thread reads the records ahead of this one and tells how much
-    // of each deleted file can be recovered. It reads nothing from the disk:
-    // a record with an attribute list (which may lie outside the record) is
-    // left to this thread.
+    // A helper thread reads the records ahead of this one (or takes the
+    // readings of Step 2) and tells how much of each deleted file can be
+    // recovered. It reads nothing from the disk: a record with an attribute
+    // list (which may lie outside the record) is left to this thread.
+    const size_t readEarly = early ? early->Count() : 0;
     platform::WorkAhead<RecordReadingAhead> ahead(count, [&](size_t i, RecordReadingAhead& out) {
         const uint64_t p = positionOf(i);
-        out.leftToCaller = AttributeListOffset(records.Image.data() + p, recordSize) != 0;
-        if (!out.leftToCaller) readRecord(p, nullptr, [] { return true; }, out.reading);
+        out = i < readEarly ? std::move(early->At(i)) : ReadListedRecord(records, p, showAllFiles, filter);
+        if (!out.leftToCaller) addShare(p, nullptr, out.reading);
     });
     for (size_t i = 0; i < count; ++i) {
         const uint64_t p = positionOf(i);
@@ -485,7 +504,10 @@ void DeletedFileScan::FindFiles(ScanSession& session, const MftSurvey& survey, c
         ShowPercent(static_cast<int64_t>(p), end);
         RecordReadingAhead& taken = ahead.Take(i);
         FileRecordReading& reading = taken.reading;
-        if (taken.leftToCaller) readRecord(p, volume_, attributeStep, reading);
+        if (taken.leftToCaller) {
+            reading = ReadFileRecord(records, volume_, p, showAllFiles, filter, attributeStep);
+            addShare(p, volume_, reading);
+        }
         if (!reading.counted) continue;
         if (++outcome.FoundCount % 100 == 0) frontEnd_.ShowFoundCount(outcome.FoundCount);
         if (!reading.file) continue;

@@ -22,6 +22,7 @@
 #include "frontend/language_file.h"
 #include "frontend/scan_front_end.h"
 #include "frontend/user_prompt.h"
+#include "ntfs/early_file_readings.h"
 #include "ntfs/folder_paths.h"
 #include "ntfs/mft_location.h"
 #include "ntfs/cluster_bitmap.h"
@@ -63,12 +64,6 @@ struct ScanOptions {
     bool ShowAllFiles = true;
 };
 
-// What Step 4 takes of one record, read ahead on a helper thread.
-struct RecordReadingAhead {
-    FileRecordReading reading;  // with the recoverable share of a deleted file
-    bool leftToCaller = false;  // the record has an attribute list: read on the scan's thread
-};
-
 enum class MftFound { NotFound, ThroughBootSector, ThroughMirror, ByProbing };
 
 struct ScanOutcome {
@@ -102,7 +97,7 @@ private:
     void FindChunks(ScanSession& session);
     int64_t BisectEdge(int64_t probe, int64_t spacing, bool lower);
     void ReadChunks(ScanSession& session);
-    void ReadMft(const MftLocation& location, ScanSession& session, MftSurvey& survey);
+    void ReadMft(const MftLocation& location, ScanSession& session, MftSurvey& survey, EarlyFileReadings* early);
     void TakeSizesFromImage(ScanSession& session);
     void ShowMftFound(const ScanOutcome& outcome);
     struct ClusterCopy {
@@ -113,7 +108,8 @@ private:
     void FillClusters(MftImage& image, size_t off, int64_t cluster, uint64_t count, ClusterCopies& copies);
     void FindFolders(ScanSession& session, MftSurvey& survey, FolderTable& folders);
     void FindFiles(ScanSession& session, const MftSurvey& survey, const FolderTable& folders,
-                   const ScanOptions& options, const platform::NameFilter& filter, ScanOutcome& outcome);
+                   const ScanOptions& options, const platform::NameFilter& filter, ScanOutcome& outcome,
+                   EarlyFileReadings* early);
     bool StartsWithRecordSignature(int64_t cluster);
     // How much of a deleted file no other file holds now; volume reads an
     // attribute list kept outside the record (null: none is read).

@@ -1,0 +1,50 @@
+#pragma once
+// Step 4's readings of the deleted files' records, taken early: while Step 2
+// waits for the disk, the scan's thread reads the records the survey has
+// listed so far, each as it comes, while it is fresh in the cache. Step 4
+// then takes these readings instead of reading the records again. A record
+// with an attribute list is only marked: its parts may lie outside the MFT
+// image read so far, and only Step 4 reads them (from the disk if need be).
+#include <cstddef>
+#include <vector>
+
+#include "ntfs/mft_records.h"
+#include "ntfs/mft_survey.h"
+#include "ntfs/record_reading.h"
+#include "platform/mask_matcher.h"
+
+namespace vantrel {
+
+// What Step 4 takes of one record.
+struct RecordReadingAhead {
+    FileRecordReading reading;  // with the recoverable share of a deleted file, once Step 4 knows it
+    bool leftToCaller = false;  // the record has an attribute list: read on the scan's thread
+};
+
+class EarlyFileReadings {
+public:
+    // Of the records in survey.UnusedFileRecords(), as Step 4 reads them
+    // when deleted files alone are listed.
+    EarlyFileReadings(const MftSurvey& survey, const MftRecords& records, const platform::NameFilter& filter)
+        : survey_(survey), records_(records), filter_(filter) {}
+
+    // Reads up to most of the listed records not read yet; false when every
+    // record listed so far was read.
+    bool ReadSome(size_t most);
+    // The readings taken: those of the first Count() listed records.
+    size_t Count() const { return readings_.size(); }
+    RecordReadingAhead& At(size_t n) { return readings_[n]; }
+
+private:
+    const MftSurvey& survey_;
+    const MftRecords records_;
+    const platform::NameFilter& filter_;
+    std::vector<RecordReadingAhead> readings_;
+};
+
+// The reading of one listed record, without its recoverable share: what
+// the scan takes of it early or, failing that, in Step 4.
+RecordReadingAhead ReadListedRecord(const MftRecords& records, uint64_t position, bool showAllFiles,
+                                    const platform::NameFilter& filter);
+
+}  // namespace vantrel
