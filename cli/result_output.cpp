@@ -82,10 +82,11 @@ public:
     // field ends at a NUL character.
     void Field(std::string_view value) {
         Separate();
-        for (char c : value) {
-            if (c == '\0') break;
-            text_ += (c == '\t' || c == '\n' || c == '\r') ? ' ' : c;
-        }
+        value = value.substr(0, value.find('\0'));
+        const size_t start = text_.size();
+        text_.append(value);
+        for (size_t i = start; i < text_.size(); ++i)
+            if (text_[i] == '\t' || text_[i] == '\n' || text_[i] == '\r') text_[i] = ' ';
     }
     template <class Integer>
     void Number(Integer value) {
