@@ -43,22 +43,35 @@ int RecoverablePercent(const ClusterBitmap& bitmap, const FileData& data) {
     return static_cast<int>(std::min<uint64_t>(100, kept / (total / 100)));
 }
 
-std::optional<ClusterBitmap> ReadClusterBitmap(const MftRecords& mft, PartitionReader& volume) {
+std::optional<ClusterBitmapPlan> PlanClusterBitmap(const MftRecords& mft, PartitionReader* volume,
+                                                   const PartitionGeometry& geometry) {
     std::optional<uint64_t> position = mft.Index.PositionOf(kBitmapRecord, mft.Image.size(), mft.RecordSize);
-    FileData data;
+    ClusterBitmapPlan plan;
     if (!position || !HasFileSignature(mft.Image.data() + *position) ||
-        !DecodeFileData(mft, *position, &volume, data, nullptr) || !data.HasData || data.MissingClusters != 0)
+        !DecodeFileData(mft, *position, volume, plan.Data, nullptr) || !plan.Data.HasData ||
+        plan.Data.MissingClusters != 0)
         return std::nullopt;
-    const PartitionGeometry& g = volume.Geometry();
-    const uint64_t needed = (g.ClusterCount() + 7) / 8;
-    if (data.Resident) {
-        if (data.ResidentData.size() < needed) return std::nullopt;
-        return ClusterBitmap(std::move(data.ResidentData));
+    const uint64_t needed = (geometry.ClusterCount() + 7) / 8;
+    if (plan.Data.Resident) {
+        if (plan.Data.ResidentData.size() < needed) return std::nullopt;
+        plan.Bits = std::move(plan.Data.ResidentData);
+        return plan;
     }
-    if (data.Size <= 0 || static_cast<uint64_t>(data.Size) < needed) return std::nullopt;
-    std::vector<unsigned char> bits(static_cast<size_t>(needed));
-    if (!ReadRunBytes(volume, data.Runs, bits.data(), bits.size())) return std::nullopt;
-    return ClusterBitmap(std::move(bits));
+    if (plan.Data.Size <= 0 || static_cast<uint64_t>(plan.Data.Size) < needed) return std::nullopt;
+    plan.Bits.resize(static_cast<size_t>(needed));
+    return plan;
+}
+
+std::optional<ClusterBitmap> ReadClusterBitmap(ClusterBitmapPlan plan, PartitionReader& volume) {
+    if (!plan.Data.Resident && !ReadRunBytes(volume, plan.Data.Runs, plan.Bits.data(), plan.Bits.size()))
+        return std::nullopt;
+    return ClusterBitmap(std::move(plan.Bits));
+}
+
+std::optional<ClusterBitmap> ReadClusterBitmap(const MftRecords& mft, PartitionReader& volume) {
+    std::optional<ClusterBitmapPlan> plan = PlanClusterBitmap(mft, &volume, volume.Geometry());
+    if (!plan) return std::nullopt;
+    return ReadClusterBitmap(std::move(*plan), volume);
 }
 
 }  // namespace vantrel

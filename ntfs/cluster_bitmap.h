@@ -41,4 +41,17 @@ int RecoverablePercent(const ClusterBitmap& bitmap, const FileData& data);
 // no usable record 6 or a part of it cannot be read.
 std::optional<ClusterBitmap> ReadClusterBitmap(const MftRecords& mft, PartitionReader& volume);
 
+// The same in two halves, so that the first can be done while the disk is
+// busy with the MFT: what record 6 says of the bitmap (with volume null, an
+// attribute list kept outside the record is not read) and the memory for
+// it, new memory costing more to touch the first time than to fill; then
+// the reading of the bitmap's clusters into that memory.
+struct ClusterBitmapPlan {
+    FileData Data;
+    std::vector<unsigned char> Bits;  // the bitmap of every cluster of the volume
+};
+std::optional<ClusterBitmapPlan> PlanClusterBitmap(const MftRecords& mft, PartitionReader* volume,
+                                                   const PartitionGeometry& geometry);
+std::optional<ClusterBitmap> ReadClusterBitmap(ClusterBitmapPlan plan, PartitionReader& volume);
+
 }  // namespace vantrel

@@ -52,6 +52,8 @@ void DeletedFileScan::StartSession(const SelectedPartition& partition, ScanSessi
     reader_ = PartitionReader(disks_, partition);
     volume_ = nullptr;
     bitmap_.reset();
+    bitmapPlan_.reset();
+    bitmapPlanTried_ = false;
     session.Results.Clear();
     session.ScannedPartition = partition;
     tree_.Clear();
@@ -134,7 +136,8 @@ ScanOutcome DeletedFileScan::Run(const SelectedPartition& partition, const ScanO
     const uint32_t recordSize = session.ScannedPartition.Geometry.BytesPerRecord;
     // The sizes the MFT told (probing) hold for every later read.
     reader_ = PartitionReader(disks_, session.ScannedPartition);
-    bitmap_ = ReadClusterBitmap(session.Records(), reader_);
+    bitmap_ = bitmapPlan_ ? ReadClusterBitmap(std::move(*bitmapPlan_), reader_)
+                          : ReadClusterBitmap(session.Records(), reader_);
     outcome.MftRecords = session.Image.size() > recordSize ? session.Image.size() / recordSize - 1 : 0;
     ShowMftFound(outcome);
     if (!betweenSteps() || session.Image.size() <= recordSize) return endScan();
@@ -391,6 +394,7 @@ void DeletedFileScan::ReadMft(const MftLocation& location, ScanSession& session,
                                                 std::chrono::duration_cast<std::chrono::milliseconds>(left)));
         if (done > 0) ShowPercent(static_cast<int64_t>(bytesAfterRead[done - 1]), static_cast<int64_t>(location.Bytes));
         surveyWhatIsWhole();
+        PlanBitmapEarly(session, survey);
     }
     done = reads.Cancel();
     // What is not read stays zero: no record there.
@@ -400,6 +404,21 @@ void DeletedFileScan::ReadMft(const MftLocation& location, ScanSession& session,
             piece.read = kNothingToRead;
         }
     surveyWhatIsWhole();
+}
+
+// What the cluster bitmap's record says, and the memory for the bitmap, as
+// soon as the record is surveyed: the bitmap is read after the MFT, and its
+// memory is made ready while the disk is busy. Only from a record that holds
+// all its attributes: an attribute list may name extension records the
+// survey has not reached yet.
+void DeletedFileScan::PlanBitmapEarly(ScanSession& session, const MftSurvey& survey) {
+    const uint32_t recordSize = session.ScannedPartition.Geometry.BytesPerRecord;
+    const std::optional<uint64_t> position =
+        session.Index.PositionOf(kBitmapRecord, session.Image.size(), recordSize);
+    if (bitmapPlanTried_ || !position || survey.Next() <= *position) return;
+    bitmapPlanTried_ = true;
+    if (AttributeListOffset(session.Image.data() + *position, recordSize) == 0)
+        bitmapPlan_ = PlanClusterBitmap(session.Records(), nullptr, session.ScannedPartition.Geometry);
 }
 
 // Probing reads the MFT without knowing the volume's sizes: its records tell

@@ -98,6 +98,7 @@ private:
     int64_t BisectEdge(int64_t probe, int64_t spacing, bool lower);
     void ReadChunks(ScanSession& session);
     void ReadMft(const MftLocation& location, ScanSession& session, MftSurvey& survey, EarlyFileReadings* early);
+    void PlanBitmapEarly(ScanSession& session, const MftSurvey& survey);
     void TakeSizesFromImage(ScanSession& session);
     void ShowMftFound(const ScanOutcome& outcome);
     struct ClusterCopy {
@@ -124,6 +125,8 @@ private:
     PartitionReader reader_;
     PartitionReader* volume_ = nullptr;  // the disk behind the image; none for a scan of an image alone
     std::optional<ClusterBitmap> bitmap_;  // the volume's cluster bitmap, when it could be read
+    std::optional<ClusterBitmapPlan> bitmapPlan_;  // made in Step 2, when record 6 allowed it
+    bool bitmapPlanTried_ = false;
     std::vector<unsigned char> cluster_;  // one cluster, for the probes
     int lastPercent_ = 0;
 };
