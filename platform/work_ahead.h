@@ -24,7 +24,8 @@ public:
     }
     WorkAhead(const WorkAhead&) = delete;
     WorkAhead& operator=(const WorkAhead&) = delete;
-    // The items not begun are left undone.
+    // The helper ends the block of items it is in; the items after it are
+    // left undone.
     ~WorkAhead() {
         {
             std::lock_guard<std::mutex> lock(mutex_);
