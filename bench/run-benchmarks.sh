@@ -42,9 +42,15 @@ measure() {
   for _ in $(seq "$runs"); do
     rm -rf "$work/out"; mkdir -p "$work/out"
     [ -n "${warm:-}" ] || drop
-    /usr/bin/time -f "%e %U %S %M" -o "$work/time" "$@" > "$work/stdout" 2> "$work/stderr" || true
-    read -r e u s k < "$work/time"
-    w+=("$e"); c+=("$(echo "$u + $s" | bc)"); m+=("$k")
+    # Wall time to the millisecond (time's own is in hundredths, too coarse
+    # for scans of a tenth of a second); CPU time and peak memory from time.
+    local start end
+    start=$(date +%s%N)
+    /usr/bin/time -f "%U %S %M" -o "$work/time" "$@" > "$work/stdout" 2> "$work/stderr" || true
+    end=$(date +%s%N)
+    read -r u s k < "$work/time"
+    w+=("$(printf '%d.%03d' $(( (end - start) / 1000000000 )) $(( (end - start) / 1000000 % 1000 )))")
+    c+=("$(echo "$u + $s" | bc)"); m+=("$k")
   done
   wall[$name]=$(printf '%s\n' "${w[@]}" | sort -g | sed -n "$(( (runs + 1) / 2 ))p")
   cpu[$name]=$(printf '%s\n' "${c[@]}" | sort -g | sed -n "$(( (runs + 1) / 2 ))p")
@@ -84,7 +90,7 @@ measure "dd of the file clusters" build/bin/read-extents "$partition" "$image.ex
 
 steps=$(build/bin/scan-steps "$image")
 
-ratio() { echo "scale=2; $1 / $2" | bc; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 fastest_scan=$(printf '%s\n' "${wall[ntfsundelete -s]}" "${wall[fls -rd]}" | sort -g | head -1)
 image_mib=$(echo "$steps" | awk '{ printf "%d", $4 / 1048576 }')
 echo
