@@ -305,6 +305,8 @@ namespace {
 // and how many records the scan reads for Step 4 between looks at the reads.
 constexpr std::chrono::milliseconds kLongestWithoutPump{20};
 constexpr size_t kRecordsBetweenLooks = 64;
+// How many records ahead of its reading Step 4 asks for a record's memory.
+constexpr size_t kRecordsPrefetched = 8;
 }  // namespace
 
 // The MFT's clusters, read once, in the order they lie on the disk, in large
@@ -514,6 +516,8 @@ void DeletedFileScan::FindFiles(ScanSession& session, const MftSurvey& survey, c
     const size_t readEarly = early ? early->Count() : 0;
     platform::WorkAhead<RecordReadingAhead> ahead(count, [&](size_t i, RecordReadingAhead& out) {
         const uint64_t p = positionOf(i);
+        if (i + kRecordsPrefetched < count)
+            PrefetchRecord(session.Image.data() + positionOf(i + kRecordsPrefetched), recordSize);
         out = i < readEarly ? std::move(early->At(i)) : ReadListedRecord(records, p, showAllFiles, filter);
         if (!out.leftToCaller) addShare(p, nullptr, out.reading);
     });

@@ -3,6 +3,7 @@
 // by its own run list, record n lies at n times the record size; when it
 // pieced the MFT together from probes, the records lie wherever their chunks
 // fell, and each record's header (offset 0x2C) tells its number.
+#include <algorithm>
 #include <cstdint>
 #include <unordered_map>
 #include <vector>
@@ -56,5 +57,15 @@ struct MftRecords {
     // The number of the record at a position.
     uint64_t NumberAt(uint64_t position) const { return Index.NumberAt(Image, position, RecordSize); }
 };
+
+// Asks the processor to bring the first KiB of a record (its header and
+// usual attributes) into its cache, for a reading a few records later. The
+// records a scan reads one after another lie far apart in an image of
+// hundreds of MiB, and a walk through a record that is not cached waits for
+// memory at every attribute.
+inline void PrefetchRecord(const unsigned char* record, uint32_t recordSize) {
+    const uint32_t bytes = std::min<uint32_t>(recordSize, 1024);
+    for (uint32_t offset = 0; offset < bytes; offset += 64) __builtin_prefetch(record + offset);
+}
 
 }  // namespace vantrel
