@@ -518,7 +518,7 @@ void DeletedFileScan::FindFiles(ScanSession& session, const MftSurvey& survey, c
         const uint64_t p = positionOf(i);
         if (i + kRecordsPrefetched < count)
             PrefetchRecord(session.Image.data() + positionOf(i + kRecordsPrefetched), recordSize);
-        out = i < readEarly ? std::move(early->At(i)) : ReadListedRecord(records, p, showAllFiles, filter);
+        out = i < readEarly ? early->Take(i) : ReadListedRecord(records, p, showAllFiles, filter);
         if (!out.leftToCaller) addShare(p, nullptr, out.reading);
     });
     for (size_t i = 0; i < count; ++i) {

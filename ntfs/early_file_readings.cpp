@@ -17,11 +17,20 @@ RecordReadingAhead ReadListedRecord(const MftRecords& records, uint64_t position
 
 bool EarlyFileReadings::ReadSome(size_t most) {
     const std::vector<uint64_t>& listed = survey_.UnusedFileRecords();
-    const size_t end = std::min(listed.size(), readings_.size() + most);
-    if (readings_.size() == end) return false;
-    while (readings_.size() < end)
-        readings_.push_back(ReadListedRecord(records_, listed[readings_.size()], false, filter_));
+    const size_t end = std::min(listed.size(), count_ + most);
+    if (count_ == end) return false;
+    for (; count_ < end; ++count_) {
+        if (count_ % kBlock == 0) blocks_.push_back(std::make_unique<RecordReadingAhead[]>(kBlock));
+        blocks_[count_ / kBlock][count_ % kBlock] = ReadListedRecord(records_, listed[count_], false, filter_);
+    }
     return true;
+}
+
+RecordReadingAhead EarlyFileReadings::Take(size_t n) {
+    std::unique_ptr<RecordReadingAhead[]>& block = blocks_[n / kBlock];
+    RecordReadingAhead reading = std::move(block[n % kBlock]);
+    if (n % kBlock == kBlock - 1 || n + 1 == count_) block.reset();
+    return reading;
 }
 
 }  // namespace vantrel

@@ -6,6 +6,7 @@
 // with an attribute list is only marked: its parts may lie outside the MFT
 // image read so far, and only Step 4 reads them (from the disk if need be).
 #include <cstddef>
+#include <memory>
 #include <vector>
 
 #include "ntfs/mft_records.h"
@@ -32,14 +33,20 @@ public:
     // record listed so far was read.
     bool ReadSome(size_t most);
     // The readings taken: those of the first Count() listed records.
-    size_t Count() const { return readings_.size(); }
-    RecordReadingAhead& At(size_t n) { return readings_[n]; }
+    size_t Count() const { return count_; }
+    // Reading n, moved out; each is taken once, in order. The memory of the
+    // readings taken is given back a block at a time, for Step 4's results.
+    RecordReadingAhead Take(size_t n);
 
 private:
+    // The readings lie in blocks that never move: the list grows without
+    // copying what it holds, and touches memory only once.
+    static constexpr size_t kBlock = 256;
     const MftSurvey& survey_;
     const MftRecords records_;
     const platform::NameFilter& filter_;
-    std::vector<RecordReadingAhead> readings_;
+    std::vector<std::unique_ptr<RecordReadingAhead[]>> blocks_;
+    size_t count_ = 0;
 };
 
 // The reading of one listed record, without its recoverable share: what

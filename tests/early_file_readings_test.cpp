@@ -47,20 +47,56 @@ TEST(EarlyFileReadings, ReadsWhatTheSurveyListedAsStepFourWould) {
     ASSERT_EQ(survey.UnusedFileRecords(), (std::vector<uint64_t>{1024, 2048, 4096, 5120}));
     ASSERT_EQ(early.Count(), 4u);
 
-    ASSERT_TRUE(early.At(0).reading.file);
-    EXPECT_EQ(early.At(0).reading.file->Name, "a.txt");
-    EXPECT_EQ(early.At(0).reading.file->Size, 3);
-    EXPECT_EQ(early.At(0).reading.parentReference & 0xFFFFFFFFFFFFull, 5u);
-    EXPECT_TRUE(early.At(1).reading.counted);  // examined, and left out by the mask
-    EXPECT_FALSE(early.At(1).reading.file);
-    ASSERT_TRUE(early.At(2).reading.file);
-    EXPECT_EQ(early.At(2).reading.file->Name, "c.txt");
+    const RecordReadingAhead first = early.Take(0);
+    ASSERT_TRUE(first.reading.file);
+    EXPECT_EQ(first.reading.file->Name, "a.txt");
+    EXPECT_EQ(first.reading.file->Size, 3);
+    EXPECT_EQ(first.reading.parentReference & 0xFFFFFFFFFFFFull, 5u);
+    const RecordReadingAhead second = early.Take(1);
+    EXPECT_TRUE(second.reading.counted);  // examined, and left out by the mask
+    EXPECT_FALSE(second.reading.file);
+    const RecordReadingAhead third = early.Take(2);
+    ASSERT_TRUE(third.reading.file);
+    EXPECT_EQ(third.reading.file->Name, "c.txt");
     // The record with an attribute list is left to Step 4, which reads its parts.
-    EXPECT_TRUE(early.At(3).leftToCaller);
-    EXPECT_FALSE(early.At(3).reading.counted);
+    const RecordReadingAhead fourth = early.Take(3);
+    EXPECT_TRUE(fourth.leftToCaller);
+    EXPECT_FALSE(fourth.reading.counted);
     const FileRecordReading spread = ReadFileRecord(records, nullptr, 5120, false, mask, [] { return true; });
     ASSERT_TRUE(spread.file);
     EXPECT_EQ(spread.file->Name, "spread.txt");
+}
+
+// Readings kept in blocks of a few hundred: read in uneven batches and taken
+// in order, every one is the reading of its own record, across the blocks'
+// edges and after the blocks taken are given back.
+TEST(EarlyFileReadings, KeepsEveryReadingAcrossItsBlocks) {
+    constexpr int kFiles = 700;
+    std::vector<std::vector<unsigned char>> records{kNoRecord};
+    std::vector<std::u16string> names;
+    for (int n = 1; n <= kFiles; ++n) {
+        const std::string name = "f" + std::to_string(n) + ".txt";
+        names.emplace_back(name.begin(), name.end());
+        records.push_back(
+            RecordBuilder(static_cast<uint32_t>(n), 0).FileName(5, names.back()).ResidentData({1}).End().OnDisk());
+    }
+    MftImage image = ImageOf(records);
+    MftRecordIndex index;
+    index.UseRecordOrder();
+    MftSurvey survey(image, 1024, index);
+    const MftRecords mft{image, 1024, index};
+    const platform::NameFilter all = platform::NameFilter::FromUserText("*");
+    EarlyFileReadings early(survey, mft, all);
+
+    survey.TakeUpTo(image.size());
+    while (early.ReadSome(7)) {
+    }
+    ASSERT_EQ(early.Count(), static_cast<size_t>(kFiles));
+    for (size_t n = 0; n < early.Count(); ++n) {
+        const RecordReadingAhead taken = early.Take(n);
+        ASSERT_TRUE(taken.reading.file) << n;
+        EXPECT_EQ(taken.reading.file->Name, "f" + std::to_string(n + 1) + ".txt");
+    }
 }
 
 }  // namespace
