@@ -35,10 +35,10 @@ else
 fi
 
 # measure NAME COMMAND...: median wall, user+sys CPU and peak RSS over the runs.
-declare -A wall cpu rss
+declare -A wall cpu sys rss
 measure() {
   local name=$1; shift
-  local w=() c=() m=()
+  local w=() c=() y=() m=()
   for _ in $(seq "$runs"); do
     rm -rf "$work/out"; mkdir -p "$work/out"
     [ -n "${warm:-}" ] || drop
@@ -50,10 +50,11 @@ measure() {
     end=$(date +%s%N)
     read -r u s k < "$work/time"
     w+=("$(printf '%d.%03d' $(( (end - start) / 1000000000 )) $(( (end - start) / 1000000 % 1000 )))")
-    c+=("$(echo "$u + $s" | bc)"); m+=("$k")
+    c+=("$(echo "$u + $s" | bc)"); y+=("$s"); m+=("$k")
   done
   wall[$name]=$(printf '%s\n' "${w[@]}" | sort -g | sed -n "$(( (runs + 1) / 2 ))p")
   cpu[$name]=$(printf '%s\n' "${c[@]}" | sort -g | sed -n "$(( (runs + 1) / 2 ))p")
+  sys[$name]=$(printf '%s\n' "${y[@]}" | sort -g | sed -n "$(( (runs + 1) / 2 ))p")
   rss[$name]=$(printf '%s\n' "${m[@]}" | sort -g | sed -n "$(( (runs + 1) / 2 ))p")
 }
 
@@ -96,8 +97,12 @@ image_mib=$(echo "$steps" | awk '{ printf "%d", $4 / 1048576 }')
 echo
 echo "Vantrel benchmark, $(date -u +%Y-%m-%d), $(nproc) cores, $(free -g | awk '/Mem:/ { print $2 }') GiB memory; page cache $cache"
 echo "Image: $(awk -F'\t' 'NR > 1 && $4 != "dir"' "$image.manifest.tsv" | wc -l) files, $(wc -l < "$work/deleted-records") deleted; median of $runs runs"
-printf '%-28s %10s %10s %12s   %s\n' "tool" "wall s" "CPU s" "peak MiB" "result"
-row() { printf '%-28s %10s %10s %12s   %s\n' "$1" "${wall[$1]}" "${cpu[$1]}" "$(( ${rss[$1]} / 1024 ))" "$2"; }
+# The system's share of the CPU time shows the cost of memory the program
+# touches for the first time (on a virtual machine, memory the host took back).
+printf '%-28s %10s %10s %10s %12s   %s\n' "tool" "wall s" "CPU s" "of it sys" "peak MiB" "result"
+row() {
+  printf '%-28s %10s %10s %10s %12s   %s\n' "$1" "${wall[$1]}" "${cpu[$1]}" "${sys[$1]}" "$(( ${rss[$1]} / 1024 ))" "$2"
+}
 row "vantrel scan" "$vantrel_listed deleted files listed"
 row "ntfsundelete -s" "$undelete_listed deleted files listed"
 row "fls -rd" "$fls_listed deleted entries listed"
