@@ -35,7 +35,7 @@ public:
     // The readings taken: those of the first Count() listed records.
     size_t Count() const { return count_; }
     // Reading n, moved out; each is taken once, in order. The memory of the
-    // readings taken is given back a block at a time, for Step 4's results.
+    // readings taken is given back a block at a time.
     RecordReadingAhead Take(size_t n);
 
 private:

@@ -73,12 +73,13 @@ TEST(EarlyFileReadings, ReadsWhatTheSurveyListedAsStepFourWould) {
 TEST(EarlyFileReadings, KeepsEveryReadingAcrossItsBlocks) {
     constexpr int kFiles = 700;
     std::vector<std::vector<unsigned char>> records{kNoRecord};
-    std::vector<std::u16string> names;
     for (int n = 1; n <= kFiles; ++n) {
         const std::string name = "f" + std::to_string(n) + ".txt";
-        names.emplace_back(name.begin(), name.end());
-        records.push_back(
-            RecordBuilder(static_cast<uint32_t>(n), 0).FileName(5, names.back()).ResidentData({1}).End().OnDisk());
+        records.push_back(RecordBuilder(static_cast<uint32_t>(n), 0)
+                              .FileName(5, std::u16string(name.begin(), name.end()))
+                              .ResidentData({1})
+                              .End()
+                              .OnDisk());
     }
     MftImage image = ImageOf(records);
     MftRecordIndex index;
