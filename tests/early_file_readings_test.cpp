@@ -26,14 +26,25 @@ MftImage FourDeletedFiles() {
                     RecordBuilder(6, 0).BaseRecord(5).FileName(5, u"spread.txt").ResidentData({8}).End().OnDisk()});
 }
 
-TEST(EarlyFileReadings, ReadsWhatTheSurveyListedAsStepFourWould) {
-    MftImage image = FourDeletedFiles();
+// An image in record order with its survey and early readings, as Step 2 holds them.
+struct SurveyedImage {
+    SurveyedImage(MftImage bytes, const char* mask)
+        : image(std::move(bytes)), filter(platform::NameFilter::FromUserText(mask)) {
+        index.UseRecordOrder();
+    }
+    MftImage image;
     MftRecordIndex index;
-    index.UseRecordOrder();
-    MftSurvey survey(image, 1024, index);
+    MftSurvey survey{image, 1024, index};
     const MftRecords records{image, 1024, index};
-    const platform::NameFilter mask = platform::NameFilter::FromUserText("*.txt");
-    EarlyFileReadings early(survey, records, mask);
+    const platform::NameFilter filter;
+    EarlyFileReadings early{survey, records, filter};
+};
+
+TEST(EarlyFileReadings, ReadsWhatTheSurveyListedAsStepFourWould) {
+    SurveyedImage surveyed(FourDeletedFiles(), "*.txt");
+    const MftImage& image = surveyed.image;
+    MftSurvey& survey = surveyed.survey;
+    EarlyFileReadings& early = surveyed.early;
 
     EXPECT_FALSE(early.ReadSome(8));  // nothing listed yet
     survey.TakeUpTo(3 * 1024);        // records 0 to 2
@@ -62,7 +73,8 @@ TEST(EarlyFileReadings, ReadsWhatTheSurveyListedAsStepFourWould) {
     const RecordReadingAhead fourth = early.Take(3);
     EXPECT_TRUE(fourth.leftToCaller);
     EXPECT_FALSE(fourth.reading.counted);
-    const FileRecordReading spread = ReadFileRecord(records, nullptr, 5120, false, mask, [] { return true; });
+    const FileRecordReading spread =
+        ReadFileRecord(surveyed.records, nullptr, 5120, false, surveyed.filter, [] { return true; });
     ASSERT_TRUE(spread.file);
     EXPECT_EQ(spread.file->Name, "spread.txt");
 }
@@ -81,15 +93,10 @@ TEST(EarlyFileReadings, KeepsEveryReadingAcrossItsBlocks) {
                               .End()
                               .OnDisk());
     }
-    MftImage image = ImageOf(records);
-    MftRecordIndex index;
-    index.UseRecordOrder();
-    MftSurvey survey(image, 1024, index);
-    const MftRecords mft{image, 1024, index};
-    const platform::NameFilter all = platform::NameFilter::FromUserText("*");
-    EarlyFileReadings early(survey, mft, all);
+    SurveyedImage surveyed(ImageOf(records), "*");
+    EarlyFileReadings& early = surveyed.early;
 
-    survey.TakeUpTo(image.size());
+    surveyed.survey.TakeUpTo(surveyed.image.size());
     while (early.ReadSome(7)) {
     }
     ASSERT_EQ(early.Count(), static_cast<size_t>(kFiles));
