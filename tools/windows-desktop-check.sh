@@ -16,7 +16,13 @@ volume=$1
 bin=build-windows/bin
 export WINEDEBUG=-all WINEPREFIX="${WINEPREFIX:-$PWD/build-windows/wineprefix}"
 winpath() { echo "Z:$(cd "$(dirname "$1")" && pwd)/$(basename "$1")" | tr / '\\\\'; }
-on_display() { xvfb-run -a -s "-screen 0 1280x1024x24" "$@"; }
+# Each run gets a display of its own and a Wine server of its own: a server
+# left from the run before (it stays a few seconds) keeps that run's display,
+# or none, and the windows of the next run would never be shown.
+on_display() {
+  wineserver -k 2>/dev/null || true
+  xvfb-run -a -s "-screen 0 1280x1024x24" "$@"
+}
 
 echo "== vantrel.exe: one executable"
 dlls=$(x86_64-w64-mingw32-objdump -p $bin/vantrel.exe | sed -n 's/.*DLL Name: //p' | tr -d '\r')
@@ -49,7 +55,8 @@ echo "$count windows rendered, each of its size"
 echo "== desktop tests for Windows under Wine"
 VANTREL_EXE=$(winpath $bin/vantrel.exe) VANTREL_TEST_VOLUME=$(winpath "$volume") \
   VANTREL_LANGUAGE_FOLDER=$(winpath resources/lang) \
-  on_display wine $bin/windows_desktop_test.exe --gtest_brief=1
+  on_display timeout 900 wine $bin/windows_desktop_test.exe --gtest_brief=1 ||
+  { echo "the desktop tests for Windows failed or did not end within 15 minutes" >&2; exit 1; }
 
 echo "== two vantrel.exe under one Wine prefix"
 on_display sh -c '
