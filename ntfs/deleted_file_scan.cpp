@@ -414,10 +414,11 @@ void DeletedFileScan::ReadMft(const MftLocation& location, ScanSession& session,
 // all its attributes: an attribute list may name extension records the
 // survey has not reached yet.
 void DeletedFileScan::PlanBitmapEarly(ScanSession& session, const MftSurvey& survey) {
+    if (bitmapPlanTried_) return;
     const uint32_t recordSize = session.ScannedPartition.Geometry.BytesPerRecord;
     const std::optional<uint64_t> position =
         session.Index.PositionOf(kBitmapRecord, session.Image.size(), recordSize);
-    if (bitmapPlanTried_ || !position || survey.Next() <= *position) return;
+    if (!position || survey.Next() <= *position) return;
     bitmapPlanTried_ = true;
     if (AttributeListOffset(session.Image.data() + *position, recordSize) == 0)
         bitmapPlan_ = PlanClusterBitmap(session.Records(), nullptr, session.ScannedPartition.Geometry);
