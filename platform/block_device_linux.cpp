@@ -1,34 +1,51 @@
 #include "platform/block_device.h"
 
 #include <cerrno>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace vantrel::platform {
 namespace {
 
+// Large reads (the MFT's, in pieces of megabytes) skip the system's page cache
+// for bytes it does not hold already. The scan keeps what it reads in memory
+// of its own; a second copy in the cache would take as much memory again, and
+// fresh memory is not free (on a virtual machine that hands idle memory back
+// to its host, about as slow as the read itself). Bytes the cache holds are
+// still taken from it.
+constexpr size_t kLeastUncachedRead = size_t{1} << 20;
+// What reads around the cache require of the position, the length and the
+// memory: the logical block size of every disk in use divides it.
+constexpr uint64_t kUncachedAlignment = 4096;
+
 class PosixDevice final : public BlockDevice {
 public:
-    explicit PosixDevice(int fd) : fd_(fd) {}
-    ~PosixDevice() override { ::close(fd_); }
+    // readablePath: the device's path when it is opened for reading, for the
+    // second descriptor that reads around the cache; empty when not.
+    PosixDevice(int fd, std::string readablePath) : fd_(fd), readablePath_(std::move(readablePath)) {}
+    ~PosixDevice() override {
+        ::close(fd_);
+        if (uncachedFd_ >= 0) ::close(uncachedFd_);
+    }
 
     bool ReadAt(uint64_t offset, void* buffer, size_t count, size_t* delivered) override {
         auto* out = static_cast<unsigned char*>(buffer);
         size_t& done = *delivered;
-        done = 0;
-        while (done < count) {
-            ssize_t got = ::pread(fd_, out + done, count - done, static_cast<off_t>(offset + done));
-            if (got < 0) {
-                if (errno == EINTR) continue;
-                return false;
-            }
-            if (got == 0) return done > 0 || count == 0;  // end of device
-            done += static_cast<size_t>(got);
-        }
-        return true;
+        done = ReadAroundCache(offset, out, count);
+        // What is left (all of a small or unaligned read; the rest after a
+        // failure or the end of the device) through the cache.
+        bool failed = false;
+        done += ReadUpTo(fd_, offset + done, out + done, count - done, failed);
+        return !failed && (done == count || done > 0);  // a read cut short by the end of the device is done
     }
 
     bool WriteAt(uint64_t offset, const void* buffer, size_t count) override {
@@ -64,7 +81,71 @@ public:
     }
 
 private:
+    // Reads up to count bytes at offset through fd; answers how many it read
+    // before the end of the device or a failure, which sets failed.
+    static size_t ReadUpTo(int fd, uint64_t offset, unsigned char* out, size_t count, bool& failed) {
+        size_t done = 0;
+        while (done < count) {
+            const ssize_t got = ::pread(fd, out + done, count - done, static_cast<off_t>(offset + done));
+            if (got < 0 && errno == EINTR) continue;
+            failed = got < 0;
+            if (got <= 0) break;
+            done += static_cast<size_t>(got);
+        }
+        return done;
+    }
+
+    // Reads a large aligned read in stretches: the pages the page cache holds
+    // from there, the others from the disk directly. Answers how many bytes
+    // it read before the first stretch that came short; 0 when the read is
+    // small or unaligned or when the file system cannot read around the cache
+    // (tmpfs). The caller reads what is left through the cache, which meets a
+    // failure again and reports it as before.
+    size_t ReadAroundCache(uint64_t offset, unsigned char* out, size_t count) {
+        if (readablePath_.empty() || count < kLeastUncachedRead ||
+            (offset | count | reinterpret_cast<uintptr_t>(out)) % kUncachedAlignment != 0)
+            return 0;
+        if (uncachedFd_ == kNotOpened) {
+            uncachedFd_ = ::open(readablePath_.c_str(), O_RDONLY | O_CLOEXEC | O_DIRECT);
+            if (uncachedFd_ < 0) uncachedFd_ = kCannotOpen;
+        }
+        if (uncachedFd_ < 0) return 0;
+        const std::vector<bool> cached = CachedPages(offset, count);
+        const size_t page = count / cached.size();
+        size_t done = 0;
+        while (done < count) {
+            const bool inCache = cached[done / page];
+            size_t end = done + page;
+            while (end < count && cached[end / page] == inCache) end += page;
+            const size_t want = end - done;
+            bool failed = false;
+            const size_t got = ReadUpTo(inCache ? fd_ : uncachedFd_, offset + done, out + done, want, failed);
+            done += got;
+            if (got < want) break;
+        }
+        return done;
+    }
+
+    // Which pages of [offset, offset + count) the page cache holds, one entry
+    // per page; a single entry "not held" when the system cannot tell.
+    std::vector<bool> CachedPages(uint64_t offset, size_t count) const {
+        static const size_t page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+        if (offset % page != 0 || count % page != 0) return {false};
+        void* map = ::mmap(nullptr, count, PROT_READ, MAP_SHARED, fd_, static_cast<off_t>(offset));
+        if (map == MAP_FAILED) return {false};
+        std::vector<unsigned char> resident(count / page);
+        const bool told = ::mincore(map, count, resident.data()) == 0;
+        ::munmap(map, count);
+        if (!told) return {false};
+        std::vector<bool> cached(resident.size());
+        for (size_t p = 0; p < resident.size(); ++p) cached[p] = resident[p] & 1;
+        return cached;
+    }
+
+    static constexpr int kNotOpened = -1, kCannotOpen = -2;
     int fd_;
+    std::string readablePath_;
+    int uncachedFd_ = kNotOpened;
 };
 
 }  // namespace
@@ -78,7 +159,7 @@ std::unique_ptr<BlockDevice> OpenBlockDevice(const std::string& path, DeviceAcce
         ::close(fd);  // a folder or a pipe is not a disk
         return nullptr;
     }
-    return std::make_unique<PosixDevice>(fd);
+    return std::make_unique<PosixDevice>(fd, access == DeviceAccess::ReadOnly ? path : std::string());
 }
 
 }  // namespace vantrel::platform
