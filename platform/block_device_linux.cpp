@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <cstdint>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -29,9 +28,9 @@ constexpr uint64_t kUncachedAlignment = 4096;
 
 class PosixDevice final : public BlockDevice {
 public:
-    // readablePath: the device's path when it is opened for reading, for the
-    // second descriptor that reads around the cache; empty when not.
-    PosixDevice(int fd, std::string readablePath) : fd_(fd), readablePath_(std::move(readablePath)) {}
+    // readable: the device is open for reading, and may be opened a second
+    // time to read around the cache.
+    PosixDevice(int fd, bool readable) : fd_(fd), readable_(readable) {}
     ~PosixDevice() override {
         ::close(fd_);
         if (uncachedFd_ >= 0) ::close(uncachedFd_);
@@ -98,15 +97,18 @@ private:
     // Reads a large aligned read in stretches: the pages the page cache holds
     // from there, the others from the disk directly. Answers how many bytes
     // it read before the first stretch that came short; 0 when the read is
-    // small or unaligned or when the file system cannot read around the cache
-    // (tmpfs). The caller reads what is left through the cache, which meets a
-    // failure again and reports it as before.
+    // small or unaligned, when the file system cannot read around the cache
+    // (tmpfs) or when /proc is missing. The caller reads what is left through
+    // the cache, which meets a failure again and reports it as before.
     size_t ReadAroundCache(uint64_t offset, unsigned char* out, size_t count) {
-        if (readablePath_.empty() || count < kLeastUncachedRead ||
+        if (!readable_ || count < kLeastUncachedRead ||
             (offset | count | reinterpret_cast<uintptr_t>(out)) % kUncachedAlignment != 0)
             return 0;
         if (uncachedFd_ == kNotOpened) {
-            uncachedFd_ = ::open(readablePath_.c_str(), O_RDONLY | O_CLOEXEC | O_DIRECT);
+            // The same file again through the descriptor, not its path, which
+            // may name another file by now.
+            const std::string self = "/proc/self/fd/" + std::to_string(fd_);
+            uncachedFd_ = ::open(self.c_str(), O_RDONLY | O_CLOEXEC | O_DIRECT);
             if (uncachedFd_ < 0) uncachedFd_ = kCannotOpen;
         }
         if (uncachedFd_ < 0) return 0;
@@ -144,7 +146,7 @@ private:
 
     static constexpr int kNotOpened = -1, kCannotOpen = -2;
     int fd_;
-    std::string readablePath_;
+    bool readable_;
     int uncachedFd_ = kNotOpened;
 };
 
@@ -159,7 +161,7 @@ std::unique_ptr<BlockDevice> OpenBlockDevice(const std::string& path, DeviceAcce
         ::close(fd);  // a folder or a pipe is not a disk
         return nullptr;
     }
-    return std::make_unique<PosixDevice>(fd, access == DeviceAccess::ReadOnly ? path : std::string());
+    return std::make_unique<PosixDevice>(fd, access == DeviceAccess::ReadOnly);
 }
 
 }  // namespace vantrel::platform

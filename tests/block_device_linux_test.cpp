@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -83,6 +84,18 @@ TEST_F(LargeReads, BytesNotCachedAreReadAroundTheCache) {
         ::close(direct);
         EXPECT_EQ(CachedPages(0, 2 * kMiB), 0u);
     }
+}
+
+// The second descriptor that reads around the cache opens the file the device
+// opened, even when its path names another file by then.
+TEST_F(LargeReads, ReadsTheFileItOpenedThoughItsPathNowNamesAnother) {
+    DropFromCache();
+    auto device = platform::OpenBlockDevice(path_, platform::DeviceAccess::ReadOnly);
+    ASSERT_TRUE(device);
+    const std::string other = dir_.File("other.img");
+    std::ofstream(other, std::ios::binary) << std::string(bytes_.size(), 'x');
+    ASSERT_EQ(std::rename(other.c_str(), path_.c_str()), 0);
+    ExpectReadsTheFile(*device, 0, 2 * kMiB);
 }
 
 TEST_F(LargeReads, EveryReadDeliversTheFilesBytes) {
