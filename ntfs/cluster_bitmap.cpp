@@ -47,7 +47,8 @@ std::optional<ClusterBitmapPlan> PlanClusterBitmap(const MftRecords& mft, Partit
                                                    const PartitionGeometry& geometry) {
     std::optional<uint64_t> position = mft.Index.PositionOf(kBitmapRecord, mft.Image.size(), mft.RecordSize);
     ClusterBitmapPlan plan;
-    if (!position || !HasFileSignature(mft.Image.data() + *position) ||
+    const unsigned char* record = position ? mft.Image.RecordBytes(*position) : nullptr;
+    if (!record || !HasFileSignature(record) ||
         !DecodeFileData(mft, *position, volume, plan.Data, nullptr) || !plan.Data.HasData ||
         plan.Data.MissingClusters != 0)
         return std::nullopt;

@@ -213,14 +213,13 @@ void DeletedFileScan::ReadChunks(ScanSession& session) {
     const PartitionGeometry& geometry = reader_.Geometry();
     const uint32_t recordSize = geometry.BytesPerRecord;
     session.Image.clear();
-    session.Image.shrink_to_fit();
 
     uint64_t total = 0;
     for (const auto& chunk : session.Chunks) total += chunk.Length;
     auto allocate = [&session, recordSize](uint64_t bytes) {
         if (bytes == 0 || bytes > SIZE_MAX - recordSize) return false;
         try {
-            session.Image.resize(static_cast<size_t>(bytes + recordSize));  // filled below
+            session.Image.WholeBytes().resize(static_cast<size_t>(bytes + recordSize));  // filled below
             return true;
         } catch (const std::bad_alloc&) {
             return false;
@@ -257,7 +256,8 @@ void DeletedFileScan::ReadChunks(ScanSession& session) {
         }
     }
     // Blocks passed over are missing; the end of the image stays zero.
-    std::fill(session.Image.begin() + static_cast<std::ptrdiff_t>(off), session.Image.end(), 0);
+    platform::ImageBytes& bytes = session.Image.WholeBytes();
+    std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(off), bytes.end(), 0);
 }
 
 // Chunks overlap: every probe inside a long MFT adds a chunk around itself.
@@ -307,6 +307,9 @@ constexpr std::chrono::milliseconds kLongestWithoutPump{20};
 constexpr size_t kRecordsBetweenLooks = 64;
 // How many records ahead of its reading Step 4 asks for a record's memory.
 constexpr size_t kRecordsPrefetched = 8;
+// How many reads of the MFT a compact image's buffers hold at once: the disk
+// fills some while the scan surveys another.
+constexpr size_t kMftReadBuffers = 3;
 }  // namespace
 
 // The MFT's clusters, read once, in the order they lie on the disk, in large
@@ -315,19 +318,18 @@ constexpr size_t kRecordsPrefetched = 8;
 // own; meanwhile this thread surveys each record as soon as the image holds
 // it and every record before it, and reads the deleted files' records listed
 // so far for Step 4 (early, when given).
+//
+// When deleted files alone are listed and the disk order of the MFT's pieces
+// is their order in the file (an MFT in one piece, or grown towards the end
+// of the disk), the image is compact: the reads land in a few buffers used
+// in turn, and the survey keeps the records the results need as it passes.
 void DeletedFileScan::ReadMft(const MftLocation& location, ScanSession& session, MftSurvey& survey,
                               EarlyFileReadings* early) {
     BeginStep(2, "Step2", "Read MFT records");
     const PartitionGeometry& g = reader_.Geometry();
-    session.Image.clear();
-    session.Image.shrink_to_fit();
-    try {
-        session.Image.resize(static_cast<size_t>(location.Bytes + g.BytesPerRecord));
-    } catch (const std::exception&) {  // bad_alloc, length_error
-        session.Image.clear();
-        return;
-    }
-    unsigned char* image = session.Image.data();
+    const uint32_t recordSize = g.BytesPerRecord;
+    MftImage& image = session.Image;
+    image.clear();
     struct Stretch {
         int64_t lcn;
         uint64_t imageOffset, bytes;
@@ -352,38 +354,80 @@ void DeletedFileScan::ReadMft(const MftLocation& location, ScanSession& session,
         described = offset + bytes;
     }
     if (described < location.Bytes) pieces.push_back(Piece{described, location.Bytes - described, kNothingToRead});
-    for (const Piece& piece : pieces) std::memset(image + piece.imageOffset, 0, piece.bytes);
-    std::memset(image + location.Bytes, 0, g.BytesPerRecord);
 
-    std::sort(stretches.begin(), stretches.end(), [](const Stretch& a, const Stretch& b) { return a.lcn < b.lcn; });
-    // A skip or a stop before the first read leaves the whole image zero.
-    const bool readsGoOn = Pump();
-    BackgroundReads reads(reader_);
+    auto byLcn = [](const Stretch& a, const Stretch& b) { return a.lcn < b.lcn; };
+    const bool recordsWithinStretches = std::all_of(stretches.begin(), stretches.end(), [&](const Stretch& s) {
+        return s.imageOffset % recordSize == 0 && s.bytes % recordSize == 0;
+    });
+    const bool compact = early && recordSize != 0 && recordsWithinStretches && std::is_sorted(stretches.begin(), stretches.end(), byLcn);
+    std::sort(stretches.begin(), stretches.end(), byLcn);
+
+    // The reads, in the order they are asked for. A skip or a stop before the
+    // first read leaves the whole image zero.
+    struct PlannedRead {
+        uint64_t volumeByte, imageOffset, bytes;
+    };
+    std::vector<PlannedRead> planned;
     std::vector<uint64_t> bytesAfterRead;  // bytes read when read n is done
-    for (const Stretch& s : stretches)
-        for (uint64_t at = 0; readsGoOn && at < s.bytes;) {
-            const uint64_t take = std::min<uint64_t>(kMftReadBytes, s.bytes - at);
-            const uint64_t volumeByte = g.ClustersToBytes(static_cast<uint64_t>(s.lcn)) + at;
-            // A failed read leaves zeros.
-            pieces.push_back(Piece{s.imageOffset + at, take, reads.Ask(volumeByte, image + s.imageOffset + at, take)});
-            bytesAfterRead.push_back((bytesAfterRead.empty() ? 0 : bytesAfterRead.back()) + take);
-            at += take;
-        }
-    if (!readsGoOn)
-        for (const Stretch& s : stretches) {
-            std::memset(image + s.imageOffset, 0, s.bytes);
-            pieces.push_back(Piece{s.imageOffset, s.bytes, kNothingToRead});
-        }
+    if (Pump())
+        for (const Stretch& s : stretches)
+            for (uint64_t at = 0; at < s.bytes;) {
+                const uint64_t take = std::min<uint64_t>(kMftReadBytes, s.bytes - at);
+                const uint64_t volumeByte = g.ClustersToBytes(static_cast<uint64_t>(s.lcn)) + at;
+                pieces.push_back(Piece{s.imageOffset + at, take, planned.size()});
+                planned.push_back(PlannedRead{volumeByte, s.imageOffset + at, take});
+                bytesAfterRead.push_back((bytesAfterRead.empty() ? 0 : bytesAfterRead.back()) + take);
+                at += take;
+            }
+    else
+        for (const Stretch& s : stretches) pieces.push_back(Piece{s.imageOffset, s.bytes, kNothingToRead});
     std::sort(pieces.begin(), pieces.end(),
               [](const Piece& a, const Piece& b) { return a.imageOffset < b.imageOffset; });
 
+    // The buffers a compact image's reads land in, read i in buffer i modulo
+    // their count.
+    platform::ImageBytes buffers;
+    uint64_t bufferBytes = 0;
+    for (const PlannedRead& r : planned) bufferBytes = std::max(bufferBytes, r.bytes);
+    try {
+        if (compact) buffers.resize(static_cast<size_t>(std::min(kMftReadBuffers, planned.size()) * bufferBytes));
+        if (compact) image.StartCompact(location.Bytes + recordSize, recordSize);
+        else image.WholeBytes().resize(static_cast<size_t>(location.Bytes + recordSize));  // filled below
+    } catch (const std::exception&) {  // bad_alloc, length_error
+        image.clear();
+        return;
+    }
+    auto bufferOf = [&](size_t read) { return buffers.data() + (read % kMftReadBuffers) * bufferBytes; };
+    if (!compact) {
+        for (const Piece& piece : pieces)
+            if (piece.read == kNothingToRead) std::memset(image.data() + piece.imageOffset, 0, piece.bytes);
+        std::memset(image.data() + location.Bytes, 0, recordSize);
+    }
+
+    BackgroundReads reads(reader_);
+    size_t asked = 0, done = 0, surveyed = 0;  // reads asked for, done, surveyed (and given back)
+    // A whole image takes every read at once; a compact one as many as its
+    // buffers hold beside the reads not yet surveyed. A failed read leaves zeros.
+    auto askMore = [&] {
+        for (; asked < planned.size() && (!compact || asked < surveyed + kMftReadBuffers); ++asked)
+            reads.Ask(planned[asked].volumeByte, compact ? bufferOf(asked) : image.data() + planned[asked].imageOffset,
+                      static_cast<size_t>(planned[asked].bytes));
+    };
+    auto takeDone = [&](size_t nowDone) {
+        for (; compact && done < nowDone; ++done) image.Lend(planned[done].imageOffset, bufferOf(done), planned[done].bytes);
+        done = nowDone;
+    };
     // Reads end in the order they were asked for: read n is done when n reads are.
-    size_t done = 0, ready = 0;  // reads done; pieces in image order that are whole
+    size_t ready = 0;  // pieces in image order that are whole
     auto surveyWhatIsWhole = [&] {
         while (ready < pieces.size() && (pieces[ready].read == kNothingToRead || pieces[ready].read < done)) ++ready;
         survey.TakeUpTo(ready < pieces.size() ? pieces[ready].imageOffset : location.Bytes);
+        for (; compact && surveyed < done && planned[surveyed].imageOffset + planned[surveyed].bytes <= survey.Next();
+             ++surveyed)
+            image.EndLoan(planned[surveyed].imageOffset);
     };
-    while (done < bytesAfterRead.size()) {
+    askMore();
+    while (done < planned.size()) {
         if (!Pump()) break;
         // While no further read is done, the files' records listed so far
         // are read for Step 4, a few at a time.
@@ -392,20 +436,22 @@ void DeletedFileScan::ReadMft(const MftLocation& location, ScanSession& session,
                std::chrono::steady_clock::now() < lookAgain && early->ReadSome(kRecordsBetweenLooks)) {
         }
         const auto left = lookAgain - std::chrono::steady_clock::now();
-        done = reads.WaitForMore(done, std::max(std::chrono::milliseconds(0),
-                                                std::chrono::duration_cast<std::chrono::milliseconds>(left)));
+        takeDone(reads.WaitForMore(done, std::max(std::chrono::milliseconds(0),
+                                                  std::chrono::duration_cast<std::chrono::milliseconds>(left))));
         if (done > 0) ShowPercent(static_cast<int64_t>(bytesAfterRead[done - 1]), static_cast<int64_t>(location.Bytes));
         surveyWhatIsWhole();
+        askMore();
         PlanBitmapEarly(session, survey);
     }
-    done = reads.Cancel();
+    takeDone(reads.Cancel());
     // What is not read stays zero: no record there.
     for (Piece& piece : pieces)
         if (piece.read != kNothingToRead && piece.read >= done) {
-            std::memset(image + piece.imageOffset, 0, piece.bytes);
+            if (!compact) std::memset(image.data() + piece.imageOffset, 0, piece.bytes);
             piece.read = kNothingToRead;
         }
     surveyWhatIsWhole();
+    for (; surveyed < done; ++surveyed) image.EndLoan(planned[surveyed].imageOffset);
 }
 
 // What the cluster bitmap's record says, and the memory for the bitmap, as
@@ -420,7 +466,8 @@ void DeletedFileScan::PlanBitmapEarly(ScanSession& session, const MftSurvey& sur
         session.Index.PositionOf(kBitmapRecord, session.Image.size(), recordSize);
     if (!position || survey.Next() <= *position) return;
     bitmapPlanTried_ = true;
-    if (AttributeListOffset(session.Image.data() + *position, recordSize) == 0)
+    const unsigned char* record = session.Image.RecordBytes(*position);
+    if (record && AttributeListOffset(record, recordSize) == 0)
         bitmapPlan_ = PlanClusterBitmap(session.Records(), nullptr, session.ScannedPartition.Geometry);
 }
 
@@ -518,7 +565,8 @@ void DeletedFileScan::FindFiles(ScanSession& session, const MftSurvey& survey, c
     platform::WorkAhead<RecordReadingAhead> ahead(count, [&](size_t i, RecordReadingAhead& out) {
         const uint64_t p = positionOf(i);
         if (i + kRecordsPrefetched < count)
-            PrefetchRecord(session.Image.data() + positionOf(i + kRecordsPrefetched), recordSize);
+            if (const unsigned char* later = session.Image.RecordBytes(positionOf(i + kRecordsPrefetched)))
+                PrefetchRecord(later, recordSize);
         out = i < readEarly ? early->Take(i) : ReadListedRecord(records, p, showAllFiles, filter);
         if (!out.leftToCaller) addShare(p, nullptr, out.reading);
     });

@@ -9,7 +9,8 @@ namespace vantrel {
 RecordReadingAhead ReadListedRecord(const MftRecords& records, uint64_t position, bool showAllFiles,
                                     const platform::NameFilter& filter) {
     RecordReadingAhead out;
-    out.leftToCaller = AttributeListOffset(records.Image.data() + position, records.RecordSize) != 0;
+    const unsigned char* record = records.Image.RecordBytes(position);
+    out.leftToCaller = record && AttributeListOffset(record, records.RecordSize) != 0;
     if (!out.leftToCaller)
         out.reading = ReadFileRecord(records, nullptr, position, showAllFiles, filter, [] { return true; });
     return out;

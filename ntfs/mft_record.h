@@ -19,10 +19,6 @@ inline constexpr uint32_t kRootFolderRecord = 5;
 // record, whatever the sector size.
 inline constexpr uint32_t kUpdateSequenceStride = 512;
 
-// The in-memory copy of the MFT, followed by one record of zero bytes. A
-// record position is a byte offset into it, a multiple of the record size.
-using MftImage = platform::ImageBytes;
-
 // Attribute offsets from the record's first byte, 0 when absent.
 struct AttributeSpots {
     uint32_t StandardInformation = 0;  // 0x10

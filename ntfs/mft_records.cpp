@@ -14,7 +14,8 @@ void MftRecordIndex::ReadHeaders(const MftImage& image, uint32_t recordSize) {
     extensions_.clear();
     if (recordSize == 0) return;
     for (uint64_t p = 0; p + 2ull * recordSize <= image.size(); p += recordSize)
-        if (HasRecordSignature(image.data() + p)) positions_.try_emplace(RecordNumber(image.data() + p), p);
+        if (const unsigned char* record = image.RecordBytes(p); record && HasRecordSignature(record))
+            positions_.try_emplace(RecordNumber(record), p);
 }
 
 std::optional<uint64_t> MftRecordIndex::PositionOf(uint64_t number, size_t imageSize, uint32_t recordSize) const {
@@ -29,8 +30,9 @@ std::optional<uint64_t> MftRecordIndex::PositionOf(uint64_t number, size_t image
 }
 
 uint64_t MftRecordIndex::NumberAt(const MftImage& image, uint64_t position, uint32_t recordSize) const {
-    if (inRecordOrder_ || recordSize == 0 || position + 0x30 > image.size()) return recordSize ? position / recordSize : 0;
-    return RecordNumber(image.data() + position);
+    const unsigned char* record = inRecordOrder_ || recordSize == 0 ? nullptr : image.RecordBytes(position);
+    if (!record || position + 0x30 > image.size()) return recordSize ? position / recordSize : 0;
+    return RecordNumber(record);
 }
 
 const std::vector<uint64_t>& MftRecordIndex::ExtensionsOf(uint64_t base) const {
@@ -43,14 +45,16 @@ unsigned char* MftRecords::At(uint64_t position) const {
     if (RecordSize == 0 || position % RecordSize != 0 || Image.size() < 2ull * RecordSize ||
         position > Image.size() - 2ull * RecordSize)
         return nullptr;
-    unsigned char* record = Image.data() + position;
+    unsigned char* record = Image.RecordBytes(position);
+    if (!record) return nullptr;
     ApplyFixups(record, RecordSize);
     return record;
 }
 
 unsigned char* MftRecords::Find(uint64_t number) const {
     std::optional<uint64_t> position = Index.PositionOf(number, Image.size(), RecordSize);
-    if (!position || !HasRecordSignature(Image.data() + *position)) return nullptr;
+    const unsigned char* record = position ? Image.RecordBytes(*position) : nullptr;
+    if (!record || !HasRecordSignature(record)) return nullptr;
     return At(*position);
 }
 

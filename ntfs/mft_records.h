@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "ntfs/mft_image.h"
 #include "ntfs/mft_record.h"
 
 namespace vantrel {

@@ -4,6 +4,12 @@
 
 namespace vantrel {
 
+namespace {
+// Records 0 to 15: the MFT's own, the cluster bitmap's and the volume's
+// other files, kept whatever they hold.
+constexpr uint64_t kVolumeRecordsKept = 16;
+}  // namespace
+
 MftSurvey::MftSurvey(MftImage& image, uint32_t recordSize, MftRecordIndex& index)
     : image_(image), recordSize_(recordSize), index_(index) {
     index_.ForgetExtensions();
@@ -19,17 +25,23 @@ void MftSurvey::TakeUpTo(uint64_t end) {
 void MftSurvey::TakeNext() {
     const uint64_t position = next_;
     next_ += recordSize_;
-    unsigned char* record = image_.data() + position;
-    if (!HasRecordSignature(record)) return;
+    unsigned char* record = image_.RecordBytes(position);
+    if (!record || !HasRecordSignature(record)) return;
     ApplyFixups(record, recordSize_);
+    // The volume's own records (the cluster bitmap's among them) stay in a
+    // compact image, as every record a listed file or folder may need does.
+    if (position < kVolumeRecordsKept * recordSize_) image_.Keep(position);
     if (const uint64_t base = BaseRecordReference(record); base != 0) {
+        image_.Keep(position);
         if (ReferenceRecord(base) != 0)
             index_.NoteExtension(ReferenceRecord(base), index_.NumberAt(image_, position, recordSize_));
         return;
     }
-    if (RecordFlags(record) == 0) unusedFileRecords_.push_back(position);
+    const bool unused = RecordFlags(record) == 0;
     AttributeSpots spots;
     WalkAttributes(record, recordSize_, spots, [] { return true; });
+    if (unused || spots.IsFolder()) image_.Keep(position);
+    if (unused) unusedFileRecords_.push_back(position);
     if (spots.IsFolder()) folderRecords_.push_back(position);
 }
 

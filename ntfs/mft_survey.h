@@ -3,7 +3,9 @@
 // record is read (while the disk delivers the records after it): the update
 // sequence fix-up applied, an extension record noted under the base record it
 // names, and the records the later steps read listed: the folders' and the
-// deleted files'.
+// deleted files'. A compact image keeps these records, the extension records
+// and the volume's own first records as the survey passes them; the survey
+// is the last to see the others.
 #include <cstdint>
 #include <vector>
 

@@ -31,8 +31,8 @@ template <class Step>
 std::optional<FolderTable::Entry> ReadFolderRecord(const MftRecords& mft, PartitionReader* volume, uint64_t position,
                                                    Step&& step) {
     const uint32_t recordSize = mft.RecordSize;
-    unsigned char* record = mft.Image.data() + position;
-    if (!HasRecordSignature(record) || BaseRecordReference(record) != 0) return std::nullopt;
+    unsigned char* record = mft.Image.RecordBytes(position);
+    if (!record || !HasRecordSignature(record) || BaseRecordReference(record) != 0) return std::nullopt;
     AttributeSpots spots;
     if (!WalkAttributes(record, recordSize, spots, step)) return std::nullopt;
     if (!spots.IsFolder() || (spots.FileName == 0 && spots.AttributeList == 0)) return std::nullopt;
@@ -74,8 +74,8 @@ FileRecordReading ReadFileRecord(const MftRecords& mft, PartitionReader* volume,
                                  bool showAllFiles, const platform::NameFilter& filter, Step&& step) {
     FileRecordReading reading;
     const uint32_t recordSize = mft.RecordSize;
-    unsigned char* record = mft.Image.data() + position;
-    if (!HasRecordSignature(record) || BaseRecordReference(record) != 0) return reading;
+    unsigned char* record = mft.Image.RecordBytes(position);
+    if (!record || !HasRecordSignature(record) || BaseRecordReference(record) != 0) return reading;
     if (!showAllFiles && RecordFlags(record) != 0) return reading;
     reading.counted = true;
     AttributeSpots spots;

@@ -104,7 +104,7 @@ TEST_F(HardCasesTest, FilesInSeveralRecordsAreListedOnceAndRestoredWhole) {
     size_t listed = 0;
     for (const auto& section : scanned_->session.Results.SectionNames())
         for (const FoundFile& file : scanned_->session.Results.Files(section)) {
-            EXPECT_EQ(BaseRecordReference(scanned_->session.Image.data() + file.RecordPosition), 0u) << file.Name;
+            EXPECT_EQ(BaseRecordReference(scanned_->session.Image.RecordBytes(file.RecordPosition)), 0u) << file.Name;
             EXPECT_EQ(file.RecordPosition % recordSize, 0u);
             ++listed;
         }

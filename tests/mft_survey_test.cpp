@@ -33,7 +33,7 @@ MftImage FolderAcrossTheSectorEnd() {
 
 TEST(MftSurvey, ListsFoldersAndDeletedFilesAndNotesExtensionsAsTheRecordsComeIn) {
     MftImage image = FolderAcrossTheSectorEnd();
-    const std::vector<unsigned char> lastRecordOnDisk(image.begin() + 11 * 1024, image.begin() + 12 * 1024);
+    const std::vector<unsigned char> lastRecordOnDisk(image.data() + 11 * 1024, image.data() + 12 * 1024);
     MftRecordIndex index;
     index.NoteExtension(8, 99);  // of an earlier survey: forgotten
     MftSurvey survey(image, 1024, index);
@@ -42,12 +42,12 @@ TEST(MftSurvey, ListsFoldersAndDeletedFilesAndNotesExtensionsAsTheRecordsComeIn)
     EXPECT_EQ(survey.FolderRecords(), (std::vector<uint64_t>{7 * 1024}));
     EXPECT_EQ(survey.UnusedFileRecords(), (std::vector<uint64_t>{8 * 1024}));  // not the extension, not the one in use
     EXPECT_EQ(index.ExtensionsOf(8), (std::vector<uint64_t>{9}));
-    EXPECT_TRUE(std::equal(lastRecordOnDisk.begin(), lastRecordOnDisk.end(), image.begin() + 11 * 1024));
+    EXPECT_TRUE(std::equal(lastRecordOnDisk.begin(), lastRecordOnDisk.end(), image.data() + 11 * 1024));
 
     survey.TakeUpTo(image.size());  // the spare record at the end is no record
     EXPECT_EQ(survey.Next(), 12u * 1024);
     EXPECT_EQ(survey.UnusedFileRecords(), (std::vector<uint64_t>{8 * 1024, 11 * 1024}));
-    EXPECT_EQ(image[11 * 1024 + 510], 0);  // fix-up put back
+    EXPECT_EQ(image.data()[11 * 1024 + 510], 0);  // fix-up put back
 }
 
 // Read as it lies on the disk, the folder's attribute length would reach
@@ -69,6 +69,57 @@ TEST(MftSurvey, AttributesAreReadWithTheFixupsPutBack) {
     EXPECT_EQ(session.Results.SectionNames(), (std::vector<std::string>{"0\\Docs\\"}));
     EXPECT_NE(session.Results.Find("0\\Docs\\", "report.txt"), nullptr);
     EXPECT_NE(session.Results.Find("0\\Docs\\", "later.txt"), nullptr);
+}
+
+// A compact image, surveyed while a read's buffer is lent to it, keeps the
+// volume's records among the first sixteen, the folders, the deleted files
+// and the extension records, and nothing else; once the buffer holds other bytes, a
+// scan of the image still finds the deleted file in its folder.
+TEST(MftSurvey, ACompactImageKeepsWhatTheResultsNeedOnceTheReadsBufferIsReused) {
+    std::vector<std::vector<unsigned char>> records(16, kNoRecord);
+    records[3] = RecordBuilder(3, 0x01).FileName(5, u"$Volume").End().OnDisk();
+    records.push_back(RecordBuilder(16, 0x03).FileName(5, u"Docs").IndexRoot().End().OnDisk());
+    records.push_back(RecordBuilder(17, 0x01).FileName(16, u"kept.txt").ResidentData({1}).End().OnDisk());
+    records.push_back(RecordBuilder(18, 0).FileName(16, u"gone.txt").ResidentData({2, 3}).End().OnDisk());
+    records.push_back(RecordBuilder(19, 0).BaseRecord(18).FileName(16, u"gone.txt").End().OnDisk());
+    const MftImage whole = ImageOf(records);
+    std::vector<unsigned char> buffer(whole.data(), whole.data() + whole.size() - 1024);
+
+    ScanSession session;
+    session.Image.StartCompact(whole.size(), 1024);
+    session.Index.UseRecordOrder();
+    session.Image.Lend(0, buffer.data(), buffer.size());
+    MftSurvey survey(session.Image, 1024, session.Index);
+    survey.TakeUpTo(whole.size());
+    session.Image.EndLoan(0);
+    std::fill(buffer.begin(), buffer.end(), 0xEE);
+
+    EXPECT_EQ(survey.FolderRecords(), (std::vector<uint64_t>{16 * 1024}));
+    EXPECT_EQ(survey.UnusedFileRecords(), (std::vector<uint64_t>{18 * 1024}));
+    EXPECT_EQ(session.Index.ExtensionsOf(18), (std::vector<uint64_t>{19}));
+    for (uint64_t number : {3, 16, 18, 19}) {
+        const unsigned char* record = session.Image.RecordBytes(number * 1024);
+        ASSERT_NE(record, nullptr) << number;
+        std::vector<unsigned char> fixed(whole.data() + number * 1024, whole.data() + (number + 1) * 1024);
+        ApplyFixups(fixed.data(), 1024);
+        EXPECT_TRUE(std::equal(fixed.begin(), fixed.end(), record)) << number;
+    }
+    for (uint64_t number : {0, 17, 20})  // no record; a file in use; the spare record
+        EXPECT_EQ(session.Image.RecordBytes(number * 1024), nullptr) << number;
+    EXPECT_EQ(session.Image.KeptBytes(), 4u * 1024);
+
+    SelectedPartition partition{"0", PartitionGeometry{0, 1 << 20, 512, 4096, 1024}};
+    UnattendedFrontEnd silent;
+    MemoryFolderTree tree;
+    ScanFlags flags;
+    SectorAccess noDisks{platform::DriveMap{}};
+    DeletedFileScan scan(noDisks, LanguageFile(), silent, silent, tree, flags);
+    ScanOptions options;
+    options.ShowAllFiles = false;
+    scan.ScanImage(partition, options, session);
+    const FoundFile* gone = session.Results.Find("0\\Docs\\", "gone.txt");
+    ASSERT_NE(gone, nullptr);
+    EXPECT_EQ(gone->Size, 2);
 }
 
 }  // namespace

@@ -28,7 +28,8 @@ std::set<uint64_t> RecordsInImage(const ScanSession& session) {
     std::set<uint64_t> out;
     const size_t recordSize = session.ScannedPartition.Geometry.BytesPerRecord;
     for (size_t p = 0; p + 2 * recordSize <= session.Image.size(); p += recordSize)
-        if (HasRecordSignature(session.Image.data() + p)) out.insert(RecordNumber(session.Image.data() + p));
+        if (const unsigned char* record = session.Image.RecordBytes(p); record && HasRecordSignature(record))
+            out.insert(RecordNumber(record));
     return out;
 }
 
@@ -118,7 +119,7 @@ TEST_F(VolumeTest, RestoredContentIsTheOriginal) {
         if (!e.deleted || e.kind == "dir") continue;
         std::string section = ExpectedSection(e.path), key = ExpectedKey(e.path);
         const FoundFile* file = session.Results.Find(section, key);
-        if (!file || RecordNumber(session.Image.data() + file->RecordPosition) != e.record)
+        if (!file || RecordNumber(session.Image.RecordBytes(file->RecordPosition)) != e.record)
             continue;  // the other letter case of a name
         auto result = RestoreFile(session, *disks_, *file, out.Path().string(), key, "File0", nullptr);
         ASSERT_EQ(result.Status, RestoreStatus::Restored) << e.path;

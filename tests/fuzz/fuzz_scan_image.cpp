@@ -1,4 +1,7 @@
-// Steps 3 and 4 of the scan with folder paths, over an MFT image of any bytes.
+// Steps 3 and 4 of the scan with folder paths, over an MFT image of any bytes:
+// whole, or compact (the records the survey keeps from a buffer lent to it,
+// the buffer then overwritten), as the scan holds it when it lists deleted
+// files alone.
 #include <cstddef>
 #include <cstdint>
 
@@ -14,15 +17,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint32_t recordSize = partition.Geometry.BytesPerRecord;
     ScanSession session;
     size_t records = (size + recordSize - 1) / recordSize;
-    session.Image.assign((records + 1) * recordSize, 0);
-    std::copy(data, data + size, session.Image.begin());
+    platform::ImageBytes bytes((records + 1) * recordSize, 0);
+    std::copy(data, data + size, bytes.begin());
+    const bool compact = size % 4 == 1;
+    if (compact) {
+        session.Image.StartCompact(bytes.size(), recordSize);
+        session.Image.Lend(0, bytes.data(), bytes.size() - recordSize);
+        MftSurvey survey(session.Image, recordSize, session.Index);
+        survey.TakeUpTo(bytes.size());
+        session.Image.EndLoan(0);
+        std::fill(bytes.begin(), bytes.end(), 0xA5);
+    } else {
+        session.Image = MftImage(std::move(bytes));
+    }
     UnattendedFrontEnd silent;
     MemoryFolderTree tree;
     ScanFlags flags;
     SectorAccess disks{platform::DriveMap{}};
     DeletedFileScan scan(disks, LanguageFile(), silent, silent, tree, flags);
     ScanOptions options;
-    options.ShowAllFiles = size % 2 == 0;
+    options.ShowAllFiles = size % 2 == 0;  // never for a compact image, as in a scan
     options.FileMask = size % 3 == 0 ? "*.*" : "*a*";
     scan.ScanImage(partition, options, session);
     for (const auto& section : session.Results.SectionNames())

@@ -190,10 +190,10 @@ private:
 
 // Records back to back with the 1024 spare zero bytes of an MFT image.
 inline MftImage ImageOf(const std::vector<std::vector<unsigned char>>& records) {
-    MftImage image;
-    for (const auto& r : records) image.insert(image.end(), r.begin(), r.end());
-    image.resize(image.size() + 1024, 0);
-    return image;
+    platform::ImageBytes bytes;
+    for (const auto& r : records) bytes.insert(bytes.end(), r.begin(), r.end());
+    bytes.resize(bytes.size() + 1024, 0);
+    return MftImage(std::move(bytes));
 }
 
 }  // namespace vantrel::test

@@ -1,0 +1,77 @@
+#pragma once
+// The in-memory copy of the MFT, followed by one record of zero bytes. A
+// record position is a byte offset into it, a multiple of the record size.
+//
+// A whole image holds every byte read, in one block. A compact image holds
+// only the records the scan keeps (the deleted files', the folders', the
+// extension records and the volume's own first records), each copied out of
+// the reads' buffers as the reads pass: its memory grows with the files
+// listed, not with the volume. Its other records read as absent, the same
+// as records the reads could not fill.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/image_memory.h"
+
+namespace vantrel {
+
+class MftImage {
+public:
+    MftImage() = default;
+    explicit MftImage(platform::ImageBytes whole) : whole_(std::move(whole)) {}
+
+    // Bytes of the MFT as a file, with the spare record of zeros.
+    uint64_t size() const { return compact_ ? compactSize_ : whole_.size(); }
+    bool IsCompact() const { return compact_; }
+
+    // The record-sized bytes at a record position: of the read buffer lent
+    // to the image, else of its own copy; nullptr when the image does not
+    // hold them (past the end, or a record a compact image did not keep).
+    unsigned char* RecordBytes(uint64_t position) const;
+
+    // Every byte of a whole image (nullptr for a compact one), to be filled
+    // or resized by the reads.
+    unsigned char* data() { return compact_ ? nullptr : whole_.data(); }
+    const unsigned char* data() const { return compact_ ? nullptr : whole_.data(); }
+    platform::ImageBytes& WholeBytes() { return whole_; }
+
+    // Makes the image empty and compact: bytes long, holding no record.
+    void StartCompact(uint64_t bytes, uint32_t recordSize);
+    // The reads' buffer holding the image's bytes from position on, lent
+    // until EndLoan: what RecordBytes answers there meanwhile. Keep copies
+    // a record out of it before the buffer is used again.
+    void Lend(uint64_t position, unsigned char* buffer, uint64_t bytes);
+    void EndLoan(uint64_t position);
+    // Copies the record at position out of the lent buffer into the image's
+    // own memory, to stay. Nothing to do for a whole image.
+    void Keep(uint64_t position);
+    // Bytes of memory the records kept take.
+    uint64_t KeptBytes() const { return static_cast<uint64_t>(kept_) * recordSize_; }
+
+    // Empty and whole, its memory given back.
+    void clear();
+
+private:
+    struct Loan {
+        uint64_t position;
+        unsigned char* buffer;
+        uint64_t bytes;
+    };
+    unsigned char* KeptRecord(uint32_t slot) const;
+
+    platform::ImageBytes whole_;
+    bool compact_ = false;
+    uint64_t compactSize_ = 0;
+    uint32_t recordSize_ = 0;
+    std::vector<Loan> loans_;
+    // Slot of each record by number: 0 when not kept, else one more than its
+    // place among the kept records. Kept records lie in blocks that never
+    // move, so a record's bytes keep their address while the image grows.
+    std::vector<uint32_t> slots_;
+    std::vector<platform::ImageBytes> blocks_;
+    uint32_t kept_ = 0;
+    uint32_t recordsPerBlock_ = 0;
+};
+
+}  // namespace vantrel
