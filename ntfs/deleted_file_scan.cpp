@@ -307,9 +307,11 @@ constexpr std::chrono::milliseconds kLongestWithoutPump{20};
 constexpr size_t kRecordsBetweenLooks = 64;
 // How many records ahead of its reading Step 4 asks for a record's memory.
 constexpr size_t kRecordsPrefetched = 8;
-// How many reads of the MFT a compact image's buffers hold at once: the disk
-// fills some while the scan surveys another.
-constexpr size_t kMftReadBuffers = 3;
+// How many reads of the MFT a compact image's buffers hold at once (the disk
+// fills some while the scan surveys another), and their size: smaller than
+// a whole image's reads, since the buffers are memory the scan takes.
+constexpr size_t kMftReadBuffers = 4;
+constexpr uint64_t kCompactMftReadBytes = 2u << 20;
 }  // namespace
 
 // The MFT's clusters, read once, in the order they lie on the disk, in large
@@ -372,7 +374,7 @@ void DeletedFileScan::ReadMft(const MftLocation& location, ScanSession& session,
     if (Pump())
         for (const Stretch& s : stretches)
             for (uint64_t at = 0; at < s.bytes;) {
-                const uint64_t take = std::min<uint64_t>(kMftReadBytes, s.bytes - at);
+                const uint64_t take = std::min<uint64_t>(compact ? kCompactMftReadBytes : kMftReadBytes, s.bytes - at);
                 const uint64_t volumeByte = g.ClustersToBytes(static_cast<uint64_t>(s.lcn)) + at;
                 pieces.push_back(Piece{s.imageOffset + at, take, planned.size()});
                 planned.push_back(PlannedRead{volumeByte, s.imageOffset + at, take});

@@ -15,7 +15,7 @@ constexpr std::size_t kHugePage = std::size_t{2} << 20;
 void* AllocateImageMemory(std::size_t bytes) {
     if (bytes == 0) bytes = 1;
 #ifdef __linux__
-    if (bytes >= 8 * kHugePage) {
+    if (bytes >= kHugePage) {
         std::size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
         void* p = std::aligned_alloc(kHugePage, rounded);
         if (!p) throw std::bad_alloc();
