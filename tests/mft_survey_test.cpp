@@ -15,6 +15,19 @@ using test::RecordBuilder;
 
 const std::vector<unsigned char> kNoRecord(1024, 0);
 
+// Steps 3 and 4 over the session's image of 1 KiB records, deleted files alone.
+void ListDeletedFiles(ScanSession& session) {
+    SelectedPartition partition{"0", PartitionGeometry{0, 1 << 20, 512, 4096, 1024}};
+    UnattendedFrontEnd silent;
+    MemoryFolderTree tree;
+    ScanFlags flags;
+    SectorAccess noDisks{platform::DriveMap{}};  // an image alone is scanned: nothing is read
+    DeletedFileScan scan(noDisks, LanguageFile(), silent, silent, tree, flags);
+    ScanOptions options;
+    options.ShowAllFiles = false;
+    scan.ScanImage(partition, options, session);
+}
+
 // Folder 7 ("Docs"), whose $INDEX_ROOT header begins at 504: the last two
 // bytes of its length field are the first sector's last two bytes, which the
 // disk holds in the update sequence. Deleted file 8 lies in it.
@@ -57,15 +70,7 @@ TEST(MftSurvey, AttributesAreReadWithTheFixupsPutBack) {
     ScanSession session;
     session.Image = FolderAcrossTheSectorEnd();
     session.Index.UseRecordOrder();
-    SelectedPartition partition{"0", PartitionGeometry{0, 1 << 20, 512, 4096, 1024}};
-    UnattendedFrontEnd silent;
-    MemoryFolderTree tree;
-    ScanFlags flags;
-    SectorAccess noDisks{platform::DriveMap{}};  // an image alone is scanned: nothing is read
-    DeletedFileScan scan(noDisks, LanguageFile(), silent, silent, tree, flags);
-    ScanOptions options;
-    options.ShowAllFiles = false;
-    scan.ScanImage(partition, options, session);
+    ListDeletedFiles(session);
     EXPECT_EQ(session.Results.SectionNames(), (std::vector<std::string>{"0\\Docs\\"}));
     EXPECT_NE(session.Results.Find("0\\Docs\\", "report.txt"), nullptr);
     EXPECT_NE(session.Results.Find("0\\Docs\\", "later.txt"), nullptr);
@@ -107,16 +112,7 @@ TEST(MftSurvey, ACompactImageKeepsWhatTheResultsNeedOnceTheReadsBufferIsReused) 
     for (uint64_t number : {0, 17, 20})  // no record; a file in use; the spare record
         EXPECT_EQ(session.Image.RecordBytes(number * 1024), nullptr) << number;
     EXPECT_EQ(session.Image.KeptBytes(), 4u * 1024);
-
-    SelectedPartition partition{"0", PartitionGeometry{0, 1 << 20, 512, 4096, 1024}};
-    UnattendedFrontEnd silent;
-    MemoryFolderTree tree;
-    ScanFlags flags;
-    SectorAccess noDisks{platform::DriveMap{}};
-    DeletedFileScan scan(noDisks, LanguageFile(), silent, silent, tree, flags);
-    ScanOptions options;
-    options.ShowAllFiles = false;
-    scan.ScanImage(partition, options, session);
+    ListDeletedFiles(session);
     const FoundFile* gone = session.Results.Find("0\\Docs\\", "gone.txt");
     ASSERT_NE(gone, nullptr);
     EXPECT_EQ(gone->Size, 2);

@@ -104,6 +104,13 @@ TEST_F(VolumeTest, DeletedFilesAreListedWhereTheyLived) {
     }
     EXPECT_GT(deletedFiles, 300u);
     EXPECT_EQ(missing, 0u);  // the MFT is read whole, by its own run list
+    // What stays in memory is what the results need: no record of a file in use.
+    EXPECT_TRUE(session.Image.IsCompact());
+    size_t inUseHeld = 0, inUse = 0;
+    for (const auto& e : manifest_)
+        if (!e.deleted && e.kind != "dir") ++inUse, inUseHeld += read.count(e.record);
+    EXPECT_GT(inUse, 3000u);
+    EXPECT_EQ(inUseHeld, 0u);
     // Nothing but deleted files is listed, and no file twice.
     EXPECT_EQ(session.Results.FileCount(), firstOfKey.size());
     // Every record without the in-use flag counts, free records formatted in advance included.
