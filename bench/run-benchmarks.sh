@@ -34,29 +34,39 @@ else
   drop() { :; }
 fi
 
-# measure NAME COMMAND...: median wall, user+sys CPU and peak RSS over the runs.
-declare -A wall cpu sys rss
+# measure NAME COMMAND...: one run, its wall time, user+sys CPU, system CPU
+# and peak RSS added to NAME's samples. The tools compared are measured in
+# turn, round after round, so that each round's conditions (on a virtual
+# machine, memory the host took back) fall on all of them alike.
+declare -A samples_wall samples_cpu samples_sys samples_rss
 measure() {
   local name=$1; shift
-  local w=() c=() y=() m=()
-  for _ in $(seq "$runs"); do
-    rm -rf "$work/out"; mkdir -p "$work/out"
-    [ -n "${warm:-}" ] || drop
-    [ -z "${before:-}" ] || "$before"
-    # Wall time to the millisecond (time's own is in hundredths, too coarse
-    # for scans of a tenth of a second); CPU time and peak memory from time.
-    local start end
-    start=$(date +%s%N)
-    /usr/bin/time -f "%U %S %M" -o "$work/time" "$@" > "$work/stdout" 2> "$work/stderr" || true
-    end=$(date +%s%N)
-    read -r u s k < "$work/time"
-    w+=("$(printf '%d.%03d' $(( (end - start) / 1000000000 )) $(( (end - start) / 1000000 % 1000 )))")
-    c+=("$(echo "$u + $s" | bc)"); y+=("$s"); m+=("$k")
+  rm -rf "$work/out"; mkdir -p "$work/out"
+  [ -n "${warm:-}" ] || drop
+  [ -z "${before:-}" ] || "$before"
+  # Wall time to the millisecond (time's own is in hundredths, too coarse
+  # for scans of a tenth of a second); CPU time and peak memory from time.
+  local start end u s k
+  start=$(date +%s%N)
+  /usr/bin/time -f "%U %S %M" -o "$work/time" "$@" > "$work/stdout" 2> "$work/stderr" || true
+  end=$(date +%s%N)
+  read -r u s k < "$work/time"
+  samples_wall[$name]+=" $(printf '%d.%03d' $(( (end - start) / 1000000000 )) $(( (end - start) / 1000000 % 1000 )))"
+  samples_cpu[$name]+=" $(echo "$u + $s" | bc)"
+  samples_sys[$name]+=" $s"
+  samples_rss[$name]+=" $k"
+}
+# The medians of each name's samples.
+declare -A wall cpu sys rss
+median() { printf '%s\n' $1 | sort -g | sed -n "$(( (runs + 1) / 2 ))p"; }
+take_medians() {
+  local name
+  for name in "${!samples_wall[@]}"; do
+    wall[$name]=$(median "${samples_wall[$name]}")
+    cpu[$name]=$(median "${samples_cpu[$name]}")
+    sys[$name]=$(median "${samples_sys[$name]}")
+    rss[$name]=$(median "${samples_rss[$name]}")
   done
-  wall[$name]=$(printf '%s\n' "${w[@]}" | sort -g | sed -n "$(( (runs + 1) / 2 ))p")
-  cpu[$name]=$(printf '%s\n' "${c[@]}" | sort -g | sed -n "$(( (runs + 1) / 2 ))p")
-  sys[$name]=$(printf '%s\n' "${y[@]}" | sort -g | sed -n "$(( (runs + 1) / 2 ))p")
-  rss[$name]=$(printf '%s\n' "${m[@]}" | sort -g | sed -n "$(( (runs + 1) / 2 ))p")
 }
 
 awk -F'\t' 'NR > 1 && $1 == 1 && $4 != "dir" { print $2 }' "$image.manifest.tsv" > "$work/deleted-records"
@@ -77,27 +87,32 @@ partition_first_byte=$(( $(sfdisk -d "$image" | sed -n 's/.*start= *\([0-9]*\).*
 warm_image_mft() { mft_dd "$image" "$partition_first_byte"; }
 
 echo "Scan ..."
-measure "vantrel scan" build/bin/vantrel-cli --drive "0=$image" scan 1 --deleted-only --quiet
-vantrel_listed=$(wc -l < "$work/stdout")
-measure "ntfsundelete -s" ntfsundelete -s "$partition"
-undelete_listed=$(grep -cE '^[0-9]+ ' "$work/stdout" || true)
-measure "fls -rd" fls -rd "$partition"
-fls_listed=$(grep -cE '^[-r]/r \*' "$work/stdout" || true)
 export -f mft_dd; export partition work
-measure "dd of the MFT" bash -c mft_dd
-# The same with the page cache warm: each peer once to fill it, then measured;
-# Vantrel's MFT read into the cache before each of its runs.
-ntfsundelete -s "$partition" >/dev/null 2>&1 || true
-before=warm_image_mft warm=1 measure "vantrel scan (warm)" build/bin/vantrel-cli --drive "0=$image" scan 1 --deleted-only --quiet
-warm=1 measure "ntfsundelete -s (warm)" ntfsundelete -s "$partition"
-warm=1 measure "dd of the MFT (warm)" bash -c mft_dd
+# The peers' warm runs read the partition's file, whose pages the first of
+# their runs (outside the measures) brings into the cache.
+for _ in $(seq "$runs"); do
+  measure "vantrel scan" build/bin/vantrel-cli --drive "0=$image" scan 1 --deleted-only --quiet
+  vantrel_listed=$(wc -l < "$work/stdout")
+  measure "ntfsundelete -s" ntfsundelete -s "$partition"
+  undelete_listed=$(grep -cE '^[0-9]+ ' "$work/stdout" || true)
+  measure "fls -rd" fls -rd "$partition"
+  fls_listed=$(grep -cE '^[-r]/r \*' "$work/stdout" || true)
+  measure "dd of the MFT" bash -c mft_dd
+  ntfsundelete -s "$partition" >/dev/null 2>&1 || true
+  before=warm_image_mft warm=1 measure "vantrel scan (warm)" build/bin/vantrel-cli --drive "0=$image" scan 1 --deleted-only --quiet
+  warm=1 measure "ntfsundelete -s (warm)" ntfsundelete -s "$partition"
+  warm=1 measure "dd of the MFT (warm)" bash -c mft_dd
+done
 
 echo "Restore ..."
-measure "vantrel restore" build/bin/vantrel-cli --drive "0=$image" restore 1 --deleted-only --quiet --to "$work/out"
-vantrel_restored=$(du -sb "$work/out" | cut -f1)
-measure "tsk_recover" tsk_recover "$partition" "$work/out"
-tsk_restored=$(du -sb "$work/out" | cut -f1)
-measure "dd of the file clusters" build/bin/read-extents "$partition" "$image.extents" "$work/deleted-records"
+for _ in $(seq "$runs"); do
+  measure "vantrel restore" build/bin/vantrel-cli --drive "0=$image" restore 1 --deleted-only --quiet --to "$work/out"
+  vantrel_restored=$(du -sb "$work/out" | cut -f1)
+  measure "tsk_recover" tsk_recover "$partition" "$work/out"
+  tsk_restored=$(du -sb "$work/out" | cut -f1)
+  measure "dd of the file clusters" build/bin/read-extents "$partition" "$image.extents" "$work/deleted-records"
+done
+take_medians
 
 steps=$(build/bin/scan-steps "$image")
 
