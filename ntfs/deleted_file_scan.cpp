@@ -361,7 +361,8 @@ void DeletedFileScan::ReadMft(const MftLocation& location, ScanSession& session,
     const bool recordsWithinStretches = std::all_of(stretches.begin(), stretches.end(), [&](const Stretch& s) {
         return s.imageOffset % recordSize == 0 && s.bytes % recordSize == 0;
     });
-    const bool compact = early && recordSize != 0 && recordsWithinStretches && std::is_sorted(stretches.begin(), stretches.end(), byLcn);
+    const bool compact =
+        early && recordSize != 0 && recordsWithinStretches && std::is_sorted(stretches.begin(), stretches.end(), byLcn);
     std::sort(stretches.begin(), stretches.end(), byLcn);
 
     // The reads, in the order they are asked for. A skip or a stop before the
@@ -416,7 +417,8 @@ void DeletedFileScan::ReadMft(const MftLocation& location, ScanSession& session,
                       static_cast<size_t>(planned[asked].bytes));
     };
     auto takeDone = [&](size_t nowDone) {
-        for (; compact && done < nowDone; ++done) image.Lend(planned[done].imageOffset, bufferOf(done), planned[done].bytes);
+        for (; compact && done < nowDone; ++done)
+            image.Lend(planned[done].imageOffset, bufferOf(done), planned[done].bytes);
         done = nowDone;
     };
     // Reads end in the order they were asked for: read n is done when n reads are.

@@ -36,8 +36,8 @@ void MftImage::StartCompact(uint64_t bytes, uint32_t recordSize) {
     recordSize_ = recordSize;
     slots_.assign(static_cast<size_t>(recordSize ? bytes / recordSize : 0), 0);
     // A small MFT needs no more than one block of its own size.
-    recordsPerBlock_ = static_cast<uint32_t>(
-        std::clamp<uint64_t>(kKeptBlockBytes / std::max<uint32_t>(recordSize, 1), 1, std::max<size_t>(slots_.size(), 1)));
+    const uint64_t fullBlock = kKeptBlockBytes / std::max<uint32_t>(recordSize, 1);
+    recordsPerBlock_ = static_cast<uint32_t>(std::clamp<uint64_t>(fullBlock, 1, std::max<size_t>(slots_.size(), 1)));
 }
 
 void MftImage::Lend(uint64_t position, unsigned char* buffer, uint64_t bytes) {
@@ -45,8 +45,7 @@ void MftImage::Lend(uint64_t position, unsigned char* buffer, uint64_t bytes) {
 }
 
 void MftImage::EndLoan(uint64_t position) {
-    loans_.erase(std::remove_if(loans_.begin(), loans_.end(), [position](const Loan& l) { return l.position == position; }),
-                 loans_.end());
+    std::erase_if(loans_, [position](const Loan& loan) { return loan.position == position; });
 }
 
 void MftImage::Keep(uint64_t position) {

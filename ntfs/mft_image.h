@@ -9,7 +9,6 @@
 // listed, not with the volume. Its other records read as absent, the same
 // as records the reads could not fill.
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 #include "platform/image_memory.h"
@@ -28,6 +27,8 @@ public:
     // The record-sized bytes at a record position: of the read buffer lent
     // to the image, else of its own copy; nullptr when the image does not
     // hold them (past the end, or a record a compact image did not keep).
+    // It changes nothing: once the reads are over (no loan, nothing more to
+    // keep), several threads may read the image at once.
     unsigned char* RecordBytes(uint64_t position) const;
 
     // Every byte of a whole image (nullptr for a compact one), to be filled
