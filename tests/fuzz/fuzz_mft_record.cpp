@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint32_t recordSize = size <= 4096 ? 1024 : 4096;
     const size_t records = 4;
     if (size > records * recordSize) return 0;
-    MftImage image((records + 1) * recordSize, 0);
+    MftImage image(platform::ImageBytes((records + 1) * recordSize, 0));
     std::memcpy(image.data(), data, size);
     unsigned char* record = image.data();
     AttributeSpots spots;
