@@ -28,10 +28,15 @@ protected:
         auto record0 = RecordZero().OnDisk();
         PutRecord(10, 0, record0);
         PutRecord(20, 0, record0);
-        PutRecord(10, 2, RecordBuilder(2, 0x01).BaseRecord(0).NonResidentData(0, {0x11, 0x02, 0x1E, 0x00}, 1).End().OnDisk());
-        // Files in the second piece: records 5 (deleted) and 9 (in use).
-        PutRecord(30, 1, RecordBuilder(5, 0x00).StandardInformation(7).FileName(5, u"gone.txt").ResidentData({1, 2, 3}).End().OnDisk());
-        PutRecord(31, 1, RecordBuilder(9, 0x01).StandardInformation(7).FileName(5, u"kept.txt").ResidentData({4}).End().OnDisk());
+        PutSecondPieceAt(30);
+    }
+
+    // Record 2 describing the second piece at cluster lcn, and the files in
+    // it: records 5 (deleted) and 9 (in use).
+    void PutSecondPieceAt(uint8_t lcn) {
+        PutRecord(10, 2, RecordBuilder(2, 0x01).BaseRecord(0).NonResidentData(0, {0x11, 0x02, lcn, 0x00}, 1).End().OnDisk());
+        PutRecord(lcn, 1, RecordBuilder(5, 0x00).StandardInformation(7).FileName(5, u"gone.txt").ResidentData({1, 2, 3}).End().OnDisk());
+        PutRecord(lcn + 1, 1, RecordBuilder(9, 0x01).StandardInformation(7).FileName(5, u"kept.txt").ResidentData({4}).End().OnDisk());
     }
 
     static RecordBuilder RecordZero() {
@@ -137,6 +142,35 @@ TEST(VolumeByteOf, FollowsTheRuns) {
     EXPECT_FALSE(VolumeByteOf(runs, 3 * 4096, 4096));  // sparse
     EXPECT_EQ(VolumeByteOf(runs, 5 * 4096, 4096), 50u * 4096);
     EXPECT_FALSE(VolumeByteOf(runs, 6 * 4096, 4096));  // past the runs
+}
+
+// Deleted files alone: the scan keeps only the records its results need
+// when the pieces lie on the disk in the MFT's order, and holds the MFT whole
+// when the second piece lies before the first; it finds the same file.
+TEST_F(SplitMftTest, DeletedFilesAloneAreFoundWhereverTheSecondPieceLies) {
+    for (const uint8_t lcn : {uint8_t{30}, uint8_t{4}}) {
+        std::fill(disk_->begin() + 30 * kCluster, disk_->end(), 0);
+        PutSecondPieceAt(lcn);
+        platform::DriveMap map;
+        map.AssignMemory(0, disk_);
+        SectorAccess disks(std::move(map));
+        UnattendedFrontEnd silent;
+        MemoryFolderTree tree;
+        ScanFlags flags;
+        DeletedFileScan scan(disks, LanguageFile(), silent, silent, tree, flags);
+        ScanSession session;
+        ScanOptions options;
+        options.ShowAllFiles = false;
+        ScanOutcome outcome = scan.Run(Partition(), options, session);
+        EXPECT_EQ(outcome.MftRecords, 12u) << int{lcn};
+        EXPECT_EQ(session.Image.IsCompact(), lcn == 30) << int{lcn};
+        ASSERT_EQ(session.Results.SectionNames().size(), 1u) << int{lcn};
+        const auto& files = session.Results.Files(session.Results.SectionNames()[0]);
+        ASSERT_EQ(files.size(), 1u) << int{lcn};
+        EXPECT_EQ(files[0].Name, "gone.txt");
+        EXPECT_EQ(files[0].Size, 3);
+        EXPECT_EQ(files[0].RecordPosition, 5u * 1024);
+    }
 }
 
 }  // namespace
