@@ -66,6 +66,20 @@ protected:
         return boot ? LocateMft(reader, *boot) : std::nullopt;
     }
 
+    // The whole scan of the volume, all files or deleted files alone.
+    ScanOutcome Scan(bool showAllFiles, ScanSession& session) {
+        platform::DriveMap map;
+        map.AssignMemory(0, disk_);
+        SectorAccess disks(std::move(map));
+        UnattendedFrontEnd silent;
+        MemoryFolderTree tree;
+        ScanFlags flags;
+        DeletedFileScan scan(disks, LanguageFile(), silent, silent, tree, flags);
+        ScanOptions options;
+        options.ShowAllFiles = showAllFiles;
+        return scan.Run(Partition(), options, session);
+    }
+
     static std::vector<std::pair<int64_t, uint64_t>> Runs(const MftLocation& m) {
         std::vector<std::pair<int64_t, uint64_t>> out;
         for (const DataRun& r : m.Runs) out.emplace_back(r.Lcn, r.Length);
@@ -113,17 +127,8 @@ TEST_F(SplitMftTest, RecordZeroThatIsNotTheMftsOwnIsRefused) {
 }
 
 TEST_F(SplitMftTest, ScanFindsTheFilesOfTheSecondPiece) {
-    platform::DriveMap map;
-    map.AssignMemory(0, disk_);
-    SectorAccess disks(std::move(map));
-    UnattendedFrontEnd silent;
-    MemoryFolderTree tree;
-    ScanFlags flags;
-    DeletedFileScan scan(disks, LanguageFile(), silent, silent, tree, flags);
     ScanSession session;
-    ScanOptions options;
-    options.ShowAllFiles = true;
-    ScanOutcome outcome = scan.Run(Partition(), options, session);
+    ScanOutcome outcome = Scan(true, session);
     EXPECT_EQ(outcome.Mft, MftFound::ThroughBootSector);
     EXPECT_EQ(outcome.MftRecords, 12u);
     EXPECT_EQ(session.Image.size(), 13u * 1024);  // the MFT once, and the spare record
@@ -151,17 +156,8 @@ TEST_F(SplitMftTest, DeletedFilesAloneAreFoundWhereverTheSecondPieceLies) {
     for (const uint8_t lcn : {uint8_t{30}, uint8_t{4}}) {
         std::fill(disk_->begin() + 30 * kCluster, disk_->end(), 0);
         PutSecondPieceAt(lcn);
-        platform::DriveMap map;
-        map.AssignMemory(0, disk_);
-        SectorAccess disks(std::move(map));
-        UnattendedFrontEnd silent;
-        MemoryFolderTree tree;
-        ScanFlags flags;
-        DeletedFileScan scan(disks, LanguageFile(), silent, silent, tree, flags);
         ScanSession session;
-        ScanOptions options;
-        options.ShowAllFiles = false;
-        ScanOutcome outcome = scan.Run(Partition(), options, session);
+        ScanOutcome outcome = Scan(false, session);
         EXPECT_EQ(outcome.MftRecords, 12u) << int{lcn};
         EXPECT_EQ(session.Image.IsCompact(), lcn == 30) << int{lcn};
         ASSERT_EQ(session.Results.SectionNames().size(), 1u) << int{lcn};
