@@ -407,6 +407,12 @@ void DeletedFileScan::ReadMft(const MftLocation& location, ScanSession& session,
         std::memset(image.data() + location.Bytes, 0, recordSize);
     }
 
+    // However the reads end (a stop, a skip, an exception), no loan outlives
+    // the buffers, and the reads end before either.
+    struct LoansEnd {
+        MftImage& image;
+        ~LoansEnd() { image.EndAllLoans(); }
+    } loansEnd{image};
     BackgroundReads reads(reader_);
     size_t asked = 0, done = 0, surveyed = 0;  // reads asked for, done, surveyed (and given back)
     // A whole image takes every read at once; a compact one as many as its
@@ -455,7 +461,6 @@ void DeletedFileScan::ReadMft(const MftLocation& location, ScanSession& session,
             piece.read = kNothingToRead;
         }
     surveyWhatIsWhole();
-    for (; surveyed < done; ++surveyed) image.EndLoan(planned[surveyed].imageOffset);
 }
 
 // What the cluster bitmap's record says, and the memory for the bitmap, as

@@ -44,6 +44,7 @@ public:
     // a record out of it before the buffer is used again.
     void Lend(uint64_t position, unsigned char* buffer, uint64_t bytes);
     void EndLoan(uint64_t position);
+    void EndAllLoans() { loans_.clear(); }
     // Copies the record at position out of the lent buffer into the image's
     // own memory, to stay. Nothing to do for a whole image.
     void Keep(uint64_t position);
