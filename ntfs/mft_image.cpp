@@ -3,12 +3,37 @@
 #include <algorithm>
 #include <cstring>
 
+#include "disk/little_endian.h"
+#include "ntfs/attribute.h"
+#include "ntfs/mft_record.h"
+
 namespace vantrel {
 
 namespace {
 // Kept records are stored in blocks of this size at most (of one record,
 // when a record is larger).
 constexpr uint64_t kKeptBlockBytes = 16u << 20;
+// Kept records begin at multiples of this, as the fields in them are aligned.
+constexpr uint64_t kKeptAlignment = 8;
+// The header fields every reading takes (the record number among them).
+constexpr uint64_t kRecordHeaderBytes = 0x30;
+
+// How many bytes of a record, its fix-ups put back, a compact image keeps:
+// up to its end marker (and at least its header and update sequence array)
+// when its attributes end there; else all of them.
+uint32_t KeptLength(const unsigned char* record, uint32_t recordSize) {
+    if (!HasRecordSignature(record)) return recordSize;
+    uint64_t marker = ReadU16(record + 0x14);
+    const AttributeWalkEnd end = ForEachAttribute(record, recordSize, [&](uint32_t a) {
+        marker = a + static_cast<uint64_t>(ReadU32(record + a + 4));
+        return true;
+    });
+    if (end != AttributeWalkEnd::EndMarker) return recordSize;
+    const uint64_t updateSequenceEnd = ReadU16(record + 4) + 2ull * ReadU16(record + 6);
+    const uint64_t length = std::max({marker + 8, updateSequenceEnd, kRecordHeaderBytes});
+    return static_cast<uint32_t>(std::min<uint64_t>(recordSize, (length + kKeptAlignment - 1) / kKeptAlignment *
+                                                                   kKeptAlignment));
+}
 }  // namespace
 
 unsigned char* MftImage::RecordBytes(uint64_t position) const {
@@ -21,12 +46,7 @@ unsigned char* MftImage::RecordBytes(uint64_t position) const {
         if (position >= loan.position && position - loan.position + recordSize_ <= loan.bytes)
             return loan.buffer + (position - loan.position);
     const uint64_t number = position / recordSize_;
-    return number < slots_.size() && slots_[number] != 0 ? KeptRecord(slots_[number] - 1) : nullptr;
-}
-
-unsigned char* MftImage::KeptRecord(uint32_t slot) const {
-    const platform::ImageBytes& block = blocks_[slot / recordsPerBlock_];
-    return const_cast<unsigned char*>(block.data()) + static_cast<uint64_t>(slot % recordsPerBlock_) * recordSize_;
+    return number < slots_.size() && slots_[number] != 0 ? kept_[slots_[number] - 1] : nullptr;
 }
 
 void MftImage::StartCompact(uint64_t bytes, uint32_t recordSize) {
@@ -36,8 +56,8 @@ void MftImage::StartCompact(uint64_t bytes, uint32_t recordSize) {
     recordSize_ = recordSize;
     slots_.assign(static_cast<size_t>(recordSize ? bytes / recordSize : 0), 0);
     // A small MFT needs no more than one block of its own size.
-    const uint64_t fullBlock = kKeptBlockBytes / std::max<uint32_t>(recordSize, 1);
-    recordsPerBlock_ = static_cast<uint32_t>(std::clamp<uint64_t>(fullBlock, 1, std::max<size_t>(slots_.size(), 1)));
+    blockBytes_ = std::max<uint64_t>(std::min<uint64_t>(kKeptBlockBytes, bytes), recordSize);
+    blockUsed_ = blockBytes_;  // no block yet
 }
 
 void MftImage::Lend(uint64_t position, unsigned char* buffer, uint64_t bytes) {
@@ -54,11 +74,23 @@ void MftImage::Keep(uint64_t position) {
     if (number >= slots_.size() || slots_[number] != 0) return;
     const unsigned char* bytes = RecordBytes(position);
     if (!bytes) return;
-    if (kept_ / recordsPerBlock_ == blocks_.size())
-        blocks_.emplace_back(static_cast<size_t>(recordsPerBlock_) * recordSize_);
-    unsigned char* copy = KeptRecord(kept_);
-    std::memcpy(copy, bytes, recordSize_);
-    slots_[number] = ++kept_;
+    const uint32_t length = KeptLength(bytes, recordSize_);
+    if (blockUsed_ + recordSize_ > blockBytes_) {
+        blocks_.emplace_back(static_cast<size_t>(blockBytes_));
+        blockUsed_ = 0;
+    }
+    unsigned char* copy = blocks_.back().data() + blockUsed_;
+    std::memcpy(copy, bytes, length);
+    if (length < recordSize_) {
+        const uint32_t sectorEnds = length / kUpdateSequenceStride;
+        const uint32_t count = std::min<uint32_t>(ReadU16(copy + 6), sectorEnds + 1);
+        copy[6] = static_cast<unsigned char>(count & 0xFF);
+        copy[7] = static_cast<unsigned char>(count >> 8);
+    }
+    blockUsed_ += (length + kKeptAlignment - 1) / kKeptAlignment * kKeptAlignment;
+    keptBytes_ += length;
+    kept_.push_back(copy);
+    slots_[number] = static_cast<uint32_t>(kept_.size());
 }
 
 void MftImage::clear() {
@@ -70,9 +102,12 @@ void MftImage::clear() {
     loans_.clear();
     slots_.clear();
     slots_.shrink_to_fit();
+    kept_.clear();
+    kept_.shrink_to_fit();
     blocks_.clear();
-    kept_ = 0;
-    recordsPerBlock_ = 0;
+    blockBytes_ = 0;
+    blockUsed_ = 0;
+    keptBytes_ = 0;
 }
 
 }  // namespace vantrel

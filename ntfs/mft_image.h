@@ -8,6 +8,14 @@
 // the reads' buffers as the reads pass: its memory grows with the files
 // listed, not with the volume. Its other records read as absent, the same
 // as records the reads could not fill.
+//
+// Of a record whose attributes end where they should (at the end marker), a
+// compact image keeps the bytes up to the end marker, which is all that any
+// reading of the record reaches; the record size's worth of bytes at its
+// position can still be read, and past the end marker they are unspecified,
+// as the stale bytes a volume leaves there are. Its update sequence count is
+// cut to the sectors kept: its fix-ups are put back before it is kept, and
+// putting them back again never writes past the bytes kept.
 #include <cstdint>
 #include <vector>
 
@@ -45,11 +53,12 @@ public:
     void Lend(uint64_t position, unsigned char* buffer, uint64_t bytes);
     void EndLoan(uint64_t position);
     void EndAllLoans() { loans_.clear(); }
-    // Copies the record at position out of the lent buffer into the image's
-    // own memory, to stay. Nothing to do for a whole image.
+    // Copies the record at position, its fix-ups put back, out of the lent
+    // buffer into the image's own memory, to stay. Nothing to do for a whole
+    // image.
     void Keep(uint64_t position);
-    // Bytes of memory the records kept take.
-    uint64_t KeptBytes() const { return static_cast<uint64_t>(kept_) * recordSize_; }
+    // Bytes of the records kept.
+    uint64_t KeptBytes() const { return keptBytes_; }
 
     // Empty and whole, its memory given back.
     void clear();
@@ -60,20 +69,22 @@ private:
         unsigned char* buffer;
         uint64_t bytes;
     };
-    unsigned char* KeptRecord(uint32_t slot) const;
-
     platform::ImageBytes whole_;
     bool compact_ = false;
     uint64_t compactSize_ = 0;
     uint32_t recordSize_ = 0;
     std::vector<Loan> loans_;
     // Slot of each record by number: 0 when not kept, else one more than its
-    // place among the kept records. Kept records lie in blocks that never
-    // move, so a record's bytes keep their address while the image grows.
+    // place in kept_. Kept records lie one after the other in blocks that
+    // never move, so a record's bytes keep their address while the image
+    // grows; a block holds a record size's worth of bytes after the start of
+    // each record in it.
     std::vector<uint32_t> slots_;
+    std::vector<unsigned char*> kept_;
     std::vector<platform::ImageBytes> blocks_;
-    uint32_t kept_ = 0;
-    uint32_t recordsPerBlock_ = 0;
+    uint64_t blockBytes_ = 0;
+    uint64_t blockUsed_ = 0;  // of the last block
+    uint64_t keptBytes_ = 0;
 };
 
 }  // namespace vantrel

@@ -102,16 +102,24 @@ TEST(MftSurvey, ACompactImageKeepsWhatTheResultsNeedOnceTheReadsBufferIsReused) 
     EXPECT_EQ(survey.FolderRecords(), (std::vector<uint64_t>{16 * 1024}));
     EXPECT_EQ(survey.UnusedFileRecords(), (std::vector<uint64_t>{18 * 1024}));
     EXPECT_EQ(session.Index.ExtensionsOf(18), (std::vector<uint64_t>{19}));
+    // Each kept record holds the record's bytes, fix-ups put back, up to its
+    // end marker (what a record keeps past it is the image's own test's).
     for (uint64_t number : {3, 16, 18, 19}) {
         const unsigned char* record = session.Image.RecordBytes(number * 1024);
         ASSERT_NE(record, nullptr) << number;
         std::vector<unsigned char> fixed(whole.data() + number * 1024, whole.data() + (number + 1) * 1024);
         ApplyFixups(fixed.data(), 1024);
-        EXPECT_TRUE(std::equal(fixed.begin(), fixed.end(), record)) << number;
+        uint32_t marker = ReadU16(fixed.data() + 0x14);
+        auto walk = ForEachAttribute(fixed.data(), 1024, [&](uint32_t a) {
+            marker = a + ReadU32(&fixed[a + 4]);
+            return true;
+        });
+        ASSERT_EQ(walk, AttributeWalkEnd::EndMarker) << number;
+        EXPECT_TRUE(std::equal(fixed.begin() + 8, fixed.begin() + marker + 4, record + 8)) << number;
     }
     for (uint64_t number : {0, 17, 20})  // no record; a file in use; the spare record
         EXPECT_EQ(session.Image.RecordBytes(number * 1024), nullptr) << number;
-    EXPECT_EQ(session.Image.KeptBytes(), 4u * 1024);
+    EXPECT_LT(session.Image.KeptBytes(), 4u * 1024 / 3);
     ListDeletedFiles(session);
     const FoundFile* gone = session.Results.Find("0\\Docs\\", "gone.txt");
     ASSERT_NE(gone, nullptr);

@@ -104,13 +104,16 @@ TEST_F(VolumeTest, DeletedFilesAreListedWhereTheyLived) {
     }
     EXPECT_GT(deletedFiles, 300u);
     EXPECT_EQ(missing, 0u);  // the MFT is read whole, by its own run list
-    // What stays in memory is what the results need: no record of a file in use.
+    // What stays in memory is what the results need: no record of a file in use,
+    // and of each record kept, the bytes up to its end marker (about half of it).
     EXPECT_TRUE(session.Image.IsCompact());
     size_t inUseHeld = 0, inUse = 0;
     for (const auto& e : manifest_)
         if (!e.deleted && e.kind != "dir") ++inUse, inUseHeld += read.count(e.record);
     EXPECT_GT(inUse, 3000u);
     EXPECT_EQ(inUseHeld, 0u);
+    const uint64_t recordSize = session.ScannedPartition.Geometry.BytesPerRecord;
+    EXPECT_LT(session.Image.KeptBytes(), read.size() * recordSize * 3 / 4);
     // Nothing but deleted files is listed, and no file twice.
     EXPECT_EQ(session.Results.FileCount(), firstOfKey.size());
     // Every record without the in-use flag counts, free records formatted in advance included.
