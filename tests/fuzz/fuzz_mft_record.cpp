@@ -1,7 +1,9 @@
 // The MFT record path: signature, fix-up, attribute walk, field readers, the
 // listing of a file and DecodeFileData with its run list and its attribute
 // list into extension records, on up to four records of any bytes. Inputs up
-// to 4 KiB are records of 1024 bytes, longer ones records of 4096 bytes.
+// to 4 KiB are records of 1024 bytes, longer ones records of 4096 bytes. The
+// same readings then run over a compact image that kept the records (each up
+// to its end marker) out of a buffer since overwritten.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -11,6 +13,22 @@
 #include "ntfs/record_reading.h"
 
 using namespace vantrel;
+
+namespace {
+
+void ReadEveryRecord(const MftRecords& mft, size_t records, bool everyRecordHeld) {
+    const platform::NameFilter all = platform::NameFilter::FromUserText("*");
+    for (size_t r = 0; r < records; ++r) {
+        FileData file;
+        const bool decoded = DecodeFileData(mft, r * mft.RecordSize, nullptr, file, nullptr);
+        if (!decoded && (everyRecordHeld || mft.Image.RecordBytes(r * mft.RecordSize))) __builtin_trap();
+        if (file.Resident && static_cast<size_t>(file.Size) != file.ResidentData.size()) __builtin_trap();
+        if (file.Resident && !file.Runs.empty()) __builtin_trap();
+        (void)ReadFileRecord(mft, nullptr, r * mft.RecordSize, true, all, [] { return true; });
+    }
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint32_t recordSize = size <= 4096 ? 1024 : 4096;
@@ -32,14 +50,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     MftRecordIndex index;
     if (size % 2) index.ReadHeaders(image, recordSize);  // records by the numbers in their headers
-    const MftRecords mft{image, recordSize, index};
-    const platform::NameFilter all = platform::NameFilter::FromUserText("*");
-    for (size_t r = 0; r < records; ++r) {
-        FileData file;
-        if (!DecodeFileData(mft, r * recordSize, nullptr, file, nullptr)) __builtin_trap();
-        if (file.Resident && static_cast<size_t>(file.Size) != file.ResidentData.size()) __builtin_trap();
-        if (file.Resident && !file.Runs.empty()) __builtin_trap();
-        (void)ReadFileRecord(mft, nullptr, r * recordSize, true, all, [] { return true; });
-    }
+    ReadEveryRecord(MftRecords{image, recordSize, index}, records, true);
+
+    // As a scan of deleted files alone holds them: the records with a
+    // signature kept, their fix-ups put back first.
+    platform::ImageBytes buffer(records * recordSize, 0);
+    std::memcpy(buffer.data(), data, size);
+    MftImage compact;
+    compact.StartCompact((records + 1) * recordSize, recordSize);
+    compact.Lend(0, buffer.data(), buffer.size());
+    for (size_t r = 0; r < records; ++r)
+        if (HasRecordSignature(buffer.data() + r * recordSize)) {
+            ApplyFixups(buffer.data() + r * recordSize, recordSize);
+            compact.Keep(r * recordSize);
+        }
+    compact.EndLoan(0);
+    std::memset(buffer.data(), 0xA5, buffer.size());
+    const MftRecordIndex recordOrder;
+    ReadEveryRecord(MftRecords{compact, recordSize, recordOrder}, records, false);
     return 0;
 }
