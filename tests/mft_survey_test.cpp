@@ -103,7 +103,8 @@ TEST(MftSurvey, ACompactImageKeepsWhatTheResultsNeedOnceTheReadsBufferIsReused) 
     EXPECT_EQ(survey.UnusedFileRecords(), (std::vector<uint64_t>{18 * 1024}));
     EXPECT_EQ(session.Index.ExtensionsOf(18), (std::vector<uint64_t>{19}));
     // Each kept record holds the record's bytes, fix-ups put back, up to its
-    // end marker (what a record keeps past it is the image's own test's).
+    // end marker (its update sequence count aside: the image's own test
+    // checks that).
     for (uint64_t number : {3, 16, 18, 19}) {
         const unsigned char* record = session.Image.RecordBytes(number * 1024);
         ASSERT_NE(record, nullptr) << number;
@@ -115,6 +116,7 @@ TEST(MftSurvey, ACompactImageKeepsWhatTheResultsNeedOnceTheReadsBufferIsReused) 
             return true;
         });
         ASSERT_EQ(walk, AttributeWalkEnd::EndMarker) << number;
+        EXPECT_TRUE(std::equal(fixed.begin(), fixed.begin() + 6, record)) << number;
         EXPECT_TRUE(std::equal(fixed.begin() + 8, fixed.begin() + marker + 4, record + 8)) << number;
     }
     for (uint64_t number : {0, 17, 20})  // no record; a file in use; the spare record
