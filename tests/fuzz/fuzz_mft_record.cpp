@@ -2,14 +2,15 @@
 // listing of a file and DecodeFileData with its run list and its attribute
 // list into extension records, on up to four records of any bytes. Inputs up
 // to 4 KiB are records of 1024 bytes, longer ones records of 4096 bytes. The
-// same readings then run over a compact image that kept the records (each up
-// to its end marker) out of a buffer since overwritten.
+// same readings then run over a compact image that the survey filled (each
+// record kept up to its end marker) out of a buffer since overwritten.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
 #include "ntfs/file_data.h"
 #include "ntfs/mft_record.h"
+#include "ntfs/mft_survey.h"
 #include "ntfs/record_reading.h"
 
 using namespace vantrel;
@@ -52,21 +53,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size % 2) index.ReadHeaders(image, recordSize);  // records by the numbers in their headers
     ReadEveryRecord(MftRecords{image, recordSize, index}, records, true);
 
-    // As a scan of deleted files alone holds them: the records with a
-    // signature kept, their fix-ups put back first.
+    // As a scan of deleted files alone holds them: surveyed from a lent
+    // buffer, which keeps every record with a signature among the first ones.
     platform::ImageBytes buffer(records * recordSize, 0);
     std::memcpy(buffer.data(), data, size);
     MftImage compact;
     compact.StartCompact((records + 1) * recordSize, recordSize);
     compact.Lend(0, buffer.data(), buffer.size());
-    for (size_t r = 0; r < records; ++r)
-        if (HasRecordSignature(buffer.data() + r * recordSize)) {
-            ApplyFixups(buffer.data() + r * recordSize, recordSize);
-            compact.Keep(r * recordSize);
-        }
+    MftRecordIndex recordOrder;
+    MftSurvey(compact, recordSize, recordOrder).TakeUpTo(buffer.size());
     compact.EndLoan(0);
     std::memset(buffer.data(), 0xA5, buffer.size());
-    const MftRecordIndex recordOrder;
     ReadEveryRecord(MftRecords{compact, recordSize, recordOrder}, records, false);
     return 0;
 }
