@@ -109,7 +109,6 @@ FileRecordReading ReadFileRecord(const MftRecords& mft, PartitionReader* volume,
         }
     }
     if (!name || !parent || !size || name->empty() || (*name)[0] == '$') return reading;
-    if (size_t eq = name->find('='); eq != std::string::npos) name->erase(eq, 1);
     if (!filter.Matches(*name)) return reading;
 
     FoundFile file;

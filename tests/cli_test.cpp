@@ -82,8 +82,15 @@ TEST_F(CliTest, DrivesRefusedForLackOfRightsAreSaidOnce) {
     const std::string home = dir_.File("nobody");
     std::filesystem::create_directories(home);
     std::system(("chmod o+x '" + dir_.Path().string() + "' && chmod 777 '" + home + "'").c_str());
+    // The user runs a copy of the program in a folder it can enter: the build
+    // folder may lie where only root can (a checkout in root's home folder).
+    const std::string program = dir_.File("nobody/vantrel-cli");
+    std::filesystem::copy_file(cli_, program);
+    std::system(("chmod 755 '" + program + "'").c_str());
+    if (std::system(("runuser -u nobody -- test -x '" + program + "'").c_str()) != 0)
+        GTEST_SKIP() << "the user cannot reach the temporary folder " << dir_.Path();
     const std::string err = dir_.File("nobody/err");
-    std::system(("runuser -u nobody -- env XDG_CONFIG_HOME='" + home + "' '" + cli_ + "' drives >/dev/null 2>'" + err + "'").c_str());
+    std::system(("runuser -u nobody -- env XDG_CONFIG_HOME='" + home + "' '" + program + "' drives >/dev/null 2>'" + err + "'").c_str());
     auto bytes = test::ReadWholeFile(err);
     const std::string text(bytes.begin(), bytes.end());
     EXPECT_NE(text.find("needs administrator rights: run vantrel-cli as root"), std::string::npos) << text;
@@ -128,7 +135,7 @@ TEST_F(CliTest, HelpExplainsEveryOption) {
 TEST_F(CliTest, ScanPrintsEveryDeletedFile) {
     CliRun run = Cli(OnVolume() + "scan 1 --deleted-only");
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_NE(run.out.find("0\\Users\\Alice\\Documents\\\tab.txt\t5000\t"), std::string::npos);
+    EXPECT_NE(run.out.find("0\\Users\\Alice\\Documents\\\ta=b.txt\t5000\t"), std::string::npos);
     EXPECT_NE(run.out.find("0\\Old Stuff\\\told 1.doc\t4196\t"), std::string::npos);
     size_t lines = std::count(run.out.begin(), run.out.end(), '\n');
     EXPECT_GT(lines, 300u);
@@ -137,11 +144,11 @@ TEST_F(CliTest, ScanPrintsEveryDeletedFile) {
     CliRun json = Cli(OnVolume() + "scan 1 --deleted-only --json --quiet");
     ASSERT_EQ(json.exitCode, 0);
     EXPECT_EQ(json.out.front(), '[');
-    EXPECT_NE(json.out.find("\"section\": \"0\\\\Users\\\\Alice\\\\Documents\\\\\", \"name\": \"ab.txt\", \"size\": 5000"),
+    EXPECT_NE(json.out.find("\"section\": \"0\\\\Users\\\\Alice\\\\Documents\\\\\", \"name\": \"a=b.txt\", \"size\": 5000"),
               std::string::npos);
     EXPECT_EQ(static_cast<size_t>(std::count(json.out.begin(), json.out.end(), '{')), lines);
     // The four NTFS times in ISO 8601, UTC, as The Sleuth Kit shows them (to the second).
-    const size_t at = json.out.find("\"name\": \"ab.txt\"");
+    const size_t at = json.out.find("\"name\": \"a=b.txt\"");
     const std::string entry = json.out.substr(at, json.out.find('}', at) - at);
     for (const char* key : {"\"created\": \"", "\"modified\": \"", "\"mft_modified\": \"", "\"accessed\": \""}) {
         const size_t value = entry.find(key);
@@ -163,12 +170,12 @@ TEST_F(CliTest, RestoreKeepsFoldersAndContent) {
     auto manifest = test::ReadManifest(volume_ + ".manifest.tsv");
     std::string to = dir_.File("restored");
     CliRun run = Cli(OnVolume() + "restore 1 --deleted-only --quiet --to '" + to +
-                  "' --file '0\\Users\\Alice\\Documents\\ab.txt' --folder '0\\Old Stuff' --file '0\\Music\\large video.mp4'");
+                  "' --file '0\\Users\\Alice\\Documents\\a=b.txt' --folder '0\\Old Stuff' --file '0\\Music\\large video.mp4'");
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_NE(run.out.find("7 file(s) restored!"), std::string::npos) << run.out;
     for (const auto& e : manifest) {
         std::string expected;
-        if (e.path == "Users/Alice/Documents/a=b.txt") expected = to + "/0/Users/Alice/Documents/ab.txt";
+        if (e.path == "Users/Alice/Documents/a=b.txt") expected = to + "/0/Users/Alice/Documents/a=b.txt";
         else if (e.path.rfind("Old Stuff/", 0) == 0) expected = to + "/0/Old Stuff/" + e.path.substr(10);
         else if (e.path == "Music/large video.mp4") expected = to + "/0/Music/large video.mp4";
         else continue;

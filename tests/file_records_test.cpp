@@ -123,6 +123,18 @@ TEST(DecodeFileData, NamedStreamsAreNotTheFile) {
     EXPECT_EQ(reading.file->Size, 3);
 }
 
+// Names are listed as the volume keeps them, every character included.
+TEST(ReadFileRecord, NamesKeepEveryCharacter) {
+    const platform::NameFilter all = platform::NameFilter::FromUserText("*.*");
+    for (const std::u16string& name : {std::u16string(u"k=v.txt"), std::u16string(u"a==b=c"), std::u16string(u"=")}) {
+        MftImage image = ImageOf({RecordBuilder().FileName(5, name).ResidentData({1}).End().OnDisk()});
+        MftRecordIndex index;
+        auto reading = ReadFileRecord(MftRecords{image, 1024, index}, nullptr, 0, false, all, [] { return true; });
+        ASSERT_TRUE(reading.file);
+        EXPECT_EQ(reading.file->Name, std::string(name.begin(), name.end()));
+    }
+}
+
 TEST(ClusterBitmap, CountsClustersInUseAcrossByteEdges) {
     // Clusters 3, 8..15 and 17 in use, of 24.
     const ClusterBitmap bitmap({0x08, 0xFF, 0x02});

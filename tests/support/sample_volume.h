@@ -79,12 +79,8 @@ inline std::string ExpectedSection(const std::string& path) {
     return section;
 }
 
-// The name under which a file of the manifest is listed ('=' is dropped).
-inline std::string ExpectedKey(const std::string& path) {
-    std::string name = path.substr(path.rfind('/') + 1);
-    if (size_t eq = name.find('='); eq != std::string::npos) name.erase(eq, 1);
-    return name;
-}
+// The name under which a file of the manifest is listed.
+inline std::string ExpectedKey(const std::string& path) { return path.substr(path.rfind('/') + 1); }
 
 inline uint64_t Fnv1a64(const std::vector<unsigned char>& data) {
     uint64_t h = 0xcbf29ce484222325ULL;
