@@ -19,9 +19,8 @@ void BackgroundReads::ReadInTurn() {
         if (cancelled_) return;
         const Read read = reads_[doneCount_];  // the vector may grow while the read runs
         lock.unlock();
-        const bool succeeded = reader_.ReadBytes(read.offset, read.buffer, read.count);
+        reader_.ReadBytes(read.offset, read.buffer, read.count);  // a failed read leaves zeros
         lock.lock();
-        reads_[doneCount_].succeeded = succeeded;
         ++doneCount_;
         done_.notify_all();
     }
@@ -31,11 +30,6 @@ size_t BackgroundReads::WaitForMore(size_t done, std::chrono::milliseconds most)
     std::unique_lock<std::mutex> lock(mutex_);
     done_.wait_for(lock, most, [this, done] { return doneCount_ > done || cancelled_; });
     return doneCount_;
-}
-
-bool BackgroundReads::Succeeded(size_t read) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return read < doneCount_ && reads_[read].succeeded;
 }
 
 size_t BackgroundReads::Cancel() {

@@ -31,8 +31,6 @@ public:
     // Waits until more than done reads are done, or the time is up; answers
     // how many are done.
     size_t WaitForMore(size_t done, std::chrono::milliseconds most);
-    // Whether a done read delivered its bytes (a failed read leaves zeros).
-    bool Succeeded(size_t read);
     // No further read begins; waits for the one under way and answers how many
     // reads are done. The buffers of the others are left as they were.
     size_t Cancel();
@@ -42,7 +40,6 @@ private:
         uint64_t offset;
         unsigned char* buffer;
         size_t count;
-        bool succeeded = false;
     };
     void ReadInTurn();
 

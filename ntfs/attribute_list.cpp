@@ -1,6 +1,7 @@
 #include "ntfs/attribute_list.h"
 
 #include "disk/little_endian.h"
+#include "ntfs/attribute.h"
 
 namespace vantrel {
 namespace {
@@ -21,7 +22,7 @@ std::vector<AttributeListEntry> DecodeAttributeList(const unsigned char* bytes, 
         entry.NameLength = e[6];
         entry.FirstVcn = ReadU64(e + 8);
         const uint64_t reference = ReadU64(e + 0x10);
-        entry.RecordNumber = reference & 0xFFFFFFFFFFFFull;
+        entry.RecordNumber = ReferenceRecord(reference);
         entry.Sequence = static_cast<uint16_t>(reference >> 48);
         entry.AttributeId = ReadU16(e + 0x18);
         entries.push_back(entry);

@@ -38,7 +38,6 @@ public:
     // The first entry with this record number (a record read twice from
     // overlapping chunks gives equal entries; the first one answers).
     const Entry* Find(int64_t recordNumber) const;
-    size_t Size() const { return entries_.size(); }
     void Clear();
 
 private:

@@ -57,12 +57,6 @@ std::optional<uint64_t> ParentReferenceAt(const unsigned char* record, uint32_t 
     return ReadU64(record + f + 0x18);
 }
 
-std::optional<uint64_t> ParentNumberAt(const unsigned char* record, uint32_t recordSize, uint32_t f) {
-    std::optional<uint64_t> reference = ParentReferenceAt(record, recordSize, f);
-    if (!reference) return std::nullopt;
-    return *reference & 0xFFFFFFFFFFFFull;
-}
-
 std::optional<NtfsTimes> FileNameTimesAt(const unsigned char* record, uint32_t recordSize, uint32_t f) {
     return TimesAt(record, recordSize, f + 0x20);
 }

@@ -102,8 +102,6 @@ bool WalkAttributes(const unsigned char* record, uint32_t recordSize, AttributeS
 
 // $FILE_NAME at offset f: the name (narrow text), or nullopt when it runs past the record.
 std::optional<std::string> FileNameAt(const unsigned char* record, uint32_t recordSize, uint32_t f);
-// $FILE_NAME at offset f: the 48-bit record number of the parent folder.
-std::optional<uint64_t> ParentNumberAt(const unsigned char* record, uint32_t recordSize, uint32_t f);
 // $FILE_NAME at offset f: the reference to the parent folder, record number
 // and sequence number.
 std::optional<uint64_t> ParentReferenceAt(const unsigned char* record, uint32_t recordSize, uint32_t f);

@@ -54,10 +54,6 @@ bool ScanResults::SectionExists(std::string_view section) const {
     return s && !s->files.empty();
 }
 
-bool ScanResults::Contains(std::string_view section, std::string_view name) const {
-    return Find(section, name) != nullptr;
-}
-
 bool ScanResults::Add(std::string_view section, FoundFile file) { return Add(SectionNumber(section), std::move(file)); }
 
 size_t ScanResults::SectionNumber(std::string_view section) {

@@ -30,7 +30,6 @@ public:
     void Clear();
     // True when the section holds at least one file.
     bool SectionExists(std::string_view section) const;
-    bool Contains(std::string_view section, std::string_view name) const;
     // Appends the file to its section (appending the section if missing);
     // false, and nothing stored, when the section already holds that name.
     bool Add(std::string_view section, FoundFile file);

@@ -120,7 +120,10 @@ Settings LoadSettings() {
     readBool("ShowNote", s.ShowNote);
     readBool("ShowAllFiles", s.ShowAllFiles);
     readBool("ShowLastWindow1", s.ShowLastWindow1);
-    readBool("ShowLastWindow2", s.ShowLastWindow2);
+    // No window consults "ShowLastWindow2"; it is still made when missing,
+    // as other copies of the program expect to find it.
+    bool showLastWindow2 = true;
+    readBool("ShowLastWindow2", showLastWindow2);
     return s;
 }
 

@@ -29,7 +29,6 @@ struct Settings {
     bool ShowNote = true;
     bool ShowAllFiles = true;
     bool ShowLastWindow1 = true;
-    bool ShowLastWindow2 = true;
 };
 
 Folders InitFolders();

@@ -40,12 +40,10 @@ TEST_F(BackgroundReadsTest, ReadsInTheOrderAsked) {
     size_t done = 0;
     while (done < 9) done = reads.WaitForMore(done, std::chrono::milliseconds(1000));
     for (size_t i = 0; i < buffers.size(); ++i) {
-        EXPECT_TRUE(reads.Succeeded(i));
         EXPECT_EQ(buffers[i][0], 2 * (7 - i) + 1) << i;
         EXPECT_EQ(buffers[i][1023], 2 * (7 - i) + 2) << i;
     }
-    EXPECT_FALSE(reads.Succeeded(8));
-    EXPECT_FALSE(reads.Succeeded(9));  // never asked
+    EXPECT_EQ(beyond, std::vector<unsigned char>(512, 0));  // the failed read left zeros
 }
 
 // A cancel ends the reads not begun: their buffers stay as they were, and

@@ -117,7 +117,7 @@ TEST(FieldReaders, NamesParentsTimes) {
     ASSERT_TRUE(WalkAttributes(rec.data(), 1024, spots, Always));
     ApplyFixups(rec.data(), 1024);
     EXPECT_EQ(RecordNumber(rec.data()), 42u);
-    EXPECT_EQ(*ParentNumberAt(rec.data(), 1024, spots.FileName), 0x123456789ABCull);
+    EXPECT_EQ(ReferenceRecord(*ParentReferenceAt(rec.data(), 1024, spots.FileName)), 0x123456789ABCull);
     EXPECT_EQ(StandardTimesAt(rec.data(), 1024, spots.StandardInformation)->Created, 0x01D5000011112222);
     EXPECT_EQ(FileNameTimesAt(rec.data(), 1024, spots.FileName)->Created, 777);
 #ifndef _WIN32

@@ -22,8 +22,8 @@ TEST(ScanResults, CaseInsensitiveAndInStoredOrder) {
     EXPECT_FALSE(r.Add("0\\DOCS\\", File("B.TXT", 3072, 7)));  // same section, same name: the first stays
     EXPECT_TRUE(r.Add("1\\Folder 1234\\", File("x", 0)));
     EXPECT_TRUE(r.SectionExists("0\\docs\\"));
-    EXPECT_TRUE(r.Contains("0\\Docs\\", "A.txt"));
-    EXPECT_FALSE(r.Contains("0\\Docs\\", "c.txt"));
+    EXPECT_NE(r.Find("0\\Docs\\", "A.txt"), nullptr);
+    EXPECT_EQ(r.Find("0\\Docs\\", "c.txt"), nullptr);
     EXPECT_EQ(Names(r.Files("0\\Docs\\")), (std::vector<std::string>{"b.txt", "a.txt"}));
     ASSERT_NE(r.Find("0\\Docs\\", "B.txt"), nullptr);
     EXPECT_EQ(r.Find("0\\Docs\\", "B.txt")->RecordPosition, 1024u);
@@ -85,7 +85,7 @@ TEST(ScanResults, ManyFilesInManySections) {
 TEST(ScanResults, LettersOutsideAsciiFoldToo) {
     ScanResults r;
     r.Add("0\\Ärger\\", File("Ünïcödé.txt", 0));
-    EXPECT_TRUE(r.Contains("0\\äRGER\\", "üNÏCÖDÉ.TXT"));
+    EXPECT_NE(r.Find("0\\äRGER\\", "üNÏCÖDÉ.TXT"), nullptr);
 }
 #endif
 

@@ -35,7 +35,7 @@ protected:
 TEST_F(SettingsTest, FirstStartWritesEveryDefault) {
     Settings s = LoadSettings();
     EXPECT_EQ(s.Language, 1);
-    EXPECT_TRUE(s.ShowNote && s.ShowAllFiles && s.ShowLastWindow1 && s.ShowLastWindow2);
+    EXPECT_TRUE(s.ShowNote && s.ShowAllFiles && s.ShowLastWindow1);
     auto key = platform::SettingsKey::Open(RegistryRoot::CurrentUser, kSettingsKey, false);
     ASSERT_TRUE(key);
     EXPECT_EQ(key->ReadString("DisplayName"), "Vantrel");
