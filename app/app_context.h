@@ -1,7 +1,7 @@
 #pragma once
 // What the windows of the desktop program share for the whole run: the
 // folders and settings, the texts, the drives and the partition list, the
-// selected partition, the scan's session and flags, and the window flags.
+// selected partition, the scan's session, and what is running.
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -32,7 +32,7 @@ struct AppContext {
     std::unique_ptr<DriveListFile> driveList;
     SelectedPartition selection;
     ScanSession session;
-    ScanFlags flags;
+    bool ScanRunning = false;  // a scan runs on its thread
     bool ChildWindowOpen = false;
     bool ResultsBusy = false;
     Links links;

@@ -13,9 +13,12 @@
 #include "app/gui_prompt.h"
 #include "app/options_window.h"
 #include "app/promotion_window.h"
-#include "disk/partition_discovery.h"
-#include "platform/paths.h"
 #include "app/results_window.h"
+#include "disk/boot_sector_check.h"
+#include "disk/partition_discovery.h"
+#include "frontend/boot_sector_repair.h"
+#include "frontend/scan_texts.h"
+#include "platform/paths.h"
 
 namespace vantrel::gui {
 
@@ -133,10 +136,43 @@ MainWindow::MainWindow(AppContext& app, QWidget* parent)
     for (const char* name : {"StartButton", "CloseButton"}) SetCaptionPixels(name, 12);
 
     information_ = new InformationBox(app, this);
-    sincePump_.start();
 }
 
-MainWindow::~MainWindow() = default;
+// What the scan reports from its thread, handed to the window's thread (the
+// window readies itself for the scan before it starts). A report still
+// queued when the window is gone is dropped.
+class MainWindow::WindowScanEvents final : public ScanEvents {
+public:
+    explicit WindowScanEvents(MainWindow& window) : window_(window), hook_(window.ScanPollHook) {}
+    void Poll() override {
+        if (hook_) hook_(step_);
+    }
+    void StepStarted(ScanStep step) override {
+        step_ = step;
+        Show([w = &window_, step] { w->ShowStep(step); });
+    }
+    void PercentDone(int percent) override { Show([w = &window_, percent] { w->ProgressBar->setValue(percent); }); }
+    void FilesExamined(int64_t count) override {
+        Show([w = &window_, count] { w->StartSectorLine->setText(QString::number(count)); });
+    }
+    void MftFound(const MftReport& report) override { Show([w = &window_, report] { w->ShowMftFound(report); }); }
+
+private:
+    template <class F>
+    void Show(F&& f) {
+        QMetaObject::invokeMethod(&window_, std::forward<F>(f), Qt::QueuedConnection);
+    }
+    MainWindow& window_;
+    const std::function<void(ScanStep)> hook_;  // a copy: the scan's thread never reads the window's members
+    ScanStep step_ = ScanStep::FindMft;
+};
+
+MainWindow::~MainWindow() {
+    if (scanThread_.joinable()) {
+        scanEvents_->Requests().Stop();
+        scanThread_.join();
+    }
+}
 
 bool MainWindow::InDragStrip(const QPoint& client) const {
     return client.y() < DrivesBox->y() && client.x() < FindButtonConst("OptionsButton")->A->x() - 8;
@@ -147,30 +183,32 @@ void MainWindow::showEvent(QShowEvent* event) {
     SkinnedWindow::showEvent(event);
 }
 
+// The partitions are kept in memory, as the command line keeps them; the
+// drive list file is written for other programs that read it.
 void MainWindow::ListDrives() {
     shown_ = true;
-    platform::IniDocument& doc = app_.driveList->Document();
-    doc.Clear();
     DriveSurvey survey = SurveyDrives(*app_.disks);
     drivesNeedRights_ = false;
     for (const UnreadableDrive& d : survey.Unreadable) drivesNeedRights_ |= d.NeedsRights;
-    WriteDriveList(survey.Partitions, doc);
+    partitions_ = std::move(survey.Partitions);
+    platform::IniDocument& doc = app_.driveList->Document();
+    doc.Clear();
+    WriteDriveList(partitions_, doc);
     app_.driveList->Flush();
     DriveList->clear();
     QTreeWidgetItem* device = nullptr;
     int32_t lastDrive = 0;
     const QString deviceWord = app_.Text("Drive", "DeviceNode", "Device");
     const QString partitionWord = app_.Text("Drive", "PartitionNode", "Drive");
-    std::vector<std::string> sections = doc.SectionNames();
-    for (size_t n = 1; n <= sections.size(); ++n) {
-        PartitionEntry e = ReadPartitionEntry(doc, sections[n - 1]);
+    for (size_t n = 1; n <= partitions_.size(); ++n) {
+        const PartitionEntry& e = partitions_[n - 1];
         if (n == 1 || e.Drive != lastDrive || !device) {
             device = new QTreeWidgetItem(DriveList, QStringList(deviceWord + " " + QString::number(e.Drive)));
             lastDrive = e.Drive;
         }
         const std::string size = e.SizeGiB > 0 ? std::to_string(e.SizeGiB) + " Gb" : std::to_string(e.SizeMiB()) + " Mb";
         new QTreeWidgetItem(device, QStringList(partitionWord + " " +
-                                                QString::fromStdString(sections[n - 1] + " (" + e.Type + "," + size + ")")));
+                                                QString::fromStdString(std::to_string(n) + " (" + e.Type + "," + size + ")")));
     }
     DriveList->expandAll();
 }
@@ -188,9 +226,8 @@ int MainWindow::PartitionNumberOf(QTreeWidgetItem* node) const {
 void MainWindow::DriveSelected() {
     for (QLabel* l : {TypeLine, SizeLine, StartSectorLine, SectorsLine}) l->clear();
     int n = PartitionNumberOf(DriveList->currentItem());
-    if (n == 0) return;
-    const platform::IniDocument& doc = app_.driveList->Document();
-    PartitionEntry e = ReadPartitionEntry(doc, std::to_string(n));
+    if (n == 0 || static_cast<size_t>(n) > partitions_.size()) return;
+    const PartitionEntry& e = partitions_[static_cast<size_t>(n) - 1];
     app_.selection = e.Selection();
     TypeLine->setText(app_.Text("Drive", "Type", "Type") + ": " + QString::fromStdString(e.Type));
     SizeLine->setText(app_.Text("Drive", "Size", "Size") + ": " +
@@ -205,11 +242,11 @@ void MainWindow::MaskChosen(int index) {
 }
 
 void MainWindow::StartClicked() {
-    if (app_.flags.ScanRunning) {
-        if (confirmation_->Ask(app_.Text("General", "Skip", "Skip current step?"))) app_.flags.SkipStep = true;
+    if (app_.ScanRunning) {
+        if (confirmation_->Ask(app_.Text("General", "Skip", "Skip current step?")) && scanEvents_)
+            scanEvents_->Requests().Skip();
         return;
     }
-    if (bootCheckRunning_) return;  // a second press while the boot sector check pumps is held back
     if (DriveList->topLevelItemCount() == 0) {
         QString message = app_.Text("RestoreImages", "Message1", "Drives not found!");
         if (drivesNeedRights_)
@@ -223,24 +260,62 @@ void MainWindow::StartClicked() {
         information_->ShowMessage(app_.Text("RestoreImages", "Message2", "Please select a drive!"));
         return;
     }
-    MaskEdit->setText(QString::fromStdString(platform::NameFilter::FromUserText(MaskEdit->text().toStdString()).Text()));
+    const platform::NameFilter filter = platform::NameFilter::FromUserText(MaskEdit->text().toStdString());
+    MaskEdit->setText(QString::fromStdString(filter.Text()));
+    if (!filter.Valid()) {
+        information_->ShowMessage(app_.Text("General", "BadMask", "This file mask cannot be used:") + " " +
+                                  QString::fromStdString(filter.Text() + " (" + filter.Error() + ")"));
+        return;
+    }
     ScanOptions options;
-    options.FileMask = MaskEdit->text().toStdString();
+    options.FileMask = filter.Text();
     options.ShowAllFiles = app_.settings.ShowAllFiles;
+    options.LostFilesFolder = LostFilesText(app_.texts);
+    // The boot sector's questions come before the scan, on this thread.
+    const SelectedPartition partition = app_.selection;
     GuiPrompt prompt(*information_, *confirmation_);
-    bootCheckRunning_ = true;
-    DeletedFileScan scan(*app_.disks, app_.texts, prompt, *this, *results_, app_.flags);
-    ScanOutcome outcome = scan.Run(app_.selection, options, app_.session);
-    bootCheckRunning_ = false;
-    if (outcome.FoundCount != 0 && !outcome.MaskRejected) results_->ShowResults();
+    const BootSectorCheck boot = CheckBootSector(*app_.disks, partition);
+    OfferBootSectorRepair(*app_.disks, partition, boot, prompt, app_.texts);
+
+    // The scan runs on a thread of its own; the window shows what it reports
+    // and hands Skip and Stop to it. Until it ends, nothing else touches the
+    // drives, the session or the folders it fills.
+    results_->Clear();
+    scanFolders_.Clear();
+    scanEvents_ = std::make_unique<WindowScanEvents>(*this);
+    app_.ScanRunning = true;
+    ScanStarted();
+    scanThread_ = std::thread([this, volume = OpenNtfsVolume(partition, boot.Volume), options] {
+        DeletedFileScan scan(*app_.disks, *scanEvents_, scanFolders_);
+        const ScanOutcome outcome = scan.Run(volume, options, app_.session);
+        QMetaObject::invokeMethod(this, [this, outcome] { ScanFinished(outcome); }, Qt::QueuedConnection);
+    });
+}
+
+// Back on the window's thread once the scan has ended.
+void MainWindow::ScanFinished(const ScanOutcome& outcome) {
+    if (scanThread_.joinable()) scanThread_.join();
+    app_.ScanRunning = false;
+    SetControlsEnabled(true);
+    ProgressBar->setValue(100);
+    InfoLabel->setText(app_.Text("Messages", "Message1",
+                                 "Please select a drive and file mask to restore and press Start button"));
+    SetCaption("StartButton", app_.Text("Buttons", "Start", "Start"));
+    SetCaption("CloseButton", app_.Text("Buttons", "Close", "Close"));
+    if (outcome.FoundCount == 0) {
+        information_->ShowMessage(app_.Text("General", "NotFound", "Found 0 deleted files on this drive!"));
+    } else {
+        results_->ShowFolders(scanFolders_);
+        results_->ShowResults();
+    }
     for (QLabel* l : {SizeLine, StartSectorLine}) {
         l->clear();
         l->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     }
+    emit ScanEnded();
 }
 
 void MainWindow::ScanStarted() {
-    bootCheckRunning_ = false;
     TypeLine->clear();
     SectorsLine->clear();
     SizeLine->setAlignment(Qt::AlignCenter);
@@ -252,29 +327,15 @@ void MainWindow::ScanStarted() {
     SetCaption("CloseButton", app_.Text("Buttons", "Stop", "Stop"));
 }
 
-void MainWindow::ShowStep(int, const std::string& infoLine) {
-    InfoLabel->setText(QString::fromStdString(infoLine));
+void MainWindow::ShowStep(ScanStep step) {
+    InfoLabel->setText(QString::fromStdString(StepText(app_.texts, step)));
     ProgressBar->setValue(0);
-    QCoreApplication::processEvents();
 }
-
-void MainWindow::ShowPercent(int percent) { ProgressBar->setValue(percent); }
-
-void MainWindow::ShowFoundCount(int64_t count) { StartSectorLine->setText(QString::number(count)); }
 
 // The first and last details lines, free while a scan runs, say how the MFT was found.
-void MainWindow::ShowMftFound(const std::string& how, const std::string& records) {
-    TypeLine->setText(QString::fromStdString(how));
-    SectorsLine->setText(QString::fromStdString(records));
-}
-
-void MainWindow::ScanEnded() {
-    SetControlsEnabled(true);
-    ProgressBar->setValue(100);
-    InfoLabel->setText(app_.Text("Messages", "Message1",
-                                 "Please select a drive and file mask to restore and press Start button"));
-    SetCaption("StartButton", app_.Text("Buttons", "Start", "Start"));
-    SetCaption("CloseButton", app_.Text("Buttons", "Close", "Close"));
+void MainWindow::ShowMftFound(const MftReport& report) {
+    TypeLine->setText(QString::fromStdString(MftFoundText(app_.texts, report.How)));
+    SectorsLine->setText(QString::fromStdString(MftRecordsText(app_.texts, report)));
 }
 
 void MainWindow::SetControlsEnabled(bool enabled) {
@@ -283,24 +344,17 @@ void MainWindow::SetControlsEnabled(bool enabled) {
     MaskEdit->setEnabled(enabled);
 }
 
-void MainWindow::Pump() {
-    // The window events run every 20 ms at most: the scan calls this per
-    // record and per attribute, and the flags are read after every call.
-    if (sincePump_.elapsed() < pumpIntervalMs_) return;
-    sincePump_.restart();
-    QCoreApplication::processEvents();
-}
-
 void MainWindow::CloseClicked() {
-    if (app_.flags.ScanRunning) {
-        if (confirmation_->Ask(app_.Text("General", "Stop", "Stop operation?"))) app_.flags.ScanRunning = false;
+    if (app_.ScanRunning) {
+        if (confirmation_->Ask(app_.Text("General", "Stop", "Stop operation?")) && scanEvents_)
+            scanEvents_->Requests().Stop();
         return;
     }
     close();
 }
 
 void MainWindow::OptionsClicked() {
-    if (app_.flags.ScanRunning) return;
+    if (app_.ScanRunning) return;
     OptionsWindow options(app_, this);
     options.CentreOver(this);
     options.exec();
@@ -316,7 +370,7 @@ void MainWindow::HelpClicked() {
 }
 
 void MainWindow::AboutClicked() {
-    if (app_.flags.ScanRunning) return;
+    if (app_.ScanRunning) return;
     AboutWindow about(app_, this);
     about.CentreOver(this);
     about.exec();
@@ -325,7 +379,7 @@ void MainWindow::AboutClicked() {
 void MainWindow::MinimiseClicked() { showMinimized(); }
 
 void MainWindow::TitleCloseClicked() {
-    if (app_.flags.ScanRunning) return;
+    if (app_.ScanRunning) return;
     hide();
     if (app_.settings.ShowLastWindow1) {
         app_.ChildWindowOpen = true;
@@ -347,7 +401,7 @@ void MainWindow::RestoreAndRaise() {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-    if (app_.ChildWindowOpen || app_.flags.ScanRunning) {
+    if (app_.ChildWindowOpen || app_.ScanRunning) {
         event->ignore();
         return;
     }
@@ -356,7 +410,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 }
 
 void MainWindow::AddImages(const QStringList& paths) {
-    if (app_.flags.ScanRunning) return;
+    if (app_.ScanRunning) return;
     for (const QString& path : paths) {
         const std::string file = path.toStdString();
         if (std::string problem = platform::DriveSourceProblem(platform::DriveSource{file, nullptr}); !problem.empty()) {
@@ -369,7 +423,7 @@ void MainWindow::AddImages(const QStringList& paths) {
 }
 
 void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
-    if (!app_.flags.ScanRunning && event->mimeData()->hasUrls()) event->acceptProposedAction();
+    if (!app_.ScanRunning && event->mimeData()->hasUrls()) event->acceptProposedAction();
 }
 
 void MainWindow::dropEvent(QDropEvent* event) {

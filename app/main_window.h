@@ -3,11 +3,13 @@
 // partition, the file mask, Start (Skip during a scan) and Close (Stop), and
 // the five title-strip buttons.
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QTreeWidget>
+#include <functional>
+#include <memory>
+#include <thread>
 
 #include "app/app_context.h"
 #include "app/confirmation_box.h"
@@ -21,7 +23,7 @@ class ResultsWindow;
 // The masks that the entries of MaskBox set, in entry order.
 extern const char* const kMaskBoxMasks[12];
 
-class MainWindow final : public SkinnedWindow, private ScanFrontEnd {
+class MainWindow final : public SkinnedWindow {
     Q_OBJECT
 public:
     MainWindow(AppContext& app, QWidget* parent = nullptr);
@@ -41,7 +43,7 @@ public:
     void AddImages(const QStringList& paths);  // lists the partitions and builds the drive tree
     void DriveSelected();
     void MaskChosen(int index);
-    void StartClicked();  // Start, or Skip while scanning
+    void StartClicked();  // Start, or Skip while scanning: a scan runs on a thread of its own
     void CloseClicked();  // Close, or Stop while scanning
     void OptionsClicked();
     void HelpClicked();
@@ -54,8 +56,14 @@ public:
     int PartitionNumberOf(QTreeWidgetItem* node) const;
 
     InformationBox* Information() { return information_; }
-    // How often the scan lets window events run (20 ms; tests use 0).
-    void SetPumpInterval(int milliseconds) { pumpIntervalMs_ = milliseconds; }
+    // Runs on the scan's thread at each of its polls, with the step under
+    // way: tests hold the scan there while they act on the window.
+    std::function<void(ScanStep)> ScanPollHook;
+
+signals:
+    // A scan has ended and its messages and the results window are done with.
+    void ScanEnded();
+public:
 
     QGroupBox *DrivesBox, *DetailsBox, *ActionsBox;
     QTreeWidget* DriveList;
@@ -76,14 +84,12 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
-    // The scan's front end: the window stays alive between units of work.
-    void Pump() override;
-    void ScanStarted() override;
-    void ShowStep(int step, const std::string& infoLine) override;
-    void ShowPercent(int percent) override;
-    void ShowFoundCount(int64_t count) override;
-    void ShowMftFound(const std::string& how, const std::string& records) override;
-    void ScanEnded() override;
+    class WindowScanEvents;
+    // What the scan reports, shown on the window's thread.
+    void ScanStarted();
+    void ShowStep(ScanStep step);
+    void ShowMftFound(const MftReport& report);
+    void ScanFinished(const ScanOutcome& outcome);
     void SetControlsEnabled(bool enabled);
 
     AppContext& app_;
@@ -91,10 +97,11 @@ private:
     ResultsWindow* results_ = nullptr;
     ConfirmationBox* confirmation_ = nullptr;
     bool shown_ = false;
-    bool bootCheckRunning_ = false;
     bool drivesNeedRights_ = false;  // a drive was refused for lack of rights
-    QElapsedTimer sincePump_;
-    int pumpIntervalMs_ = 20;
+    std::vector<PartitionEntry> partitions_;  // as the drive tree lists them
+    std::unique_ptr<WindowScanEvents> scanEvents_;
+    MemoryFolderTree scanFolders_;  // the folders the scan found, for the results window
+    std::thread scanThread_;
 };
 
 }  // namespace vantrel::gui

@@ -16,8 +16,6 @@
 namespace vantrel::gui {
 namespace {
 
-QTreeWidgetItem* Item(FolderTree::Node node) { return static_cast<QTreeWidgetItem*>(node); }
-
 // Each file row holds the place of its file in the listed folder's results.
 constexpr int kFileRole = Qt::UserRole + 1;
 
@@ -124,22 +122,15 @@ void ResultsWindow::ShowResults() {
     exec();
 }
 
-void ResultsWindow::Pump() { QCoreApplication::processEvents(); }
-
 void ResultsWindow::FolderSelected() {
     QTreeWidgetItem* node = FolderView->currentItem();
     if (app_.ResultsBusy || FolderView->topLevelItemCount() == 0 || !node) return;
-    app_.ResultsBusy = true;
     ListedFolder.clear();
-    for (QTreeWidgetItem* n = node; n; n = n->parent()) {
-        Pump();
-        ListedFolder = n->text(0) + "\\" + ListedFolder;
-    }
+    for (QTreeWidgetItem* n = node; n; n = n->parent()) ListedFolder = n->text(0) + "\\" + ListedFolder;
     FileView->clear();
     const std::string section = ListedFolder.toStdString();
     const std::vector<FoundFile>& files = app_.session.Results.Files(section);
     for (size_t index = 0; index < files.size(); ++index) {
-        if ((index + 1) % 64 == 0) Pump();
         const FoundFile& file = files[index];
         const platform::LocalDateTimeText when = platform::FormatFileTime(file.Times.Created);
         auto* row = new QTreeWidgetItem(FileView);
@@ -156,7 +147,6 @@ void ResultsWindow::FolderSelected() {
         row->setIcon(0, FileTypeIcon(ExtensionOf(row->text(0)), app_.folders));
     }
     FitColumnsToTexts();
-    app_.ResultsBusy = false;
     if (FileView->topLevelItemCount() > 0) FileView->setCurrentItem(FileView->topLevelItem(0));
 }
 
@@ -225,10 +215,8 @@ void ResultsWindow::SortByColumn(int column) {
 void ResultsWindow::TickAll(bool ticked) {
     if (app_.ResultsBusy || FileView->topLevelItemCount() == 0) return;
     QTreeWidgetItem* current = FileView->currentItem();
-    app_.ResultsBusy = true;
     for (int i = 0; i < FileView->topLevelItemCount(); ++i)
         FileView->topLevelItem(i)->setCheckState(0, ticked ? Qt::Checked : Qt::Unchecked);
-    app_.ResultsBusy = false;
     if (current) FileView->setCurrentItem(current);
 }
 
@@ -266,36 +254,28 @@ void ResultsWindow::closeEvent(QCloseEvent* event) {
     SkinnedWindow::closeEvent(event);
 }
 
-// --- The folder tree, as the scan builds it ---
+// --- The folder tree ---
 
-FolderTree::Node ResultsWindow::FindTopLevel(const std::string& caption) {
-    QString c = QString::fromStdString(caption);
-    for (int i = 0; i < FolderView->topLevelItemCount(); ++i)
-        if (FolderView->topLevelItem(i)->text(0) == c) return FolderView->topLevelItem(i);
-    return nullptr;
-}
-
-FolderTree::Node ResultsWindow::AddTopLevel(const std::string& caption) {
-    auto* node = new QTreeWidgetItem(FolderView, QStringList(QString::fromStdString(caption)));
-    node->setIcon(0, FolderPicture(0));
-    return node;
-}
-
-FolderTree::Node ResultsWindow::FindChild(Node parent, const std::string& caption) {
-    QString c = QString::fromStdString(caption);
-    for (int i = 0; i < Item(parent)->childCount(); ++i)
-        if (Item(parent)->child(i)->text(0) == c) return Item(parent)->child(i);
-    return nullptr;
-}
-
-FolderTree::Node ResultsWindow::AddChild(Node parent, const std::string& caption) {
-    auto* node = new QTreeWidgetItem(Item(parent), QStringList(QString::fromStdString(caption)));
+void ResultsWindow::ShowFolders(const MemoryFolderTree& folders) {
+    Clear();
     // The open folder picture marks a folder that exists as a directory
     // relative to the current one (its path from the drive down).
-    QString relative;
-    for (QTreeWidgetItem* n = node; n; n = n->parent()) relative = n->text(0) + "/" + relative;
-    node->setIcon(0, FolderPicture(platform::FolderExists(relative.toStdString()) ? 0 : 1));
-    return node;
+    std::function<void(QTreeWidgetItem*, const MemoryFolderTree::TreeNode&, const QString&)> addChildren =
+        [&](QTreeWidgetItem* item, const MemoryFolderTree::TreeNode& node, const QString& path) {
+            for (const auto& child : node.children) {
+                const QString caption = QString::fromStdString(child->caption);
+                auto* childItem = new QTreeWidgetItem(item, QStringList(caption));
+                const QString relative = path + caption + "/";
+                childItem->setIcon(0, FolderPicture(platform::FolderExists(relative.toStdString()) ? 0 : 1));
+                addChildren(childItem, *child, relative);
+            }
+        };
+    for (const auto& top : folders.TopLevel()) {
+        const QString caption = QString::fromStdString(top->caption);
+        auto* item = new QTreeWidgetItem(FolderView, QStringList(caption));
+        item->setIcon(0, FolderPicture(0));
+        addChildren(item, *top, caption + "/");
+    }
 }
 
 void ResultsWindow::Clear() {
@@ -318,27 +298,41 @@ void ResultsWindow::SetRestoreBusy(bool busy) {
     app_.ResultsBusy = busy;
 }
 
-// The progress of a restore: the window's events run between files and
-// runs, the progress line counts the files, and Stop ends the run.
+// The progress of a restore, from the restore's thread: the progress line
+// counts the files on the window's thread, and Stop ends the run.
 class ResultsWindow::WindowRestoreProgress final : public RestoreProgress {
 public:
-    explicit WindowRestoreProgress(ResultsWindow& window) : window_(window) {}
-    bool KeepGoing() override {
-        window_.Pump();
-        return window_.app_.ResultsBusy;
-    }
+    explicit WindowRestoreProgress(ResultsWindow& window) : window_(window), hook_(window.RestoreFileHook) {}
+    bool KeepGoing() override { return !stop_.load(std::memory_order_relaxed); }
     void FileStarted(size_t k, size_t n) override {
-        window_.ProgressLabel->setText(window_.app_.Text("Drive", "File", "File") + " " + QString::number(k) + " " +
-                                       window_.app_.Text("Drive", "of", "of") + " " + QString::number(n));
+        QMetaObject::invokeMethod(
+            &window_,
+            [w = &window_, k, n] {
+                w->ProgressLabel->setText(w->app_.Text("Drive", "File", "File") + " " + QString::number(k) + " " +
+                                          w->app_.Text("Drive", "of", "of") + " " + QString::number(n));
+            },
+            Qt::QueuedConnection);
+        if (hook_) hook_(k);
     }
+    void Stop() { stop_.store(true, std::memory_order_relaxed); }
 
 private:
     ResultsWindow& window_;
+    const std::function<void(size_t)> hook_;
+    std::atomic<bool> stop_{false};
 };
+
+ResultsWindow::~ResultsWindow() {
+    if (restoreThread_.joinable()) {
+        restoreProgress_->Stop();
+        restoreThread_.join();
+    }
+}
 
 void ResultsWindow::RestoreClicked() {
     if (app_.ResultsBusy) {
-        if (confirmation_.Ask(app_.Text("General", "Stop", "Stop operation?"))) app_.ResultsBusy = false;
+        if (confirmation_.Ask(app_.Text("General", "Stop", "Stop operation?")) && restoreProgress_)
+            restoreProgress_->Stop();
         return;
     }
     const int rows = FileView->topLevelItemCount();
@@ -376,14 +370,23 @@ void ResultsWindow::RestoreClicked() {
         if (FileView->topLevelItem(row)->checkState(0) == Qt::Checked)
             items.push_back(RestoreItem{FileOf(FileView->topLevelItem(row)), ListedFolder.toStdString(), folder, row});
     SetRestoreBusy(true);
-    WindowRestoreProgress progress(*this);
-    const RestoreTally tally = RestoreFiles(app_.session, *app_.disks, items, progress);
+    restoreProgress_ = std::make_unique<WindowRestoreProgress>(*this);
+    restoreThread_ = std::thread([this, items = std::move(items), folder] {
+        const RestoreTally tally = RestoreFiles(app_.session, *app_.disks, items, *restoreProgress_);
+        QMetaObject::invokeMethod(this, [this, tally, folder] { RestoreFinished(tally, folder); }, Qt::QueuedConnection);
+    });
+}
+
+// Back on the window's thread once the restore has ended.
+void ResultsWindow::RestoreFinished(const RestoreTally& tally, const std::string& folder) {
+    if (restoreThread_.joinable()) restoreThread_.join();
     damagedFiles = tally.Damaged;
     const std::string failure =
         tally.WriteFailed ? tally.Failure.WrittenPath + ": " + tally.Failure.Error : std::string();
     SetRestoreBusy(false);
     if (!failure.empty()) {  // the file is closed; the window is idle again
         information_.ShowMessage(QString::fromStdString(failure));
+        emit RestoreEnded();
         return;
     }
     TickAll(false);
@@ -393,6 +396,7 @@ void ResultsWindow::RestoreClicked() {
                    app_.Text("Drive", "Damaged", "file(s) are damaged: parts unreadable, lost, or taken by other files.");
     information_.ShowMessage(summary);
     if (app_.Open) app_.Open(QString::fromStdString(folder));
+    emit RestoreEnded();
 }
 
 }  // namespace vantrel::gui

@@ -5,6 +5,10 @@
 // Select all / Deselect all, and Restore.
 #include <QSplitter>
 #include <QTreeWidget>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <thread>
 
 #include "app/app_context.h"
 #include "app/confirmation_box.h"
@@ -19,10 +23,11 @@ namespace vantrel::gui {
 // file can still be recovered.
 inline constexpr int kRecoverableColumn = 4;
 
-class ResultsWindow final : public SkinnedWindow, public FolderTree {
+class ResultsWindow final : public SkinnedWindow {
     Q_OBJECT
 public:
     ResultsWindow(AppContext& app, InformationBox& information, ConfirmationBox& confirmation, QWidget* parent = nullptr);
+    ~ResultsWindow() override;
 
     bool InDragStrip(const QPoint& client) const override;
 
@@ -37,16 +42,13 @@ public:
     void DeselectAllClicked() { TickAll(false); }
     bool ResizeSplitter(int newTreeWidth);
     void FitColumnsToTexts();
-    void RestoreClicked();  // Restore, or the stop question while restoring
+    void RestoreClicked();  // Restore, or the stop question while restoring: a restore runs on a thread of its own
     void MinimiseClicked();
     void TitleCloseClicked() { close(); }
 
-    // The folder tree, as the scan builds it.
-    Node FindTopLevel(const std::string& caption) override;
-    Node AddTopLevel(const std::string& caption) override;
-    Node FindChild(Node parent, const std::string& caption) override;
-    Node AddChild(Node parent, const std::string& caption) override;
-    void Clear() override;
+    // The folder tree of what a scan found, in the order the scan found the folders.
+    void ShowFolders(const MemoryFolderTree& folders);
+    void Clear();
 
     QString ListedFolder;
     int SortColumn = 0;
@@ -57,6 +59,13 @@ public:
     QLabel* DeselectLabel;
     QLabel* ProgressLabel;
     int damagedFiles = 0;  // of the last restore run
+    // Runs on the restore's thread as file k begins: tests hold the restore
+    // there while they act on the window.
+    std::function<void(size_t)> RestoreFileHook;
+
+signals:
+    // A restore has ended and its summary is done with.
+    void RestoreEnded();
 
 protected:
     void closeEvent(QCloseEvent* event) override;  // refused while restoring; closing discards the results
@@ -67,13 +76,15 @@ private:
     // The found file a row of the file list shows.
     const FoundFile* FileOf(QTreeWidgetItem* row) const;
     void ShowRecoverable(QTreeWidgetItem& row, const FoundFile& file) const;
-    void Pump();
     void SetRestoreBusy(bool busy);
+    void RestoreFinished(const RestoreTally& tally, const std::string& folder);
 
     AppContext& app_;
     InformationBox& information_;
     ConfirmationBox& confirmation_;
     int lastTreeWidth_ = 182;
+    std::unique_ptr<WindowRestoreProgress> restoreProgress_;
+    std::thread restoreThread_;
 };
 
 }  // namespace vantrel::gui

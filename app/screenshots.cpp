@@ -9,7 +9,7 @@
 #include "app/options_window.h"
 #include "app/promotion_window.h"
 #include "app/results_window.h"
-#include "frontend/unattended_front_end.h"
+#include "frontend/scan_texts.h"
 
 namespace vantrel::gui {
 namespace {
@@ -36,11 +36,14 @@ bool RenderScreenshots(const QString& folder, AppContext& app, MainWindow& main,
     ok &= Save(main, folder, "main-window.png");
 
     if (firstPartition) {
-        UnattendedFrontEnd unattended;
+        ScanEvents unattended;
         ScanOptions options;
         options.ShowAllFiles = false;
-        DeletedFileScan scan(*app.disks, app.texts, unattended, unattended, results, app.flags);
-        scan.Run(app.selection, options, app.session);
+        options.LostFilesFolder = LostFilesText(app.texts);
+        MemoryFolderTree folders;
+        DeletedFileScan scan(*app.disks, unattended, folders);
+        scan.Run(OpenNtfsVolume(*app.disks, app.selection), options, app.session);
+        results.ShowFolders(folders);
         // Show the folder with the most files.
         QTreeWidgetItem* best = nullptr;
         size_t most = 0;

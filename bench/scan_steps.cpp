@@ -9,7 +9,6 @@
 
 #include "disk/partition_discovery.h"
 #include "ntfs/deleted_file_scan.h"
-#include "frontend/unattended_front_end.h"
 
 using namespace vantrel;
 
@@ -33,14 +32,13 @@ int main(int argc, char** argv) {
         return 2;
     }
     const SelectedPartition selection = partitions[n - 1].Selection();
-    UnattendedFrontEnd silent;
+    ScanEvents silent;
     MemoryFolderTree tree;
-    ScanFlags flags;
     ScanSession session;
-    DeletedFileScan scan(disks, LanguageFile(), silent, silent, tree, flags);
+    DeletedFileScan scan(disks, silent, tree);
     ScanOptions options;
     options.ShowAllFiles = false;
-    scan.Run(selection, options, session);  // reads the image
+    scan.Run(OpenNtfsVolume(disks, selection), options, session);  // reads the image
 
     const int rounds = 5;
     double best = 1e9;

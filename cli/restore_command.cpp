@@ -132,9 +132,7 @@ int RunRestoreCommand(CliContext& context, const RestoreArguments& args) {
 
     int unmatched = 0;
     const std::vector<RestoreItem> chosen = ChooseFiles(session.Results, args, target.string(), unmatched);
-    ScanFlags flags;
-    flags.ScanRunning = true;
-    TerminalProgress progress(flags, args.quiet);
+    TerminalProgress progress(context.texts, args.quiet);
     TerminalRestoreProgress restoreProgress(progress, context.texts);
     const RestoreTally tally = RestoreFiles(session, context.disks, chosen, restoreProgress);
     progress.ShowLine("");

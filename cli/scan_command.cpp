@@ -3,6 +3,9 @@
 #include "cli/commands.h"
 #include "cli/result_output.h"
 #include "cli/terminal.h"
+#include "disk/boot_sector_check.h"
+#include "frontend/boot_sector_repair.h"
+#include "frontend/scan_texts.h"
 #include "platform/mask_matcher.h"
 
 namespace vantrel::cli {
@@ -15,15 +18,19 @@ ScanOutcome ScanPartition(CliContext& context, const ScanArguments& args, ScanSe
     if (!filter.Valid())
         throw UsageError("the file mask '" + filter.Text() + "' is malformed: " + filter.Error());
 
-    ScanFlags flags;
     TerminalPrompt prompt;
-    TerminalProgress progress(flags, args.quiet);
+    const BootSectorCheck boot = CheckBootSector(context.disks, partition);
+    OfferBootSectorRepair(context.disks, partition, boot, prompt, context.texts);
+    TerminalProgress progress(context.texts, args.quiet);
     MemoryFolderTree tree;
-    DeletedFileScan scan(context.disks, context.texts, prompt, progress, tree, flags);
+    DeletedFileScan scan(context.disks, progress, tree);
     ScanOptions options;
     options.FileMask = filter.Text();
     options.ShowAllFiles = args.showAllFiles.value_or(context.settings.ShowAllFiles);
-    ScanOutcome outcome = scan.Run(partition, options, session);
+    options.LostFilesFolder = LostFilesText(context.texts);
+    ScanOutcome outcome = scan.Run(OpenNtfsVolume(partition, boot.Volume), options, session);
+    if (outcome.FoundCount == 0)
+        prompt.Inform(context.texts.LangText("General", "NotFound", "Found 0 deleted files on this drive!"));
     if (!progress.MftLine().empty()) std::fprintf(stderr, "%s\n", progress.MftLine().c_str());
     if (outcome.Stopped) std::fprintf(stderr, "Scan stopped; the files found until then are kept.\n");
     return outcome;

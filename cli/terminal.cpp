@@ -5,6 +5,8 @@
 #include <iostream>
 #include <string>
 
+#include "frontend/scan_texts.h"
+
 #ifdef _WIN32
 #include <io.h>
 #define isatty _isatty
@@ -43,32 +45,32 @@ bool TerminalPrompt::Confirm(const std::string& question) {
 
 void TerminalPrompt::Inform(const std::string& message) { std::cerr << message << "\n"; }
 
-TerminalProgress::TerminalProgress(ScanFlags& flags, bool quiet)
-    : flags_(flags), quiet_(quiet), tty_(isatty(fileno(stderr)) != 0) {}
+TerminalProgress::TerminalProgress(const LanguageFile& texts, bool quiet)
+    : texts_(texts), quiet_(quiet), tty_(isatty(fileno(stderr)) != 0) {}
 
-void TerminalProgress::Pump() {
-    if (Interrupted()) flags_.ScanRunning = false;
+void TerminalProgress::Poll() {
+    if (Interrupted()) Requests().Stop();
     // The clock is looked at only every 4096 calls: the pump runs per record
     // and per attribute, and must cost next to nothing.
     if (quiet_ || !tty_ || (++pumps_ & 4095) != 0) return;
     Redraw(false);
 }
 
-void TerminalProgress::ShowStep(int step, const std::string& infoLine) {
-    step_ = step;
-    stepName_ = infoLine;
+void TerminalProgress::StepStarted(ScanStep step) {
+    step_ = static_cast<int>(step);
+    stepName_ = StepText(texts_, step);
     percent_ = 0;
     if (quiet_) return;
     if (tty_) Redraw(true);
-    else std::cerr << "Step " << step << "/4: " << infoLine << "\n";
+    else std::cerr << "Step " << step_ << "/" << kScanSteps << ": " << stepName_ << "\n";
 }
 
-void TerminalProgress::ShowPercent(int percent) { percent_ = percent; }
+void TerminalProgress::PercentDone(int percent) { percent_ = percent; }
 
-void TerminalProgress::ShowFoundCount(int64_t count) { found_ = count; }
+void TerminalProgress::FilesExamined(int64_t count) { found_ = count; }
 
-void TerminalProgress::ShowMftFound(const std::string& how, const std::string& records) {
-    mftLine_ = how + ": " + records;
+void TerminalProgress::MftFound(const MftReport& report) {
+    mftLine_ = MftFoundText(texts_, report.How) + ": " + MftRecordsText(texts_, report);
 }
 
 void TerminalProgress::ScanEnded() {

@@ -5,8 +5,9 @@
 #include <chrono>
 #include <string>
 
+#include "frontend/language_file.h"
 #include "frontend/user_prompt.h"
-#include "ntfs/deleted_file_scan.h"
+#include "ntfs/scan_events.h"
 
 namespace vantrel::cli {
 
@@ -21,15 +22,15 @@ public:
     void Inform(const std::string& message) override;
 };
 
-class TerminalProgress final : public ScanFrontEnd {
+class TerminalProgress final : public ScanEvents {
 public:
-    TerminalProgress(ScanFlags& flags, bool quiet);
+    TerminalProgress(const LanguageFile& texts, bool quiet);
 
-    void Pump() override;
-    void ShowStep(int step, const std::string& infoLine) override;
-    void ShowPercent(int percent) override;
-    void ShowFoundCount(int64_t count) override;
-    void ShowMftFound(const std::string& how, const std::string& records) override;
+    void Poll() override;
+    void StepStarted(ScanStep step) override;
+    void PercentDone(int percent) override;
+    void FilesExamined(int64_t count) override;
+    void MftFound(const MftReport& report) override;
     void ScanEnded() override;
 
     // A progress line of the restore ("File 2 of 5").
@@ -40,7 +41,7 @@ public:
 private:
     void Redraw(bool force);
 
-    ScanFlags& flags_;
+    const LanguageFile& texts_;
     bool quiet_;
     bool tty_;
     int step_ = 0;

@@ -5,7 +5,7 @@
 #include <set>
 #include <vector>
 
-#include "disk/boot_sector_restore.h"
+#include "disk/boot_sector_check.h"
 #include "disk/gpt.h"
 #include "disk/little_endian.h"
 #include "disk/ntfs_boot_sector.h"

@@ -6,7 +6,6 @@
 #include <new>
 
 #include "disk/background_reads.h"
-#include "disk/boot_sector_restore.h"
 #include "disk/ntfs_boot_sector.h"
 #include "ntfs/record_reading.h"
 #include "ntfs/attribute.h"
@@ -18,33 +17,32 @@
 
 namespace vantrel {
 
-DeletedFileScan::DeletedFileScan(SectorAccess& disks, const LanguageFile& texts, UserPrompt& prompt,
-                                 ScanFrontEnd& frontEnd, FolderTree& tree, ScanFlags& flags)
-    : disks_(disks), texts_(texts), prompt_(prompt), frontEnd_(frontEnd), tree_(tree), flags_(flags),
-      reader_(disks, SelectedPartition{}) {}
+DeletedFileScan::DeletedFileScan(SectorAccess& disks, ScanEvents& events, FolderTree& tree)
+    : disks_(disks), events_(events), tree_(tree), reader_(disks, SelectedPartition{}) {}
 
-void DeletedFileScan::BeginStep(int step, const char* key, const char* fallback) {
-    frontEnd_.ShowStep(step, texts_.LangText("General", key, fallback));
-    frontEnd_.ShowPercent(0);
+void DeletedFileScan::BeginStep(ScanStep step) {
+    events_.StepStarted(step);
+    events_.PercentDone(0);
     lastPercent_ = 0;
 }
 
 // The pump between attributes: a stop abandons the record's walk, a skip does not.
 bool DeletedFileScan::AttributeStep() {
-    frontEnd_.Pump();
-    return flags_.ScanRunning;
+    events_.Poll();
+    return !Stopped();
 }
 
 bool DeletedFileScan::Pump() {
-    frontEnd_.Pump();
-    return flags_.ScanRunning && !flags_.SkipStep;
+    events_.Poll();
+    const ScanRequests& requests = events_.Requests();
+    return !requests.StopAsked() && !requests.SkipAsked();
 }
 
 void DeletedFileScan::ShowPercent(int64_t done, int64_t total) {
     int percent = total > 0 ? static_cast<int>(done * 100 / total) : 0;
     if (percent != lastPercent_) {
         lastPercent_ = percent;
-        frontEnd_.ShowPercent(percent);
+        events_.PercentDone(percent);
     }
 }
 
@@ -58,59 +56,44 @@ void DeletedFileScan::StartSession(const SelectedPartition& partition, ScanSessi
     session.ScannedPartition = partition;
     tree_.Clear();
     tree_.AddTopLevel(partition.Drive);
-    flags_.ScanRunning = true;
-    flags_.SkipStep = false;
     lastPercent_ = 0;
 }
 
-ScanOutcome DeletedFileScan::Run(const SelectedPartition& partition, const ScanOptions& options,
-                                 ScanSession& session) {
+ScanOutcome DeletedFileScan::Run(const NtfsVolume& volume, const ScanOptions& options, ScanSession& session) {
     ScanOutcome outcome;
-    const BootSectorOutcome boot = FindBootRecord(disks_, partition, prompt_, texts_, [this] { frontEnd_.Pump(); });
-
     session.Results.Clear();
     const platform::NameFilter filter = platform::NameFilter::FromUserText(options.FileMask);
     if (!filter.Valid()) {
         outcome.MaskRejected = true;
         outcome.MaskError = filter.Error();
-        prompt_.Inform(texts_.LangText("General", "BadMask", "This file mask cannot be used:") + " " + filter.Text() +
-                       " (" + outcome.MaskError + ")");
         return outcome;
     }
 
-    // The volume's own sizes, when a boot sector (the first, a copy or the
-    // backup) tells them; else the common ones until the MFT tells them.
-    SelectedPartition scanned = partition;
-    if (boot.Volume) scanned.Geometry = WithVolumeSizes(partition.Geometry, *boot.Volume);
-    StartSession(scanned, session);
+    StartSession(volume.Partition, session);
     volume_ = &reader_;
     session.Chunks.clear();
-    frontEnd_.ScanStarted();
+    events_.ScanStarted();
 
     auto endScan = [&]() {
-        outcome.Stopped = !flags_.ScanRunning;
-        flags_.ScanRunning = false;
-        frontEnd_.ScanEnded();
-        if (outcome.FoundCount == 0) {
-            session.Results.Clear();
-            prompt_.Inform(texts_.LangText("General", "NotFound", "Found 0 deleted files on this drive!"));
-        }
+        outcome.Stopped = Stopped();
+        events_.ScanEnded();
+        if (outcome.FoundCount == 0) session.Results.Clear();
         return outcome;
     };
     auto betweenSteps = [&]() {
-        frontEnd_.Pump();
-        if (!flags_.ScanRunning) return false;
-        flags_.SkipStep = false;
+        events_.Poll();
+        if (Stopped()) return false;
+        events_.Requests().ClearSkip();
         return true;
     };
 
     FolderTable folders;
     // The MFT where the volume says it is; probing where the volume cannot say.
     // A skip or a stop in Step 1 leaves the MFT unfound.
-    BeginStep(1, "Step1", "Find MFT records");
+    BeginStep(ScanStep::FindMft);
     std::optional<MftLocation> location;
     bool stepGoesOn = Pump();
-    if (stepGoesOn && boot.Volume) location = LocateMft(reader_, *boot.Volume);
+    if (stepGoesOn && volume.Boot) location = LocateMft(reader_, *volume.Boot);
     stepGoesOn = stepGoesOn && Pump();
     if (!stepGoesOn) location.reset();
     else if (location) ShowPercent(1, 1);
@@ -126,6 +109,7 @@ ScanOutcome DeletedFileScan::Run(const SelectedPartition& partition, const ScanO
         if (!options.ShowAllFiles) early.emplace(*survey, session.Records(), filter);
         ReadMft(*location, session, *survey, early ? &*early : nullptr);
         outcome.Mft = location->FromMirror ? MftFound::ThroughMirror : MftFound::ThroughBootSector;
+        outcome.MftComplete = !location->Incomplete;
     } else {
         ReadChunks(session);
         TakeSizesFromImage(session);
@@ -161,11 +145,10 @@ ScanOutcome DeletedFileScan::ScanImage(const SelectedPartition& partition, const
     if (session.Image.size() > partition.Geometry.BytesPerRecord) {
         MftSurvey survey(session.Image, partition.Geometry.BytesPerRecord, session.Index);
         FindFolders(session, survey, folders);
-        flags_.SkipStep = false;
-        if (flags_.ScanRunning) FindFiles(session, survey, folders, options, filter, outcome, nullptr);
+        events_.Requests().ClearSkip();
+        if (!Stopped()) FindFiles(session, survey, folders, options, filter, outcome, nullptr);
     }
-    outcome.Stopped = !flags_.ScanRunning;
-    flags_.ScanRunning = false;
+    outcome.Stopped = Stopped();
     return outcome;
 }
 
@@ -209,7 +192,7 @@ int64_t DeletedFileScan::BisectEdge(int64_t probe, int64_t spacing, bool lower) 
 }
 
 void DeletedFileScan::ReadChunks(ScanSession& session) {
-    BeginStep(2, "Step2", "Read MFT records");
+    BeginStep(ScanStep::ReadMft);
     const PartitionGeometry& geometry = reader_.Geometry();
     const uint32_t recordSize = geometry.BytesPerRecord;
     session.Image.clear();
@@ -290,14 +273,7 @@ void DeletedFileScan::FillClusters(MftImage& image, size_t off, int64_t cluster,
 }
 
 void DeletedFileScan::ShowMftFound(const ScanOutcome& outcome) {
-    const char* key = outcome.Mft == MftFound::ThroughBootSector ? "MftFromBootSector"
-                      : outcome.Mft == MftFound::ThroughMirror   ? "MftFromMirror"
-                                                                 : "MftByProbing";
-    const char* fallback = outcome.Mft == MftFound::ThroughBootSector ? "MFT from the boot sector"
-                           : outcome.Mft == MftFound::ThroughMirror   ? "MFT from the MFT mirror"
-                                                                      : "MFT found by probing";
-    frontEnd_.ShowMftFound(texts_.LangText("General", key, fallback),
-                           std::to_string(outcome.MftRecords) + " " + texts_.LangText("General", "MftRecords", "records"));
+    events_.MftFound(MftReport{outcome.Mft, outcome.MftRecords, outcome.MftComplete});
 }
 
 namespace {
@@ -327,7 +303,7 @@ constexpr uint64_t kCompactMftReadBytes = 2u << 20;
 // in turn, and the survey keeps the records the results need as it passes.
 void DeletedFileScan::ReadMft(const MftLocation& location, ScanSession& session, MftSurvey& survey,
                               EarlyFileReadings* early) {
-    BeginStep(2, "Step2", "Read MFT records");
+    BeginStep(ScanStep::ReadMft);
     const PartitionGeometry& g = reader_.Geometry();
     const uint32_t recordSize = g.BytesPerRecord;
     MftImage& image = session.Image;
@@ -529,7 +505,7 @@ void DeletedFileScan::TakeSizesFromImage(ScanSession& session) {
 // leaves the remaining folders out, not the survey that the files' readings
 // need.
 void DeletedFileScan::FindFolders(ScanSession& session, MftSurvey& survey, FolderTable& folders) {
-    BeginStep(3, "Step3", "Find folders");
+    BeginStep(ScanStep::FindFolders);
     const uint32_t recordSize = session.ScannedPartition.Geometry.BytesPerRecord;
     const uint64_t end = session.Image.size() - recordSize;
     while (survey.Next() + recordSize <= end) {
@@ -548,12 +524,11 @@ void DeletedFileScan::FindFolders(ScanSession& session, MftSurvey& survey, Folde
 void DeletedFileScan::FindFiles(ScanSession& session, const MftSurvey& survey, const FolderTable& folders,
                                 const ScanOptions& options, const platform::NameFilter& filter,
                                 ScanOutcome& outcome, EarlyFileReadings* early) {
-    BeginStep(4, "Step4", "Find files");
+    BeginStep(ScanStep::FindFiles);
     const uint32_t recordSize = session.ScannedPartition.Geometry.BytesPerRecord;
     const MftRecords records = session.Records();
     const int64_t end = static_cast<int64_t>(session.Image.size()) - recordSize;
-    FileSections sections(folders, tree_, session.Results, session.ScannedPartition.Drive,
-                          texts_.LangText("General", "LostFiles", "Lost files"));
+    FileSections sections(folders, tree_, session.Results, session.ScannedPartition.Drive, options.LostFilesFolder);
     auto attributeStep = [this] { return AttributeStep(); };
     const std::function<bool()> pathStep = [this] { return Pump(); };
     // Every record when all files are shown; else the deleted ones the survey found.
@@ -590,7 +565,7 @@ void DeletedFileScan::FindFiles(ScanSession& session, const MftSurvey& survey, c
             addShare(p, volume_, reading);
         }
         if (!reading.counted) continue;
-        if (++outcome.FoundCount % 100 == 0) frontEnd_.ShowFoundCount(outcome.FoundCount);
+        if (++outcome.FoundCount % 100 == 0) events_.FilesExamined(outcome.FoundCount);
         if (!reading.file) continue;
         const std::optional<size_t> section =
             sections.SectionOf(reading.file->Name, reading.parentReference, reading.nameLost, pathStep);

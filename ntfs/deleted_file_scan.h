@@ -9,19 +9,17 @@
 //      shown) that matches the mask, build its folder path, tell from the
 //      volume's cluster bitmap how much of it can still be recovered, and
 //      store it.
-// The scan runs on the caller's thread. Between units of work it calls the
-// front end's Pump and then reads the flags, which the front end's Stop and
-// Skip set.
+// The scan runs on the caller's thread. It reports to its events, and
+// between units of work it polls them and reads the requests (Skip, Stop)
+// they carry.
 #include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "disk/ntfs_volume.h"
 #include "disk/partition_reader.h"
 #include "disk/sector_access.h"
-#include "frontend/language_file.h"
-#include "frontend/scan_front_end.h"
-#include "frontend/user_prompt.h"
 #include "ntfs/early_file_readings.h"
 #include "ntfs/folder_paths.h"
 #include "ntfs/mft_location.h"
@@ -30,6 +28,7 @@
 #include "ntfs/mft_records.h"
 #include "ntfs/mft_survey.h"
 #include "ntfs/record_reading.h"
+#include "ntfs/scan_events.h"
 #include "ntfs/scan_results.h"
 #include "platform/mask_matcher.h"
 
@@ -62,13 +61,14 @@ struct ScanSession {
 struct ScanOptions {
     std::string FileMask = platform::kEveryNameMask;
     bool ShowAllFiles = true;
+    // The folder under which files whose folder is lost are listed.
+    std::string LostFilesFolder = "Lost files";
 };
-
-enum class MftFound { NotFound, ThroughBootSector, ThroughMirror, ByProbing };
 
 struct ScanOutcome {
     MftFound Mft = MftFound::NotFound;
     uint64_t MftRecords = 0;  // records in the image the scan read
+    bool MftComplete = true;  // every piece of the MFT's run list was found
     int64_t FoundCount = 0;   // records examined in Step 4
     bool Stopped = false;
     bool MaskRejected = false;
@@ -77,12 +77,12 @@ struct ScanOutcome {
 
 class DeletedFileScan {
 public:
-    DeletedFileScan(SectorAccess& disks, const LanguageFile& texts, UserPrompt& prompt, ScanFrontEnd& frontEnd,
-                    FolderTree& tree, ScanFlags& flags);
+    DeletedFileScan(SectorAccess& disks, ScanEvents& events, FolderTree& tree);
 
-    // The whole scan of the selected partition: the boot sector check, the
-    // four steps and the end. The session receives the image and the results.
-    ScanOutcome Run(const SelectedPartition& partition, const ScanOptions& options, ScanSession& session);
+    // The whole scan of the volume: the four steps and the end. The session
+    // receives the image and the results. A mask that cannot be used is
+    // rejected before anything is read.
+    ScanOutcome Run(const NtfsVolume& volume, const ScanOptions& options, ScanSession& session);
 
     // Steps 3 and 4 alone, over the image the session already holds (no disk
     // read, no question): what the scan does after its reads.
@@ -91,7 +91,8 @@ public:
 private:
     bool Pump();  // false when the scan is stopped or skipping
     bool AttributeStep();
-    void BeginStep(int step, const char* key, const char* fallback);
+    bool Stopped() const { return events_.Requests().StopAsked(); }
+    void BeginStep(ScanStep step);
     void ShowPercent(int64_t done, int64_t total);
     void StartSession(const SelectedPartition& partition, ScanSession& session);
     void FindChunks(ScanSession& session);
@@ -117,11 +118,8 @@ private:
     int RecoverableShare(const MftRecords& records, uint64_t position, PartitionReader* volume) const;
 
     SectorAccess& disks_;
-    const LanguageFile texts_;  // a copy: callers may pass a temporary
-    UserPrompt& prompt_;
-    ScanFrontEnd& frontEnd_;
+    ScanEvents& events_;
     FolderTree& tree_;
-    ScanFlags& flags_;
     PartitionReader reader_;
     PartitionReader* volume_ = nullptr;  // the disk behind the image; none for a scan of an image alone
     std::optional<ClusterBitmap> bitmap_;  // the volume's cluster bitmap, when it could be read

@@ -13,7 +13,6 @@
 #include <sstream>
 
 #include "disk/partition_discovery.h"
-#include "frontend/unattended_front_end.h"
 #include "ntfs/deleted_file_scan.h"
 #include "platform/text_encoding.h"
 #include "restore/file_restore.h"

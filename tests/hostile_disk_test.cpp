@@ -6,7 +6,6 @@
 #include <filesystem>
 
 #include "ntfs/deleted_file_scan.h"
-#include "frontend/unattended_front_end.h"
 #include "restore/file_restore.h"
 #include "restore/restore_names.h"
 #include "support/record_builder.h"
@@ -57,15 +56,13 @@ protected:
         platform::DriveMap map;
         map.Assign(0, image);
         SectorAccess disks(std::move(map));
-        UnattendedFrontEnd frontEnd;
+        ScanEvents events;
         MemoryFolderTree tree;
-        ScanFlags flags;
-        DeletedFileScan scan(disks, LanguageFile(), frontEnd, frontEnd, tree, flags);
+        DeletedFileScan scan(disks, events, tree);
         ScanOptions options;
         options.ShowAllFiles = false;
         SelectedPartition selection{"0", PartitionGeometry{kStart, uint64_t{kClusters} * 8, 512, 4096, 1024}};
-        out.scan = scan.Run(selection, options, out.session);
-        EXPECT_FALSE(flags.ScanRunning);
+        out.scan = scan.Run(OpenNtfsVolume(disks, selection), options, out.session);
         std::filesystem::create_directories(restore_);
         int row = 0;
         for (const auto& section : out.session.Results.SectionNames())

@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "frontend/unattended_front_end.h"
 #include "ntfs/deleted_file_scan.h"
 #include "ntfs/mft_location.h"
 #include "support/boot_sector_builder.h"
@@ -71,13 +70,12 @@ protected:
         platform::DriveMap map;
         map.AssignMemory(0, disk_);
         SectorAccess disks(std::move(map));
-        UnattendedFrontEnd silent;
+        ScanEvents silent;
         MemoryFolderTree tree;
-        ScanFlags flags;
-        DeletedFileScan scan(disks, LanguageFile(), silent, silent, tree, flags);
+        DeletedFileScan scan(disks, silent, tree);
         ScanOptions options;
         options.ShowAllFiles = showAllFiles;
-        return scan.Run(Partition(), options, session);
+        return scan.Run(OpenNtfsVolume(disks, Partition()), options, session);
     }
 
     static std::vector<std::pair<int64_t, uint64_t>> Runs(const MftLocation& m) {

@@ -2,7 +2,6 @@
 // in, and that a record's attributes are read with its fix-ups put back.
 #include <gtest/gtest.h>
 
-#include "frontend/unattended_front_end.h"
 #include "ntfs/deleted_file_scan.h"
 #include "ntfs/mft_survey.h"
 #include "support/record_builder.h"
@@ -18,11 +17,10 @@ const std::vector<unsigned char> kNoRecord(1024, 0);
 // Steps 3 and 4 over the session's image of 1 KiB records, deleted files alone.
 void ListDeletedFiles(ScanSession& session) {
     SelectedPartition partition{"0", PartitionGeometry{0, 1 << 20, 512, 4096, 1024}};
-    UnattendedFrontEnd silent;
+    ScanEvents silent;
     MemoryFolderTree tree;
-    ScanFlags flags;
     SectorAccess noDisks{platform::DriveMap{}};  // an image alone is scanned: nothing is read
-    DeletedFileScan scan(noDisks, LanguageFile(), silent, silent, tree, flags);
+    DeletedFileScan scan(noDisks, silent, tree);
     ScanOptions options;
     options.ShowAllFiles = false;
     scan.ScanImage(partition, options, session);

@@ -13,12 +13,11 @@
 #include <fstream>
 #include <sstream>
 
-#include "disk/boot_sector_restore.h"
+#include "disk/boot_sector_check.h"
 #include "disk/gpt.h"
 #include "disk/partition_discovery.h"
 #include "support/boot_sector_builder.h"
 #include "support/sample_volume.h"
-#include "support/scripted_prompt.h"
 #include "support/temp_dir.h"
 
 namespace vantrel {
@@ -203,9 +202,8 @@ TEST_F(PartitionTableTest, PartitionPastTwoTebibytesOnADiskOfThree) {
     platform::DriveMap map;
     map.Assign(0, image);
     SectorAccess disks(std::move(map));
-    test::ScriptedPrompt prompt;
-    BootSectorOutcome boot = FindBootRecord(disks, list[0].Selection(), prompt, LanguageFile(), nullptr);
-    EXPECT_EQ(boot.Check, BootSectorCheck::FirstSectorGood);
+    BootSectorCheck boot = CheckBootSector(disks, list[0].Selection());
+    EXPECT_TRUE(boot.FirstSectorGood);
     EXPECT_TRUE(boot.Volume);
 }
 

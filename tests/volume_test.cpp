@@ -9,16 +9,15 @@
 #include "disk/partition_discovery.h"
 #include "ntfs/deleted_file_scan.h"
 #include "restore/file_restore.h"
-#include "support/recording_front_end.h"
+#include "support/recording_events.h"
 #include "support/sample_volume.h"
-#include "support/scripted_prompt.h"
 #include "platform/text_encoding.h"
 #include "support/temp_dir.h"
 
 namespace vantrel {
 namespace {
 
-using test::RecordingFrontEnd;
+using test::RecordingEvents;
 
 using test::ExpectedKey;
 using test::ExpectedSection;
@@ -47,13 +46,13 @@ protected:
     }
 
     ScanOutcome Scan(ScanSession& session, bool showAll, const std::string& mask = "*.*",
-                     RecordingFrontEnd* frontEnd = nullptr) {
+                     RecordingEvents* frontEnd = nullptr) {
         ScanOptions options;
         options.ShowAllFiles = showAll;
         options.FileMask = mask;
-        RecordingFrontEnd own(flags_);
-        DeletedFileScan scan(*disks_, LanguageFile(), prompt_, frontEnd ? *frontEnd : own, tree_, flags_);
-        return scan.Run(selection_, options, session);
+        RecordingEvents own;
+        DeletedFileScan scan(*disks_, frontEnd ? *frontEnd : own, tree_);
+        return scan.Run(OpenNtfsVolume(*disks_, selection_), options, session);
     }
 
     std::string image_;
@@ -61,8 +60,6 @@ protected:
     std::unique_ptr<SectorAccess> disks_;
     std::vector<PartitionEntry> partitions_;
     SelectedPartition selection_;
-    ScanFlags flags_;
-    test::ScriptedPrompt prompt_;
     MemoryFolderTree tree_;
 };
 
@@ -77,7 +74,6 @@ TEST_F(VolumeTest, DeletedFilesAreListedWhereTheyLived) {
     ScanSession session;
     ScanOutcome outcome = Scan(session, false);
     EXPECT_FALSE(outcome.Stopped);
-    EXPECT_TRUE(prompt_.messages.empty());
     auto sleuthKit = test::SleuthKitDeletedFiles(image_);
 
     std::set<uint64_t> read = RecordsInImage(session);
@@ -163,7 +159,7 @@ TEST_F(VolumeTest, AllFilesListsExistingFilesToo) {
             continue;
         }
         ++files;
-        EXPECT_TRUE(session.Results.Contains(ExpectedSection(e.path), ExpectedKey(e.path))) << e.path;
+        EXPECT_NE(session.Results.Find(ExpectedSection(e.path), ExpectedKey(e.path)), nullptr) << e.path;
     }
     EXPECT_GT(files, 3000u);
     EXPECT_EQ(missing, 0u);  // the MFT is read whole, by its own run list
@@ -183,36 +179,34 @@ TEST_F(VolumeTest, MalformedMaskEndsTheScanInOrder) {
     ScanSession session;
     ScanOutcome outcome = Scan(session, false, "[abc");
     EXPECT_TRUE(outcome.MaskRejected);
-    EXPECT_FALSE(flags_.ScanRunning);
-    ASSERT_EQ(prompt_.messages.size(), 1u);
-    EXPECT_NE(prompt_.messages[0].find("[abc"), std::string::npos);
+    EXPECT_FALSE(outcome.MaskError.empty());
+    EXPECT_EQ(outcome.FoundCount, 0);
+    EXPECT_EQ(session.Results.FileCount(), 0u);
 }
 
 TEST_F(VolumeTest, StopInEachStep) {
     for (int step = 1; step <= 3; ++step) {
         ScanSession session;
-        prompt_.messages.clear();
-        RecordingFrontEnd frontEnd(flags_);
-        frontEnd.PressAt(step, 2, RecordingFrontEnd::Action::Stop);
+        RecordingEvents frontEnd;
+        frontEnd.PressAt(step, 2, RecordingEvents::Action::Stop);
         ScanOutcome outcome = Scan(session, false, "*.*", &frontEnd);
         EXPECT_TRUE(outcome.Stopped) << step;
         EXPECT_EQ(outcome.FoundCount, 0) << step;
         EXPECT_EQ(session.Results.FileCount(), 0u) << step;
-        EXPECT_EQ(prompt_.messages, (std::vector<std::string>{"Found 0 deleted files on this drive!"})) << step;
+        EXPECT_TRUE(frontEnd.ended) << step;
         EXPECT_EQ(frontEnd.steps.size(), static_cast<size_t>(step)) << step;
     }
     // In Step 4, after some records: what was stored stays.
     ScanSession full;
     Scan(full, false);
     ScanSession session;
-    RecordingFrontEnd frontEnd(flags_);
-    frontEnd.PressAt(4, 200, RecordingFrontEnd::Action::Stop);  // of some 450 deleted records
+    RecordingEvents frontEnd;
+    frontEnd.PressAt(4, 200, RecordingEvents::Action::Stop);  // of some 450 deleted records
     ScanOutcome outcome = Scan(session, false, "*.*", &frontEnd);
     EXPECT_TRUE(outcome.Stopped);
     EXPECT_GT(outcome.FoundCount, 0);
     EXPECT_GT(session.Results.FileCount(), 0u);
     EXPECT_LT(session.Results.FileCount(), full.Results.FileCount());
-    EXPECT_FALSE(flags_.ScanRunning);
 }
 
 TEST_F(VolumeTest, SkipInEachStep) {
@@ -224,9 +218,8 @@ TEST_F(VolumeTest, SkipInEachStep) {
     } cases[] = {{1, true}, {2, true}, {3, false}, {4, false}};
     for (const auto& c : cases) {
         ScanSession session;
-        prompt_.messages.clear();
-        RecordingFrontEnd frontEnd(flags_);
-        frontEnd.PressAt(c.step, c.step == 4 ? 200 : 1, RecordingFrontEnd::Action::Skip);
+        RecordingEvents frontEnd;
+        frontEnd.PressAt(c.step, c.step == 4 ? 200 : 1, RecordingEvents::Action::Skip);
         ScanOutcome outcome = Scan(session, false, "*.*", &frontEnd);
         EXPECT_FALSE(outcome.Stopped) << c.step;
         EXPECT_EQ(outcome.FoundCount == 0, c.nothingFound) << c.step;
@@ -246,8 +239,8 @@ TEST_F(VolumeTest, SecondScanSkippedInStepTwoListsNothingOfTheFirst) {
     ScanSession session;
     Scan(session, false);
     ASSERT_GT(session.Results.FileCount(), 0u);
-    RecordingFrontEnd frontEnd(flags_);
-    frontEnd.PressAt(2, 1, RecordingFrontEnd::Action::Skip);
+    RecordingEvents frontEnd;
+    frontEnd.PressAt(2, 1, RecordingEvents::Action::Skip);
     ScanOutcome outcome = Scan(session, false, "*.*", &frontEnd);
     EXPECT_EQ(outcome.FoundCount, 0);
     EXPECT_EQ(session.Results.FileCount(), 0u);
@@ -255,14 +248,17 @@ TEST_F(VolumeTest, SecondScanSkippedInStepTwoListsNothingOfTheFirst) {
 
 TEST_F(VolumeTest, ProgressRunsThroughTheFourSteps) {
     ScanSession session;
-    RecordingFrontEnd frontEnd(flags_);
+    RecordingEvents frontEnd;
     Scan(session, true, "*.*", &frontEnd);
-    EXPECT_EQ(frontEnd.steps, (std::vector<std::string>{"Find MFT records", "Read MFT records", "Find folders",
-                                                        "Find files"}));
+    EXPECT_EQ(frontEnd.steps, (std::vector<ScanStep>{ScanStep::FindMft, ScanStep::ReadMft, ScanStep::FindFolders,
+                                                     ScanStep::FindFiles}));
     EXPECT_TRUE(frontEnd.ended);
+    EXPECT_EQ(frontEnd.mft.How, MftFound::ThroughBootSector);
+    EXPECT_TRUE(frontEnd.mft.Complete);
+    EXPECT_GT(frontEnd.mft.Records, 4000u);
     EXPECT_GE(frontEnd.lastPercent, 99);
     ASSERT_FALSE(frontEnd.foundCounts.empty());
-    for (int32_t count : frontEnd.foundCounts) EXPECT_EQ(count % 100, 0);
+    for (int64_t count : frontEnd.foundCounts) EXPECT_EQ(count % 100, 0);
 }
 
 }  // namespace

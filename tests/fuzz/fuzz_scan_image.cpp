@@ -6,7 +6,6 @@
 #include <cstdint>
 
 #include "ntfs/deleted_file_scan.h"
-#include "frontend/unattended_front_end.h"
 #include "ntfs/file_data.h"
 
 using namespace vantrel;
@@ -30,11 +29,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } else {
         session.Image = MftImage(std::move(bytes));
     }
-    UnattendedFrontEnd silent;
+    ScanEvents silent;
     MemoryFolderTree tree;
-    ScanFlags flags;
     SectorAccess disks{platform::DriveMap{}};
-    DeletedFileScan scan(disks, LanguageFile(), silent, silent, tree, flags);
+    DeletedFileScan scan(disks, silent, tree);
     ScanOptions options;
     options.ShowAllFiles = size % 2 == 0;  // never for a compact image, as in a scan
     options.FileMask = size % 3 == 0 ? "*.*" : "*a*";

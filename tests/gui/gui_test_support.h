@@ -8,11 +8,18 @@
 #include <QLabel>
 #include <QStringList>
 #include <QTimer>
+#include <atomic>
+#include <chrono>
 #include <deque>
 #include <functional>
+#include <memory>
+#include <thread>
 #include <type_traits>
 
+#include <QEventLoop>
+
 #include "app/app_context.h"
+#include "app/main_window.h"
 #include "app/skinned_window.h"
 #include "support/temp_dir.h"
 
@@ -91,6 +98,30 @@ private:
     QTimer timer_;
     QWidget* last_ = nullptr;
 };
+
+// A hook for a worker thread (a scan's poll, a restore's file) that, the
+// first time ready(value) holds, runs act on the window's thread and holds
+// the worker until act has returned: what a user does at that moment
+// happens before the worker goes on.
+template <class T>
+std::function<void(T)> ActOnWindowWhen(QObject* window, std::function<bool(T)> ready, std::function<void()> act) {
+    auto state = std::make_shared<std::atomic<int>>(0);  // 0 not yet, 1 acting, 2 done
+    return [=](T value) {
+        if (state->load() != 0 || !ready(value)) return;
+        state->store(1);
+        QMetaObject::invokeMethod(window, [=] { act(); state->store(2); }, Qt::QueuedConnection);
+        while (state->load() != 2) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
+}
+
+// Start, as the button does; when a scan begins, waits until it has ended
+// and the windows it opened are closed.
+inline void StartAndWait(MainWindow& main, const AppContext& app) {
+    QEventLoop ended;
+    QObject::connect(&main, &MainWindow::ScanEnded, &ended, &QEventLoop::quit);
+    main.StartClicked();
+    if (app.ScanRunning) ended.exec();
+}
 
 inline ModalScript::Action Press(const QString& button) {
     return [button](QWidget* w) { static_cast<SkinnedWindow*>(w)->ClickButton(button); };

@@ -152,7 +152,7 @@ private slots:
         TestContext context;
         Windows w(context);
         w.main.show();
-        context.app->flags.ScanRunning = true;
+        context.app->ScanRunning = true;
         w.main.OptionsClicked();  // options: nothing
         w.main.AboutClicked();  // About: nothing
         w.main.TitleCloseClicked();  // exit: nothing
@@ -166,7 +166,7 @@ private slots:
         }
         w.main.MinimiseClicked();
         QVERIFY(w.main.isMinimized());
-        context.app->flags.ScanRunning = false;
+        context.app->ScanRunning = false;
     }
 
     void HelpFileMissingSaysSo() {

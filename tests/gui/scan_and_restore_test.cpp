@@ -22,10 +22,9 @@ namespace {
 
 struct Program {
     explicit Program(TestContext& context)
-        : main(*context.app), confirmation(*context.app),
+        : app(*context.app), main(*context.app), confirmation(*context.app),
           results(*context.app, *main.Information(), confirmation, &main) {
         main.SetWindows(&results, &confirmation);
-        main.SetPumpInterval(0);
         main.show();
         for (QTreeWidgetItemIterator it(main.DriveList); *it; ++it)
             if ((*it)->childCount() == 0) {
@@ -33,6 +32,9 @@ struct Program {
                 break;
             }
     }
+    void Start() { StartAndWait(main, app); }
+
+    AppContext& app;
     MainWindow main;
     ConfirmationBox confirmation;
     ResultsWindow results;
@@ -50,17 +52,11 @@ QTreeWidgetItem* FindNode(QTreeWidget* tree, const QString& caption) {
     return nullptr;
 }
 
-// Runs check on the main window's next pump at which ready() holds.
-void WhenScanning(std::function<bool()> ready, std::function<void()> act) {
-    auto* timer = new QTimer;
-    timer->setInterval(0);
-    QObject::connect(timer, &QTimer::timeout, [timer, ready, act] {
-        if (!ready()) return;
-        timer->stop();
-        timer->deleteLater();
-        act();
-    });
-    timer->start();
+// Stop, pressed at the scan's first poll in Step 2 (the question comes
+// before the scan reads on).
+std::function<void(ScanStep)> StopAsked(Program& p) {
+    return ActOnWindowWhen<ScanStep>(&p.main, [](ScanStep step) { return step == ScanStep::ReadMft; },
+                                     [&p] { p.main.CloseClicked(); });
 }
 
 }  // namespace
@@ -92,7 +88,7 @@ private slots:
                 p.results.ClickButton("CloseButton");
             }},
         });
-        p.main.StartClicked();
+        p.Start();
         QVERIFY(script.Done());
         QCOMPARE(script.seen, (std::vector<QString>{"ResultsWindow", "NoteWindow", "ConfirmationBox", "InformationBox", "ResultsWindow"}));
         QCOMPARE(context.opened.back(), QString::fromStdString(context.app->folders.RestoreFolder));
@@ -114,32 +110,62 @@ private slots:
         context.app->settings.ShowAllFiles = false;
         Program p(context);
         {
-            WhenScanning([&] { return context.app->flags.ScanRunning; }, [&] { p.main.CloseClicked(); });
+            p.main.ScanPollHook = StopAsked(p);
             ModalScript script({{"ConfirmationBox", Press("NoButton")}, {"ResultsWindow", Press("CloseButton")}});  // No; then close
-            p.main.StartClicked();
+            p.Start();
             QVERIFY(script.Done());
             QCOMPARE(script.seen, (std::vector<QString>{"ConfirmationBox", "ResultsWindow"}));
         }
         {
-            WhenScanning([&] { return context.app->flags.ScanRunning; }, [&] { p.main.CloseClicked(); });
+            p.main.ScanPollHook = StopAsked(p);
             ModalScript script({{"ConfirmationBox", Press("YesButton")}, {"InformationBox", [](QWidget* box) {
                                     QCOMPARE(InfoText(box), QString("Found 0 deleted files on this drive!"));
                                     QTest::keyClick(box, Qt::Key_Escape);
                                 }}});
-            p.main.StartClicked();
+            p.Start();
             QVERIFY(script.Done());
         }
-        QVERIFY(!context.app->flags.ScanRunning);
+        QVERIFY(!context.app->ScanRunning);
         QVERIFY(p.main.DriveList->isEnabled());
         QCOMPARE(p.main.FindButton("StartButton")->Label->text(), QString("Start"));
         QCOMPARE(p.main.StartSectorLine->text(), QString());
+    }
+
+    // The scan runs on a thread of its own: in the middle of a step the
+    // window runs its timers, shows the scan's state, and Stop ends it.
+    void WindowAnswersWhileAStepRuns() {
+        TestContext context(Volume());
+        context.app->settings.ShowAllFiles = false;
+        Program p(context);
+        int ticks = 0;
+        QTimer ticker;
+        ticker.setInterval(1);
+        QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+        bool answered = false;
+        p.main.ScanPollHook = ActOnWindowWhen<ScanStep>(
+            &p.main, [](ScanStep step) { return step == ScanStep::ReadMft; }, [&] {
+                ticker.start();
+                QTRY_VERIFY(ticks > 3);
+                QVERIFY(context.app->ScanRunning);
+                QVERIFY(!p.main.DriveList->isEnabled());
+                QCOMPARE(p.main.FindButton("StartButton")->Label->text(), QString("Skip"));
+                answered = true;
+                p.main.CloseClicked();
+            });
+        ModalScript script({{"ConfirmationBox", Press("YesButton")}, {"InformationBox", Key(Qt::Key_Escape)}});
+        p.Start();
+        QVERIFY(answered);
+        QVERIFY(script.Done());
+        QVERIFY(!context.app->ScanRunning);
+        QCOMPARE(context.app->session.Results.FileCount(), size_t{0});
     }
 
     void SkipInStepThreeGivesFolderSections() {
         TestContext context(Volume());
         context.app->settings.ShowAllFiles = false;
         Program p(context);
-        WhenScanning([&] { return p.main.InfoLabel->text() == "Find folders"; }, [&] { p.main.StartClicked(); });
+        p.main.ScanPollHook = ActOnWindowWhen<ScanStep>(
+            &p.main, [](ScanStep step) { return step == ScanStep::FindFolders; }, [&] { p.main.StartClicked(); });
         ModalScript script({{"ConfirmationBox", Press("YesButton")}, {"ResultsWindow", [&](QWidget*) {
                                 QTreeWidgetItem* root = p.results.FolderView->topLevelItem(0);
                                 QVERIFY(root->childCount() > 10);
@@ -147,7 +173,7 @@ private slots:
                                     QVERIFY(root->child(i)->text(0).startsWith("Folder "));
                                 p.results.ClickButton("CloseButton");
                             }}});
-        p.main.StartClicked();
+        p.Start();
         QVERIFY(script.Done());
         QCOMPARE(script.seen, (std::vector<QString>{"ConfirmationBox", "ResultsWindow"}));
     }
@@ -168,7 +194,7 @@ private slots:
             QCOMPARE(InfoText(box), QString("Found 0 deleted files on this drive!"));
             QTest::keyClick(box, Qt::Key_Return);
         }});
-        p.main.StartClicked();
+        p.Start();
         QVERIFY(script.Done());
     }
 
@@ -199,7 +225,7 @@ private slots:
                                     static_cast<ConfirmationBox*>(box)->ClickButton("NoButton");
                                 },
                                 Key(Qt::Key_Escape)});  // nothing found
-            p.main.StartClicked();
+            p.Start();
             QVERIFY(script.Done());
             QCOMPARE(firstSector(), std::vector<unsigned char>(512, 0));
         }
@@ -209,7 +235,7 @@ private slots:
                                     QTest::keyClick(box, Qt::Key_Return);
                                 },
                                 Key(Qt::Key_Escape)});
-            p.main.StartClicked();
+            p.Start();
             QVERIFY(script.Done());
             QCOMPARE(firstSector(), copy);
         }
@@ -224,9 +250,10 @@ private slots:
         const QString here = QString::fromStdString(context.File("cwd"));
         QVERIFY(QDir(here).mkpath("0/Docs"));
         QDir::setCurrent(here);
-        p.results.Clear();
-        p.results.AddTopLevel("0");
-        AddFolderPath(p.results, "0\\Docs\\Sub\\", ScanResults());
+        MemoryFolderTree folders;
+        folders.AddTopLevel("0");
+        AddFolderPath(folders, "0\\Docs\\Sub\\", ScanResults());
+        p.results.ShowFolders(folders);
         QDir::setCurrent(old);
         auto picture = [](QTreeWidgetItem* node) { return node->icon(0).pixmap(QSize(16, 16)).toImage(); };
         QTreeWidgetItem* docs = FindNode(p.results.FolderView, "Docs");
@@ -253,9 +280,10 @@ private slots:
         for (const auto& r : rows)
             results.Add("0\\Docs\\", FoundFile{r.name, 0, r.size, {132000000000000000LL + r.day * 864000000000LL},
                                              r.deleted, r.recoverable});
-        p.results.Clear();
-        p.results.AddTopLevel("0");
-        AddFolderPath(p.results, "0\\Docs\\", ScanResults());
+        MemoryFolderTree folders;
+        folders.AddTopLevel("0");
+        AddFolderPath(folders, "0\\Docs\\", ScanResults());
+        p.results.ShowFolders(folders);
         auto names = [&] {
             QStringList out;
             for (int i = 0; i < p.results.FileView->topLevelItemCount(); ++i) out << p.results.FileView->topLevelItem(i)->text(0);
@@ -339,8 +367,8 @@ private slots:
             {"ResultsWindow", [&](QWidget*) {
                 p.results.FolderView->setCurrentItem(FindNode(p.results.FolderView, "Old Stuff"));
                 for (int i : {0, 2, 4}) p.results.FileView->topLevelItem(i)->setCheckState(0, Qt::Checked);
-                WhenScanning([&] { return p.results.ProgressLabel->text() == "File 2 of 3"; },
-                             [&] { p.results.RestoreClicked(); });
+                p.results.RestoreFileHook = ActOnWindowWhen<size_t>(
+                    &p.results, [](size_t file) { return file == 2; }, [&] { p.results.RestoreClicked(); });
                 p.results.ClickButton("RestoreButton");
             }},
             {"ConfirmationBox", Press("YesButton")},  // Restore selected files? Yes
@@ -351,7 +379,7 @@ private slots:
             }},
             {"ResultsWindow", Press("CloseButton")},
         });
-        p.main.StartClicked();
+        p.Start();
         QVERIFY(script.Done());
         std::string folder = context.app->folders.RestoreFolder;
         QVERIFY(platform::FileExists(folder + "/old 1.doc"));
@@ -394,7 +422,7 @@ private slots:
                 p.results.ClickButton("CloseButton");
             }},
         });
-        p.main.StartClicked();
+        p.Start();
         std::system(("umount '" + mountPoint + "'").c_str());
         QVERIFY(script.Done());
         QVERIFY2(error.contains("No space left on device"), qPrintable(error));

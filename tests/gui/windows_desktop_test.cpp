@@ -211,7 +211,7 @@ TEST(WindowsDesktop, WholeScanAndRestoreThroughTheWindows) {
         {"InformationBox", Key(Qt::Key_Return)},
         {"ResultsWindow", Press("CloseButton")},
     });
-    main.StartClicked();
+    StartAndWait(main, *context.app);
     EXPECT_TRUE(script.Done());
     EXPECT_EQ(listed, 5);
     EXPECT_EQ(recoverable, QStringList(5, "100 %"));  // nothing has taken their clusters

@@ -5,8 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "disk/boot_sector_check.h"
 #include "disk/partition_discovery.h"
-#include "frontend/unattended_front_end.h"
+#include "frontend/boot_sector_repair.h"
 #include "ntfs/deleted_file_scan.h"
 #include "support/scripted_prompt.h"
 
@@ -18,7 +19,8 @@ struct Scanned {
     ScanOutcome outcome;
 };
 
-// Nothing is scanned when the image does not hold exactly one partition.
+// The boot sector's questions go to the prompt, then the scan runs. Nothing
+// is scanned when the image does not hold exactly one partition.
 inline Scanned Scan(const std::string& image, ScriptedPrompt& prompt, bool showAll = false) {
     Scanned s;
     platform::DriveMap map;
@@ -26,13 +28,15 @@ inline Scanned Scan(const std::string& image, ScriptedPrompt& prompt, bool showA
     s.disks = std::make_unique<SectorAccess>(std::move(map));
     std::vector<PartitionEntry> partitions = FindPartitions(*s.disks);
     if (partitions.size() != 1) return s;
-    UnattendedFrontEnd progress;
+    const SelectedPartition partition = partitions[0].Selection();
+    const BootSectorCheck boot = CheckBootSector(*s.disks, partition);
+    OfferBootSectorRepair(*s.disks, partition, boot, prompt, LanguageFile());
+    ScanEvents events;
     MemoryFolderTree tree;
-    ScanFlags flags;
-    DeletedFileScan scan(*s.disks, LanguageFile(), prompt, progress, tree, flags);
+    DeletedFileScan scan(*s.disks, events, tree);
     ScanOptions options;
     options.ShowAllFiles = showAll;
-    s.outcome = scan.Run(partitions[0].Selection(), options, s.session);
+    s.outcome = scan.Run(OpenNtfsVolume(partition, boot.Volume), options, s.session);
     return s;
 }
 

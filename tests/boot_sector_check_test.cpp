@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "disk/boot_sector_restore.h"
+#include "disk/boot_sector_check.h"
+#include "frontend/boot_sector_repair.h"
 #include "support/boot_sector_builder.h"
 #include "support/scripted_prompt.h"
 #include "support/temp_dir.h"
@@ -26,13 +27,20 @@ protected:
         auto all = test::ReadWholeFile(image_.Path());
         return std::vector<unsigned char>(all.begin() + sector * 512, all.begin() + sector * 512 + 512);
     }
-    BootSectorCheck Check(test::ScriptedPrompt& prompt, uint64_t start = kStart) { return Run(prompt, start).Check; }
-    BootSectorOutcome Run(test::ScriptedPrompt& prompt, uint64_t start = kStart) {
+    // The check, then the questions the programs ask about what it found.
+    struct Outcome {
+        BootSectorCheck check;
+        BootSectorRepair repair;
+    };
+    BootSectorRepair Check(test::ScriptedPrompt& prompt, uint64_t start = kStart) { return Run(prompt, start).repair; }
+    Outcome Run(test::ScriptedPrompt& prompt, uint64_t start = kStart) {
         platform::DriveMap map;
         map.Assign(0, image_.Path());
         SectorAccess disks(std::move(map));
-        return FindBootRecord(disks, SelectedPartition{"0", PartitionGeometry{start, kSectors, 512, 4096, 1024}},
-                              prompt, LanguageFile(), [this] { ++pumps_; });
+        const SelectedPartition partition{"0", PartitionGeometry{start, kSectors, 512, 4096, 1024}};
+        Outcome outcome{CheckBootSector(disks, partition), {}};
+        outcome.repair = OfferBootSectorRepair(disks, partition, outcome.check, prompt, LanguageFile());
+        return outcome;
     }
     // NTFS keeps its backup boot sector in the partition's last sector, just past the volume.
     static constexpr uint64_t kSectors = 8000;
@@ -42,24 +50,21 @@ protected:
 
     test::TempDir dir_;
     test::SparseImage image_;
-    int pumps_ = 0;
 };
 
 TEST_F(BootSectorTest, GoodFirstSectorAsksNothing) {
     PutSector(kStart, BootSector());
     PutSector(kStart + 6, BootSector(0xEB, 0x77));
     test::ScriptedPrompt prompt({true, true});
-    EXPECT_EQ(Check(prompt), BootSectorCheck::FirstSectorGood);
+    EXPECT_EQ(Check(prompt), BootSectorRepair::NotNeeded);
     EXPECT_TRUE(prompt.questions.empty());
-    EXPECT_EQ(pumps_, 0);
 }
 
 TEST_F(BootSectorTest, CopyAtPlusSixIsOfferedAndWrittenAfterTwoYes) {
     auto copy = BootSector(0xEB, 0x77);
     PutSector(kStart + 6, copy);
     test::ScriptedPrompt prompt({true, true});
-    EXPECT_EQ(Check(prompt), BootSectorCheck::Rewritten);
-    EXPECT_EQ(pumps_, 5);  // the copy was the fifth candidate
+    EXPECT_EQ(Check(prompt), BootSectorRepair::Rewritten);
     ASSERT_EQ(prompt.questions.size(), 2u);
     EXPECT_EQ(prompt.questions[0], "Boot sector copy found. Rewrite it?");
     EXPECT_EQ(prompt.questions[1], "Important! Do you understand what you are doing and wish to continue?");
@@ -73,7 +78,7 @@ TEST_F(BootSectorTest, NoAnswerWritesNothing) {
     for (std::deque<bool> answers : {std::deque<bool>{false}, std::deque<bool>{true, false}, std::deque<bool>{}}) {
         PutSector(kStart + 10, BootSector());
         test::ScriptedPrompt prompt(answers);
-        EXPECT_EQ(Check(prompt), BootSectorCheck::Declined);
+        EXPECT_EQ(Check(prompt), BootSectorRepair::Declined);
         EXPECT_TRUE(prompt.messages.empty());
         EXPECT_EQ(Sector(kStart), std::vector<unsigned char>(512, 0));
     }
@@ -83,12 +88,12 @@ TEST_F(BootSectorTest, SearchWindow) {
     struct Case {
         uint32_t at;
         unsigned char first;
-        BootSectorCheck result;
+        BootSectorRepair result;
     } cases[] = {
-        {1, 0xEB, BootSectorCheck::NoCopyFound},    // start + 1 is never a candidate
-        {64, 0xEB, BootSectorCheck::Declined},      // the last candidate
-        {65, 0xEB, BootSectorCheck::NoCopyFound},   // past the window
-        {2, 0xE9, BootSectorCheck::NoCopyFound},    // byte 0 must be 0xEB
+        {1, 0xEB, BootSectorRepair::NoCopyFound},    // start + 1 is never a candidate
+        {64, 0xEB, BootSectorRepair::Declined},      // the last candidate
+        {65, 0xEB, BootSectorRepair::NoCopyFound},   // past the window
+        {2, 0xE9, BootSectorRepair::NoCopyFound},    // byte 0 must be 0xEB
     };
     for (const auto& c : cases) {
         PutSector(kStart + c.at, BootSector(c.first));
@@ -102,39 +107,38 @@ TEST_F(BootSectorTest, FirstSectorWithAWrongJumpStillSearches) {
     PutSector(kStart, BootSector(0xE9));
     PutSector(kStart + 2, BootSector());
     test::ScriptedPrompt prompt;
-    EXPECT_EQ(Check(prompt), BootSectorCheck::Declined);
+    EXPECT_EQ(Check(prompt), BootSectorRepair::Declined);
     EXPECT_EQ(prompt.questions.size(), 1u);
 }
 
 TEST_F(BootSectorTest, StartBeyondTheDriveFindsNothing) {
     test::ScriptedPrompt prompt({true, true});
-    EXPECT_EQ(Check(prompt, 1 << 30), BootSectorCheck::NoCopyFound);
-    EXPECT_EQ(pumps_, 63);
+    EXPECT_EQ(Check(prompt, 1 << 30), BootSectorRepair::NoCopyFound);
     EXPECT_TRUE(prompt.questions.empty());
 }
 
 TEST_F(BootSectorTest, NtfsFirstSectorTellsTheVolume) {
     PutSector(kStart, Ntfs());
     test::ScriptedPrompt prompt;
-    BootSectorOutcome outcome = Run(prompt);
-    EXPECT_EQ(outcome.Check, BootSectorCheck::FirstSectorGood);
-    ASSERT_TRUE(outcome.Volume);
-    EXPECT_EQ(outcome.Volume->BytesPerCluster, 4096u);
-    EXPECT_EQ(outcome.Volume->MftCluster, 4u);
+    Outcome outcome = Run(prompt);
+    EXPECT_EQ(outcome.repair, BootSectorRepair::NotNeeded);
+    ASSERT_TRUE(outcome.check.Volume);
+    EXPECT_EQ(outcome.check.Volume->BytesPerCluster, 4096u);
+    EXPECT_EQ(outcome.check.Volume->MftCluster, 4u);
 }
 
 TEST_F(BootSectorTest, BackupAtTheVolumesEndIsOfferedLikeACopy) {
     PutSector(kStart + kSectors, Ntfs());
     {
         test::ScriptedPrompt prompt({false});
-        BootSectorOutcome outcome = Run(prompt);
-        EXPECT_EQ(outcome.Check, BootSectorCheck::Declined);
-        EXPECT_TRUE(outcome.FromBackup);
-        ASSERT_TRUE(outcome.Volume);  // the sizes are known even though nothing was written
+        Outcome outcome = Run(prompt);
+        EXPECT_EQ(outcome.repair, BootSectorRepair::Declined);
+        EXPECT_TRUE(outcome.check.CopyIsBackup);
+        ASSERT_TRUE(outcome.check.Volume);  // the sizes are known even though nothing was written
         EXPECT_EQ(Sector(kStart), std::vector<unsigned char>(512, 0));
     }
     test::ScriptedPrompt prompt({true, true});
-    EXPECT_EQ(Check(prompt), BootSectorCheck::Rewritten);
+    EXPECT_EQ(Check(prompt), BootSectorRepair::Rewritten);
     EXPECT_EQ(prompt.questions.size(), 2u);
     EXPECT_EQ(Sector(kStart), Ntfs());
 }
@@ -145,9 +149,9 @@ TEST_F(BootSectorTest, CopyNearTheStartComesBeforeTheBackup) {
     PutSector(kStart + 6, copy);
     PutSector(kStart + kSectors, Ntfs());
     test::ScriptedPrompt prompt({true, true});
-    BootSectorOutcome outcome = Run(prompt);
-    EXPECT_EQ(outcome.Check, BootSectorCheck::Rewritten);
-    EXPECT_FALSE(outcome.FromBackup);
+    Outcome outcome = Run(prompt);
+    EXPECT_EQ(outcome.repair, BootSectorRepair::Rewritten);
+    EXPECT_FALSE(outcome.check.CopyIsBackup);
     EXPECT_EQ(Sector(kStart), copy);
 }
 
@@ -155,10 +159,28 @@ TEST_F(BootSectorTest, BackupThatDoesNotEndItsVolumeThereIsNotOffered) {
     PutSector(kStart + kSectors, Ntfs(kSectors - 8));  // a volume that would end 8 sectors earlier
     PutSector(kStart + kSectors - 1, BootSector(0xE9));
     test::ScriptedPrompt prompt({true, true});
-    BootSectorOutcome outcome = Run(prompt);
-    EXPECT_EQ(outcome.Check, BootSectorCheck::NoCopyFound);
-    EXPECT_FALSE(outcome.Volume);
+    Outcome outcome = Run(prompt);
+    EXPECT_EQ(outcome.repair, BootSectorRepair::NoCopyFound);
+    EXPECT_FALSE(outcome.check.Volume);
     EXPECT_TRUE(prompt.questions.empty());
+}
+
+// A copy that the disk refuses to take is said, not taken for written.
+TEST(BootSectorRepairTest, RefusedWriteIsSaid) {
+    auto disk = std::make_shared<std::vector<unsigned char>>(64 * 512, 0);
+    std::vector<unsigned char> copy = BootSector();
+    std::copy(copy.begin(), copy.end(), disk->begin() + 8 * 512);  // start 2, copy at start + 6
+    platform::DriveMap map;
+    map.AssignMemory(0, disk);
+    SectorAccess disks(std::move(map));
+    const SelectedPartition partition{"0", PartitionGeometry{2, 60, 512, 4096, 1024}};
+    const BootSectorCheck check = CheckBootSector(disks, partition);
+    ASSERT_EQ(check.Copy, copy);
+    disk->resize(512);  // the disk is gone from under the partition
+    test::ScriptedPrompt prompt({true, true});
+    EXPECT_EQ(OfferBootSectorRepair(disks, partition, check, prompt, LanguageFile()), BootSectorRepair::WriteFailed);
+    ASSERT_EQ(prompt.messages.size(), 1u);
+    EXPECT_NE(prompt.messages[0].find("could not be written"), std::string::npos);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "disk/boot_sector_restore.h"
+#include "disk/boot_sector_check.h"
 
 #include <algorithm>
 #include <vector>
@@ -42,55 +42,37 @@ std::optional<NtfsBootSector> FindBackupBootSector(SectorAccess& disks, const Se
     return std::nullopt;
 }
 
-BootSectorOutcome FindBootRecord(SectorAccess& disks, const SelectedPartition& partition, UserPrompt& prompt,
-                                 const LanguageFile& texts, const std::function<void()>& pump) {
-    BootSectorOutcome outcome;
+BootSectorCheck CheckBootSector(SectorAccess& disks, const SelectedPartition& partition) {
+    BootSectorCheck check;
     const std::string& drive = partition.Drive;
     const uint64_t start = partition.Geometry.FirstSector;
     const uint32_t sectorSize = std::max<uint32_t>(partition.Geometry.BytesPerSector, 512);
     std::vector<unsigned char> sector(sectorSize);
     if (disks.ReadSectors(drive, start, sector.data(), sectorSize) && HasBootSectorSignature(sector.data())) {
-        outcome.Check = BootSectorCheck::FirstSectorGood;
-        outcome.Volume = VolumeIn(sector, partition.Geometry);
+        check.FirstSectorGood = true;
+        check.Volume = VolumeIn(sector, partition.Geometry);
         // A first sector that says nothing usable: the backup may still tell the sizes.
-        if (!outcome.Volume) outcome.Volume = FindBackupBootSector(disks, partition);
-        return outcome;
+        if (!check.Volume) check.Volume = FindBackupBootSector(disks, partition);
+        return check;
     }
 
     bool found = false;
-    for (uint64_t i = 1; i <= kBootCopyCandidates && !found; ++i) {
-        if (pump) pump();
+    for (uint64_t i = 1; i <= kBootCopyCandidates && !found; ++i)
         found = disks.ReadSectors(drive, start + 1 + i, sector.data(), sectorSize) &&
                 HasBootSectorSignature(sector.data());
-    }
     if (found) {
-        outcome.Volume = VolumeIn(sector, partition.Geometry);
+        check.Volume = VolumeIn(sector, partition.Geometry);
     } else {
-        outcome.Volume = FindBackupBootSector(disks, partition, &sector);
-        if (!outcome.Volume) return outcome;
-        outcome.FromBackup = true;
+        check.Volume = FindBackupBootSector(disks, partition, &sector);
+        if (!check.Volume) return check;
+        check.CopyIsBackup = true;
     }
+    check.Copy = std::move(sector);
+    return check;
+}
 
-    outcome.Check = BootSectorCheck::Declined;
-    if (disks.IsImageContainer(drive)) {
-        // A container's sectors are the container's own business: nothing is written there.
-        prompt.Inform(texts.LangText("RestoreImages", "ContainerReadOnly",
-                                     "Boot sector copy found, but this disk image is kept in a container format "
-                                     "(E01, VHD, VHDX, VMDK or split) that Vantrel only reads: it was not written."));
-        return outcome;
-    }
-    if (!prompt.Confirm(texts.LangText("RestoreImages", "Message3", "Boot sector copy found. Rewrite it?")))
-        return outcome;
-    if (!prompt.Confirm(texts.LangText("RestoreImages", "Message4",
-                                       "Important! Do you understand what you are doing and wish to continue?")))
-        return outcome;
-    if (!disks.WriteSectors(drive, start, sector.data(), sectorSize)) {
-        outcome.Check = BootSectorCheck::WriteFailed;
-        return outcome;
-    }
-    prompt.Inform(texts.LangText("RestoreImages", "Message5", "Boot image applyed!"));
-    outcome.Check = BootSectorCheck::Rewritten;
-    return outcome;
+bool WriteBootSectorCopy(SectorAccess& disks, const SelectedPartition& partition, const std::vector<unsigned char>& copy) {
+    return !copy.empty() && disks.WriteSectors(partition.Drive, partition.Geometry.FirstSector, copy.data(), copy.size());
 }
 
 }  // namespace vantrel

@@ -1,0 +1,33 @@
+#include "frontend/scan_texts.h"
+
+namespace vantrel {
+
+std::string StepText(const LanguageFile& texts, ScanStep step) {
+    switch (step) {
+        case ScanStep::FindMft: return texts.LangText("General", "Step1", "Find MFT records");
+        case ScanStep::ReadMft: return texts.LangText("General", "Step2", "Read MFT records");
+        case ScanStep::FindFolders: return texts.LangText("General", "Step3", "Find folders");
+        case ScanStep::FindFiles: break;
+    }
+    return texts.LangText("General", "Step4", "Find files");
+}
+
+std::string MftFoundText(const LanguageFile& texts, MftFound how) {
+    switch (how) {
+        case MftFound::ThroughBootSector: return texts.LangText("General", "MftFromBootSector", "MFT from the boot sector");
+        case MftFound::ThroughMirror: return texts.LangText("General", "MftFromMirror", "MFT from the MFT mirror");
+        case MftFound::ByProbing:
+        case MftFound::NotFound: break;
+    }
+    return texts.LangText("General", "MftByProbing", "MFT found by probing");
+}
+
+std::string MftRecordsText(const LanguageFile& texts, const MftReport& report) {
+    std::string text = std::to_string(report.Records) + " " + texts.LangText("General", "MftRecords", "records");
+    if (!report.Complete) text += ", " + texts.LangText("General", "MftIncomplete", "incomplete");
+    return text;
+}
+
+std::string LostFilesText(const LanguageFile& texts) { return texts.LangText("General", "LostFiles", "Lost files"); }
+
+}  // namespace vantrel
