@@ -270,7 +270,6 @@ void MainWindow::StartClicked() {
     ScanOptions options;
     options.FileMask = filter.Text();
     options.ShowAllFiles = app_.settings.ShowAllFiles;
-    options.LostFilesFolder = LostFilesText(app_.texts);
     // The boot sector's questions come before the scan, on this thread.
     const SelectedPartition partition = app_.selection;
     GuiPrompt prompt(*information_, *confirmation_);
@@ -281,12 +280,11 @@ void MainWindow::StartClicked() {
     // and hands Skip and Stop to it. Until it ends, nothing else touches the
     // drives, the session or the folders it fills.
     results_->Clear();
-    scanFolders_.Clear();
     scanEvents_ = std::make_unique<WindowScanEvents>(*this);
     app_.ScanRunning = true;
     ScanStarted();
     scanThread_ = std::thread([this, volume = OpenNtfsVolume(partition, boot.Volume), options] {
-        DeletedFileScan scan(*app_.disks, *scanEvents_, scanFolders_);
+        DeletedFileScan scan(*app_.disks, *scanEvents_);
         const ScanOutcome outcome = scan.Run(volume, options, app_.session);
         QMetaObject::invokeMethod(this, [this, outcome] { ScanFinished(outcome); }, Qt::QueuedConnection);
     });
@@ -305,7 +303,7 @@ void MainWindow::ScanFinished(const ScanOutcome& outcome) {
     if (outcome.FoundCount == 0) {
         information_->ShowMessage(app_.Text("General", "NotFound", "Found 0 deleted files on this drive!"));
     } else {
-        results_->ShowFolders(scanFolders_);
+        results_->ShowFolders();
         results_->ShowResults();
     }
     for (QLabel* l : {SizeLine, StartSectorLine}) {

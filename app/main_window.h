@@ -100,7 +100,6 @@ private:
     bool drivesNeedRights_ = false;  // a drive was refused for lack of rights
     std::vector<PartitionEntry> partitions_;  // as the drive tree lists them
     std::unique_ptr<WindowScanEvents> scanEvents_;
-    MemoryFolderTree scanFolders_;  // the folders the scan found, for the results window
     std::thread scanThread_;
 };
 

@@ -16,8 +16,10 @@
 namespace vantrel::gui {
 namespace {
 
-// Each file row holds the place of its file in the listed folder's results.
+// Each file row holds the place of its file in the listed folder's results;
+// each folder node the folder's place in the results.
 constexpr int kFileRole = Qt::UserRole + 1;
+constexpr int kFolderRole = Qt::UserRole + 2;
 
 QIcon FolderPicture(int picture) { return QIcon(skin::Folder(picture == 0)); }
 
@@ -128,8 +130,13 @@ void ResultsWindow::FolderSelected() {
     ListedFolder.clear();
     for (QTreeWidgetItem* n = node; n; n = n->parent()) ListedFolder = n->text(0) + "\\" + ListedFolder;
     FileView->clear();
-    const std::string section = ListedFolder.toStdString();
-    const std::vector<FoundFile>& files = app_.session.Results.Files(section);
+    bool ok = false;
+    listedFolder_ = node->data(0, kFolderRole).toULongLong(&ok);
+    const ScanResults& results = app_.session.Results;
+    if (!ok || listedFolder_ >= results.FolderCount()) listedFolder_ = ScanResults::kNoFolder;
+    static const std::vector<FoundFile> kNone;
+    const std::vector<FoundFile>& files =
+        listedFolder_ == ScanResults::kNoFolder ? kNone : results.Folder(listedFolder_).Files;
     for (size_t index = 0; index < files.size(); ++index) {
         const FoundFile& file = files[index];
         const platform::LocalDateTimeText when = platform::FormatFileTime(file.Times.Created);
@@ -194,7 +201,8 @@ int ResultsWindow::CompareRows(QTreeWidgetItem* row1, QTreeWidgetItem* row2) con
 }
 
 const FoundFile* ResultsWindow::FileOf(QTreeWidgetItem* row) const {
-    const std::vector<FoundFile>& files = app_.session.Results.Files(ListedFolder.toStdString());
+    if (listedFolder_ == ScanResults::kNoFolder) return nullptr;
+    const std::vector<FoundFile>& files = app_.session.Results.Folder(listedFolder_).Files;
     bool ok = false;
     const qulonglong index = row ? row->data(0, kFileRole).toULongLong(&ok) : 0;
     return ok && index < files.size() ? &files[index] : nullptr;
@@ -256,25 +264,27 @@ void ResultsWindow::closeEvent(QCloseEvent* event) {
 
 // --- The folder tree ---
 
-void ResultsWindow::ShowFolders(const MemoryFolderTree& folders) {
+void ResultsWindow::ShowFolders() {
     Clear();
-    // The open folder picture marks a folder that exists as a directory
-    // relative to the current one (its path from the drive down).
-    std::function<void(QTreeWidgetItem*, const MemoryFolderTree::TreeNode&, const QString&)> addChildren =
-        [&](QTreeWidgetItem* item, const MemoryFolderTree::TreeNode& node, const QString& path) {
-            for (const auto& child : node.children) {
-                const QString caption = QString::fromStdString(child->caption);
-                auto* childItem = new QTreeWidgetItem(item, QStringList(caption));
-                const QString relative = path + caption + "/";
-                childItem->setIcon(0, FolderPicture(platform::FolderExists(relative.toStdString()) ? 0 : 1));
-                addChildren(childItem, *child, relative);
-            }
-        };
-    for (const auto& top : folders.TopLevel()) {
-        const QString caption = QString::fromStdString(top->caption);
-        auto* item = new QTreeWidgetItem(FolderView, QStringList(caption));
-        item->setIcon(0, FolderPicture(0));
-        addChildren(item, *top, caption + "/");
+    const ScanResults& results = app_.session.Results;
+    // A folder comes after the folder it lies in: each node's parent is made first.
+    std::vector<QTreeWidgetItem*> items(results.FolderCount(), nullptr);
+    std::vector<QString> relative(results.FolderCount());
+    for (size_t f = 0; f < results.FolderCount(); ++f) {
+        const FoundFolder& folder = results.Folder(f);
+        const QString caption = folder.Key.Kind == FolderKind::LostFiles
+                                    ? app_.Text("General", "LostFiles", "Lost files")
+                                    : QString::fromStdString(folder.Name);
+        QTreeWidgetItem* item = folder.Parent == ScanResults::kNoFolder
+                                    ? new QTreeWidgetItem(FolderView, QStringList(caption))
+                                    : new QTreeWidgetItem(items[folder.Parent], QStringList(caption));
+        item->setData(0, kFolderRole, QVariant::fromValue(static_cast<qulonglong>(f)));
+        items[f] = item;
+        // The open folder picture marks a folder that exists as a directory
+        // relative to the current one (its path from the drive down).
+        relative[f] = (folder.Parent == ScanResults::kNoFolder ? QString() : relative[folder.Parent]) + caption + "/";
+        const bool open = folder.Parent == ScanResults::kNoFolder || platform::FolderExists(relative[f].toStdString());
+        item->setIcon(0, FolderPicture(open ? 0 : 1));
     }
 }
 
@@ -282,6 +292,7 @@ void ResultsWindow::Clear() {
     FolderView->clear();
     FileView->clear();
     ListedFolder.clear();
+    listedFolder_ = ScanResults::kNoFolder;
 }
 
 // --- Restore ---

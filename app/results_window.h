@@ -14,7 +14,6 @@
 #include "app/confirmation_box.h"
 #include "app/information_box.h"
 #include "app/skinned_window.h"
-#include "ntfs/folder_paths.h"
 #include "restore/restore_run.h"
 
 namespace vantrel::gui {
@@ -46,11 +45,11 @@ public:
     void MinimiseClicked();
     void TitleCloseClicked() { close(); }
 
-    // The folder tree of what a scan found, in the order the scan found the folders.
-    void ShowFolders(const MemoryFolderTree& folders);
+    // The folder tree of what the session's scan found, in the order the scan found the folders.
+    void ShowFolders();
     void Clear();
 
-    QString ListedFolder;
+    QString ListedFolder;  // the listed folder's path, as the tree shows it
     int SortColumn = 0;
     QTreeWidget* FolderView;
     QTreeWidget* FileView;
@@ -83,6 +82,7 @@ private:
     InformationBox& information_;
     ConfirmationBox& confirmation_;
     int lastTreeWidth_ = 182;
+    size_t listedFolder_ = ScanResults::kNoFolder;  // in the session's results
     std::unique_ptr<WindowRestoreProgress> restoreProgress_;
     std::thread restoreThread_;
 };

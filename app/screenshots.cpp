@@ -9,7 +9,6 @@
 #include "app/options_window.h"
 #include "app/promotion_window.h"
 #include "app/results_window.h"
-#include "frontend/scan_texts.h"
 
 namespace vantrel::gui {
 namespace {
@@ -39,11 +38,9 @@ bool RenderScreenshots(const QString& folder, AppContext& app, MainWindow& main,
         ScanEvents unattended;
         ScanOptions options;
         options.ShowAllFiles = false;
-        options.LostFilesFolder = LostFilesText(app.texts);
-        MemoryFolderTree folders;
-        DeletedFileScan scan(*app.disks, unattended, folders);
+        DeletedFileScan scan(*app.disks, unattended);
         scan.Run(OpenNtfsVolume(*app.disks, app.selection), options, app.session);
-        results.ShowFolders(folders);
+        results.ShowFolders();
         // Show the folder with the most files.
         QTreeWidgetItem* best = nullptr;
         size_t most = 0;

@@ -33,9 +33,8 @@ int main(int argc, char** argv) {
     }
     const SelectedPartition selection = partitions[n - 1].Selection();
     ScanEvents silent;
-    MemoryFolderTree tree;
     ScanSession session;
-    DeletedFileScan scan(disks, silent, tree);
+    DeletedFileScan scan(disks, silent);
     ScanOptions options;
     options.ShowAllFiles = false;
     scan.Run(OpenNtfsVolume(disks, selection), options, session);  // reads the image

@@ -38,12 +38,13 @@ std::vector<RestoreItem> ChooseFiles(const ScanResults& results, const RestoreAr
     std::set<std::string> usedFolders, usedFiles;
     std::vector<RestoreItem> chosen;
     const bool all = folders.empty() && files.empty();
-    for (const auto& section : results.SectionNames()) {
+    for (size_t found : results.FoldersWithFiles()) {
+        const std::string section = results.PathOf(found);
         std::string foldedSection = platform::FoldCase(section);
         std::string folder = target;
-        for (const auto& part : SectionFolders(section)) folder = platform::JoinPath(folder, part);
+        for (const auto& part : RestoreFolderNames(results, found)) folder = platform::JoinPath(folder, part);
         int row = 0;
-        for (const FoundFile& file : results.Files(section)) {
+        for (const FoundFile& file : results.Folder(found).Files) {
             std::string foldedFile = foldedSection + platform::FoldCase(file.Name);
             bool byFolder = folders.count(foldedSection) != 0, byFile = files.count(foldedFile) != 0;
             if (byFolder) usedFolders.insert(foldedSection);

@@ -65,8 +65,10 @@ std::string RecoverableText(const FoundFile& file, const char* unknown) {
 
 template <class Visit>
 void ForEachFile(const ScanResults& results, Visit&& visit) {
-    for (const auto& section : results.SectionNames())
-        for (const FoundFile& file : results.Files(section)) visit(section, file);
+    for (size_t folder : results.FoldersWithFiles()) {
+        const std::string path = results.PathOf(folder);
+        for (const FoundFile& file : results.Folder(folder).Files) visit(path, file);
+    }
 }
 
 // The table's lines, gathered and written in large pieces: a scan lists tens

@@ -5,7 +5,6 @@
 #include "cli/terminal.h"
 #include "disk/boot_sector_check.h"
 #include "frontend/boot_sector_repair.h"
-#include "frontend/scan_texts.h"
 #include "platform/mask_matcher.h"
 
 namespace vantrel::cli {
@@ -22,12 +21,10 @@ ScanOutcome ScanPartition(CliContext& context, const ScanArguments& args, ScanSe
     const BootSectorCheck boot = CheckBootSector(context.disks, partition);
     OfferBootSectorRepair(context.disks, partition, boot, prompt, context.texts);
     TerminalProgress progress(context.texts, args.quiet);
-    MemoryFolderTree tree;
-    DeletedFileScan scan(context.disks, progress, tree);
+    DeletedFileScan scan(context.disks, progress);
     ScanOptions options;
     options.FileMask = filter.Text();
     options.ShowAllFiles = args.showAllFiles.value_or(context.settings.ShowAllFiles);
-    options.LostFilesFolder = LostFilesText(context.texts);
     ScanOutcome outcome = scan.Run(OpenNtfsVolume(partition, boot.Volume), options, session);
     if (outcome.FoundCount == 0)
         prompt.Inform(context.texts.LangText("General", "NotFound", "Found 0 deleted files on this drive!"));

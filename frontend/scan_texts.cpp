@@ -28,6 +28,4 @@ std::string MftRecordsText(const LanguageFile& texts, const MftReport& report) {
     return text;
 }
 
-std::string LostFilesText(const LanguageFile& texts) { return texts.LangText("General", "LostFiles", "Lost files"); }
-
 }  // namespace vantrel

@@ -13,7 +13,5 @@ std::string StepText(const LanguageFile& texts, ScanStep step);
 std::string MftFoundText(const LanguageFile& texts, MftFound how);
 // "4221 records", followed by ", incomplete" when pieces of the MFT were not found.
 std::string MftRecordsText(const LanguageFile& texts, const MftReport& report);
-// The folder name under which files whose folder is lost are shown.
-std::string LostFilesText(const LanguageFile& texts);
 
 }  // namespace vantrel

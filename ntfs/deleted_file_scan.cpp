@@ -11,14 +11,14 @@
 #include "ntfs/attribute.h"
 #include "ntfs/file_data.h"
 #include "ntfs/file_records.h"
-#include "ntfs/file_sections.h"
+#include "ntfs/file_folders.h"
 #include "ntfs/run_list.h"
 #include "platform/work_ahead.h"
 
 namespace vantrel {
 
-DeletedFileScan::DeletedFileScan(SectorAccess& disks, ScanEvents& events, FolderTree& tree)
-    : disks_(disks), events_(events), tree_(tree), reader_(disks, SelectedPartition{}) {}
+DeletedFileScan::DeletedFileScan(SectorAccess& disks, ScanEvents& events)
+    : disks_(disks), events_(events), reader_(disks, SelectedPartition{}) {}
 
 void DeletedFileScan::BeginStep(ScanStep step) {
     events_.StepStarted(step);
@@ -52,10 +52,8 @@ void DeletedFileScan::StartSession(const SelectedPartition& partition, ScanSessi
     bitmap_.reset();
     bitmapPlan_.reset();
     bitmapPlanTried_ = false;
-    session.Results.Clear();
+    session.Results.Start(partition.Drive);
     session.ScannedPartition = partition;
-    tree_.Clear();
-    tree_.AddTopLevel(partition.Drive);
     lastPercent_ = 0;
 }
 
@@ -528,7 +526,7 @@ void DeletedFileScan::FindFiles(ScanSession& session, const MftSurvey& survey, c
     const uint32_t recordSize = session.ScannedPartition.Geometry.BytesPerRecord;
     const MftRecords records = session.Records();
     const int64_t end = static_cast<int64_t>(session.Image.size()) - recordSize;
-    FileSections sections(folders, tree_, session.Results, session.ScannedPartition.Drive, options.LostFilesFolder);
+    FileFolders fileFolders(folders, session.Results);
     auto attributeStep = [this] { return AttributeStep(); };
     const std::function<bool()> pathStep = [this] { return Pump(); };
     // Every record when all files are shown; else the deleted ones the survey found.
@@ -567,10 +565,10 @@ void DeletedFileScan::FindFiles(ScanSession& session, const MftSurvey& survey, c
         if (!reading.counted) continue;
         if (++outcome.FoundCount % 100 == 0) events_.FilesExamined(outcome.FoundCount);
         if (!reading.file) continue;
-        const std::optional<size_t> section =
-            sections.SectionOf(reading.file->Name, reading.parentReference, reading.nameLost, pathStep);
-        if (!section) return;
-        session.Results.Add(*section, std::move(*reading.file));
+        const std::optional<size_t> folder =
+            fileFolders.FolderOf(reading.file->Name, reading.parentReference, reading.nameLost, pathStep);
+        if (!folder) return;
+        session.Results.Add(*folder, std::move(*reading.file));
     }
 }
 

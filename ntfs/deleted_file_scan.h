@@ -61,8 +61,6 @@ struct ScanSession {
 struct ScanOptions {
     std::string FileMask = platform::kEveryNameMask;
     bool ShowAllFiles = true;
-    // The folder under which files whose folder is lost are listed.
-    std::string LostFilesFolder = "Lost files";
 };
 
 struct ScanOutcome {
@@ -77,7 +75,7 @@ struct ScanOutcome {
 
 class DeletedFileScan {
 public:
-    DeletedFileScan(SectorAccess& disks, ScanEvents& events, FolderTree& tree);
+    DeletedFileScan(SectorAccess& disks, ScanEvents& events);
 
     // The whole scan of the volume: the four steps and the end. The session
     // receives the image and the results. A mask that cannot be used is
@@ -119,7 +117,6 @@ private:
 
     SectorAccess& disks_;
     ScanEvents& events_;
-    FolderTree& tree_;
     PartitionReader reader_;
     PartitionReader* volume_ = nullptr;  // the disk behind the image; none for a scan of an image alone
     std::optional<ClusterBitmap> bitmap_;  // the volume's cluster bitmap, when it could be read

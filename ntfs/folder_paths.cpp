@@ -1,5 +1,7 @@
 #include "ntfs/folder_paths.h"
 
+#include <algorithm>
+
 
 namespace vantrel {
 
@@ -24,80 +26,35 @@ bool FolderFitsReference(const FolderTable::Entry& folder, uint16_t referenceSeq
     return !folder.InUse && folder.Sequence == next;
 }
 
-std::optional<std::string> BuildSectionName(const std::string& name, uint64_t parentReference,
-                                            const FolderTable& folders, const std::string& selectedDrive,
-                                            const std::string& lostFolder, const std::function<bool()>& pump) {
-    std::string path = name;
+std::optional<FolderChain> BuildFolderChain(std::string_view name, uint64_t parentReference, const FolderTable& folders,
+                                            const std::function<bool()>& pump) {
+    FolderChain chain;
     const int64_t parent = static_cast<int64_t>(ReferenceRecord(parentReference));
     // The root folder is the drive itself: its files sit right under it.
-    if (parent == kRootFolderRecord) {
-    } else if (!folders.Find(parent)) {
-        path = "Folder " + std::to_string(parent) + "\\" + name;
-    } else {
-        uint64_t link = parentReference;
-        for (int depth = 1;; ++depth) {
-            if (pump && !pump()) return std::nullopt;
-            const FolderTable::Entry* x = folders.Find(static_cast<int64_t>(ReferenceRecord(link)));
-            if (x && !FolderFitsReference(*x, ReferenceSequence(link))) {
-                path = lostFolder + "\\" + path;
-                break;
-            }
-            if (x) {
-                link = x->ParentReference;
-                path = x->Name + "\\" + path;
-            }
-            if (!x || ReferenceRecord(link) == kRootFolderRecord || depth >= kMaxPathLookups ||
-                path.size() >= kPathLengthStop)
-                break;
+    if (parent == kRootFolderRecord) return chain;
+    if (!folders.Find(parent)) {
+        chain.UnknownParent = parent;
+        return chain;
+    }
+    size_t length = name.size();  // of the names so far, each with its backslash
+    uint64_t link = parentReference;
+    for (int depth = 1;; ++depth) {
+        if (pump && !pump()) return std::nullopt;
+        const FolderTable::Entry* x = folders.Find(static_cast<int64_t>(ReferenceRecord(link)));
+        if (x && !FolderFitsReference(*x, ReferenceSequence(link))) {
+            chain.Lost = true;
+            break;
         }
+        if (x) {
+            link = x->ParentReference;
+            chain.Folders.push_back(x);
+            length += x->Name.size() + 1;
+        }
+        if (!x || ReferenceRecord(link) == kRootFolderRecord || depth >= kMaxPathLookups || length >= kPathLengthStop)
+            break;
     }
-    if (!path.empty() && path.front() == '\\') path.erase(0, 1);
-    // The drive always leads: a path can never begin with it by itself (a
-    // folder named like the drive number would otherwise be taken for it).
-    path = selectedDrive + "\\" + path;
-    return path.substr(0, path.rfind('\\') + 1);
-}
-
-void AddFolderPath(FolderTree& tree, const std::string& section, const ScanResults& results) {
-    if (results.SectionExists(section)) return;
-    size_t slash = section.find('\\');
-    std::string first = section.substr(0, slash);
-    FolderTree::Node node = tree.FindTopLevel(first);
-    if (!node) node = tree.AddTopLevel(first);
-    if (slash == std::string::npos || slash + 1 >= section.size()) return;
-
-    size_t from = slash + 1;
-    while (from < section.size()) {
-        size_t next = section.find('\\', from);
-        std::string component = section.substr(from, next == std::string::npos ? std::string::npos : next - from);
-        FolderTree::Node child = tree.FindChild(node, component);
-        node = child ? child : tree.AddChild(node, component);
-        if (next == std::string::npos) break;
-        from = next + 1;
-    }
-}
-
-FolderTree::Node MemoryFolderTree::FindTopLevel(const std::string& caption) {
-    for (auto& n : roots_)
-        if (n->caption == caption) return n.get();
-    return nullptr;
-}
-
-FolderTree::Node MemoryFolderTree::AddTopLevel(const std::string& caption) {
-    roots_.push_back(std::make_unique<TreeNode>(TreeNode{caption, {}}));
-    return roots_.back().get();
-}
-
-FolderTree::Node MemoryFolderTree::FindChild(Node parent, const std::string& caption) {
-    for (auto& n : static_cast<TreeNode*>(parent)->children)
-        if (n->caption == caption) return n.get();
-    return nullptr;
-}
-
-FolderTree::Node MemoryFolderTree::AddChild(Node parent, const std::string& caption) {
-    auto& children = static_cast<TreeNode*>(parent)->children;
-    children.push_back(std::make_unique<TreeNode>(TreeNode{caption, {}}));
-    return children.back().get();
+    std::reverse(chain.Folders.begin(), chain.Folders.end());
+    return chain;
 }
 
 }  // namespace vantrel

@@ -1,8 +1,7 @@
 #pragma once
-// Folder paths of found files. Step 3 of the scan collects every folder record
+// The folders of found files. Step 3 of the scan collects every folder record
 // into FolderTable; Step 4 walks from each file's parent upward through it to
-// build the file's section name ("0\Users\Docs\"), and AddFolderPath mirrors
-// each new section as a chain of nodes in the results tree.
+// find the folders the file lies in.
 //
 // A reference to a folder carries the folder record's sequence number as it
 // was when the reference was written. NTFS counts that number up each time it
@@ -10,14 +9,13 @@
 // another folder since, and the file's own folder is lost.
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
 #include "ntfs/mft_record.h"
-#include "ntfs/scan_results.h"
 
 namespace vantrel {
 
@@ -32,6 +30,9 @@ public:
         std::string Name;
         uint16_t Sequence = 0;  // the record's sequence number
         bool InUse = true;      // the folder exists (it was not deleted)
+
+        // The reference to this folder: record number and sequence number.
+        uint64_t Reference() const { return static_cast<uint64_t>(RecordNumber) | uint64_t{Sequence} << 48; }
     };
 
     void Add(Entry entry);
@@ -51,52 +52,23 @@ private:
 // is no check (volumes of old NTFS versions write none).
 bool FolderFitsReference(const FolderTable::Entry& folder, uint16_t referenceSequence);
 
-// The section name of a file: the drive, a backslash and the folder names from
-// the outermost folder found down to the file's folder, each followed by a
-// backslash; "Folder <n>\" when the parent n is not in the table; lostFolder
-// (the words for lost files) in place of a folder whose record now belongs to
-// another folder, followed by the folders below it. pump runs before each
-// lookup and answers false when the scan is stopped or skipping; then the
-// result is nullopt and the file is not stored.
-std::optional<std::string> BuildSectionName(const std::string& name, uint64_t parentReference,
-                                            const FolderTable& folders, const std::string& selectedDrive,
-                                            const std::string& lostFolder, const std::function<bool()>& pump);
-
-// Where the scan reports the folders it finds: the results window's folder
-// tree, or a tree in memory.
-class FolderTree {
-public:
-    using Node = void*;
-    virtual ~FolderTree() = default;
-    // The first top-level node with this caption (letter case counting), or nullptr.
-    virtual Node FindTopLevel(const std::string& caption) = 0;
-    virtual Node AddTopLevel(const std::string& caption) = 0;
-    virtual Node FindChild(Node parent, const std::string& caption) = 0;
-    virtual Node AddChild(Node parent, const std::string& caption) = 0;
-    virtual void Clear() = 0;
+// The folders a file lies in, from the outermost one found down to the
+// file's own: the walk from the file's parent upward ends at the root folder
+// (the drive itself), at a folder the table does not hold, after
+// kMaxPathLookups folders, or once the names (the file's too, each with a
+// backslash) reach kPathLengthStop characters. A folder whose record now
+// belongs to another folder ends it too: the folders below it hang under
+// the lost files.
+struct FolderChain {
+    bool Lost = false;
+    // The file's parent is no folder the table holds: its record number.
+    std::optional<int64_t> UnknownParent;
+    std::vector<const FolderTable::Entry*> Folders;  // outermost first
 };
 
-// Adds the nodes of a section that the results do not hold yet.
-void AddFolderPath(FolderTree& tree, const std::string& section, const ScanResults& results);
-
-// A tree in memory, for the command line and for tests.
-class MemoryFolderTree final : public FolderTree {
-public:
-    struct TreeNode {
-        std::string caption;
-        std::vector<std::unique_ptr<TreeNode>> children;
-    };
-
-    Node FindTopLevel(const std::string& caption) override;
-    Node AddTopLevel(const std::string& caption) override;
-    Node FindChild(Node parent, const std::string& caption) override;
-    Node AddChild(Node parent, const std::string& caption) override;
-
-    const std::vector<std::unique_ptr<TreeNode>>& TopLevel() const { return roots_; }
-    void Clear() override { roots_.clear(); }
-
-private:
-    std::vector<std::unique_ptr<TreeNode>> roots_;
-};
+// pump runs before each lookup and answers false when the scan is stopped or
+// skipping; then the result is nullopt and the file is not stored.
+std::optional<FolderChain> BuildFolderChain(std::string_view name, uint64_t parentReference, const FolderTable& folders,
+                                            const std::function<bool()>& pump);
 
 }  // namespace vantrel

@@ -24,8 +24,8 @@ std::string FoldedName(std::string_view name) {
     return out;
 }
 
-uint64_t FoldedNameHash(uint64_t sectionNumber, std::string_view name) {
-    uint64_t h = 14695981039346656037ull ^ (sectionNumber * 0x9E3779B97F4A7C15ull);
+uint64_t FoldedNameHash(uint64_t folder, std::string_view name) {
+    uint64_t h = 14695981039346656037ull ^ (folder * 0x9E3779B97F4A7C15ull);
     auto mix = [&h](unsigned char c) { h = (h ^ c) * 1099511628211ull; };
     if (IsAscii(name)) {
         for (unsigned char c : name) mix(c >= 'a' && c <= 'z' ? static_cast<unsigned char>(c - 32) : c);
@@ -37,40 +37,54 @@ uint64_t FoldedNameHash(uint64_t sectionNumber, std::string_view name) {
 
 }  // namespace
 
+size_t ScanResults::ChildKeyHash::operator()(const ChildKey& k) const {
+    uint64_t h = k.parent * 0x9E3779B97F4A7C15ull;
+    h ^= (k.key.Reference + static_cast<uint64_t>(k.key.Kind)) * 0xC2B2AE3D27D4EB4Full;
+    return static_cast<size_t>(h ^ (h >> 29));
+}
+
 void ScanResults::Clear() {
-    sections_.clear();
-    index_.clear();
+    folders_.clear();
+    paths_.clear();
+    withFiles_.clear();
+    children_.clear();
+    byPath_.clear();
     names_.clear();
     files_ = 0;
 }
 
-const ScanResults::Section* ScanResults::FindSection(std::string_view section) const {
-    auto it = index_.find(platform::FoldCase(section));
-    return it == index_.end() ? nullptr : &sections_[it->second];
+void ScanResults::Start(const std::string& drive) {
+    Clear();
+    folders_.push_back(FoundFolder{FolderKey{}, kNoFolder, drive, {}});
+    paths_.push_back(drive + "\\");
+    byPath_.emplace(platform::FoldCase(paths_.back()), kDriveFolder);
 }
 
-bool ScanResults::SectionExists(std::string_view section) const {
-    const Section* s = FindSection(section);
-    return s && !s->files.empty();
-}
-
-bool ScanResults::Add(std::string_view section, FoundFile file) { return Add(SectionNumber(section), std::move(file)); }
-
-size_t ScanResults::SectionNumber(std::string_view section) {
-    auto [it, added] = index_.try_emplace(platform::FoldCase(section), sections_.size());
-    if (added) sections_.push_back(Section{std::string(section), {}});
+size_t ScanResults::FolderIn(size_t parent, FolderKey key, std::string_view name) {
+    auto [it, added] = children_.try_emplace(ChildKey{parent, key}, folders_.size());
+    if (!added) return it->second;
+    folders_.push_back(FoundFolder{key, parent, std::string(name), {}});
+    const std::string_view shown = key.Kind == FolderKind::LostFiles ? kLostFilesPathName : name;
+    paths_.push_back(paths_[parent] + std::string(shown) + "\\");
+    byPath_.try_emplace(platform::FoldCase(paths_.back()), folders_.size() - 1);
     return it->second;
 }
 
-size_t ScanResults::SlotOf(size_t sectionNumber, std::string_view name, uint64_t hash) const {
+std::optional<size_t> ScanResults::FindPath(std::string_view path) const {
+    auto it = byPath_.find(platform::FoldCase(path));
+    if (it == byPath_.end()) return std::nullopt;
+    return it->second;
+}
+
+size_t ScanResults::SlotOf(size_t folder, std::string_view name, uint64_t hash) const {
     const size_t mask = names_.size() - 1;
     std::string folded;  // made when a stored name's hash matches
     for (size_t i = hash & mask;; i = (i + 1) & mask) {
         const NameSlot& slot = names_[i];
         if (slot.file == kFreeSlot) return i;
-        if (slot.hash != hash || slot.section != sectionNumber) continue;
+        if (slot.hash != hash || slot.folder != folder) continue;
         if (folded.empty()) folded = FoldedName(name);
-        if (FoldedName(sections_[sectionNumber].files[slot.file].Name) == folded) return i;
+        if (FoldedName(folders_[folder].Files[slot.file].Name) == folded) return i;
     }
 }
 
@@ -92,36 +106,54 @@ void ScanResults::GrowNameTable(size_t slots) {
     }
 }
 
-bool ScanResults::Add(size_t sectionNumber, FoundFile file) {
+bool ScanResults::Add(size_t folder, FoundFile file) {
     if (2 * (files_ + 1) > names_.size()) GrowNameTable(std::max<size_t>(64, names_.size() * 2));
-    Section& s = sections_[sectionNumber];
-    const uint64_t hash = FoldedNameHash(sectionNumber, file.Name);
-    NameSlot& slot = names_[SlotOf(sectionNumber, file.Name, hash)];
+    FoundFolder& f = folders_[folder];
+    const uint64_t hash = FoldedNameHash(folder, file.Name);
+    NameSlot& slot = names_[SlotOf(folder, file.Name, hash)];
     if (slot.file != kFreeSlot) return false;
-    slot = NameSlot{hash, static_cast<uint32_t>(sectionNumber), static_cast<uint32_t>(s.files.size())};
-    s.files.push_back(std::move(file));
+    slot = NameSlot{hash, static_cast<uint32_t>(folder), static_cast<uint32_t>(f.Files.size())};
+    if (f.Files.empty()) withFiles_.push_back(folder);
+    f.Files.push_back(std::move(file));
     ++files_;
     return true;
 }
 
-const FoundFile* ScanResults::Find(std::string_view section, std::string_view name) const {
-    auto it = index_.find(platform::FoldCase(section));
-    if (it == index_.end() || names_.empty()) return nullptr;
-    const NameSlot& slot = names_[SlotOf(it->second, name, FoldedNameHash(it->second, name))];
-    return slot.file == kFreeSlot ? nullptr : &sections_[it->second].files[slot.file];
+const FoundFile* ScanResults::Find(size_t folder, std::string_view name) const {
+    if (names_.empty()) return nullptr;
+    const NameSlot& slot = names_[SlotOf(folder, name, FoldedNameHash(folder, name))];
+    return slot.file == kFreeSlot ? nullptr : &folders_[folder].Files[slot.file];
 }
 
-const std::vector<FoundFile>& ScanResults::Files(std::string_view section) const {
+const std::vector<FoundFile>& ScanResults::Files(std::string_view path) const {
     static const std::vector<FoundFile> kNone;
-    const Section* s = FindSection(section);
-    return s ? s->files : kNone;
+    const std::optional<size_t> folder = FindPath(path);
+    return folder ? folders_[*folder].Files : kNone;
 }
 
-std::vector<std::string> ScanResults::SectionNames() const {
-    std::vector<std::string> names;
-    for (const auto& s : sections_)
-        if (!s.files.empty()) names.push_back(s.name);
-    return names;
+const FoundFile* ScanResults::Find(std::string_view path, std::string_view name) const {
+    const std::optional<size_t> folder = FindPath(path);
+    return folder ? Find(*folder, name) : nullptr;
+}
+
+std::vector<std::string> ScanResults::FolderPaths() const {
+    std::vector<std::string> out;
+    for (size_t folder : withFiles_) out.push_back(paths_[folder]);
+    return out;
+}
+
+bool ScanResults::Add(std::string_view path, FoundFile file) {
+    size_t from = path.find('\\');
+    if (folders_.empty()) Start(std::string(path.substr(0, from)));
+    size_t folder = kDriveFolder;
+    while (from != std::string_view::npos && from + 1 < path.size()) {
+        const size_t next = path.find('\\', from + 1);
+        const std::string_view name = path.substr(from + 1, next == std::string_view::npos ? next : next - from - 1);
+        const uint64_t key = std::hash<std::string>()(platform::FoldCase(name));
+        folder = FolderIn(folder, FolderKey{FolderKind::Named, key}, name);
+        from = next;
+    }
+    return Add(folder, std::move(file));
 }
 
 }  // namespace vantrel

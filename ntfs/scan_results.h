@@ -1,9 +1,16 @@
 #pragma once
-// ScanResults: what a scan found, by folder. Sections are folder paths such
-// as "0\Users\Docs\", each holding the files found in that folder. Section
-// names and file names compare without regard to letter case; sections and
-// files keep the order they were found in. The store lives in memory only.
+// ScanResults: what a scan found, as a tree of folders each holding the files
+// found in it. A folder is identified by what it is on the volume (its folder
+// record's number and sequence number) and by the folder it was found in,
+// never by its name: two folders of one name stay two folders, and a name
+// holding a backslash stays one name.
+//
+// A folder's path text ("0\Users\Docs\": the drive, then each folder's name
+// followed by a backslash) is made only to show, print and look up a folder.
+// File names compare without regard to letter case within a folder; folders
+// and files keep the order they were found in.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -25,49 +32,98 @@ struct FoundFile {
 };
 inline constexpr int kUnknownRecoverable = -1;
 
+enum class FolderKind : uint8_t {
+    Drive,      // the top of the tree: the drive the volume lies on, whose root folder it stands for
+    Record,     // a folder record of the volume
+    LostFiles,  // the files whose own folder is lost (its record now belongs to another folder)
+    Unknown,    // a folder the volume no longer describes, known by its record number alone
+    Named,      // a folder made from a path's text (results made by hand, in tests and tools)
+};
+
+struct FolderKey {
+    FolderKind Kind = FolderKind::Drive;
+    // Record: the folder's reference (record number and sequence number);
+    // Unknown: its record number; otherwise 0.
+    uint64_t Reference = 0;
+    bool operator==(const FolderKey&) const = default;
+};
+
+struct FoundFolder {
+    FolderKey Key;
+    size_t Parent;     // kNoFolder for the drive's folder
+    std::string Name;  // the volume's name for it; the drive; "Folder <n>" for an unknown one; empty for lost files
+    std::vector<FoundFile> Files;
+};
+
+// How the folder of lost files is spelled in path texts: printed lists and
+// the command line's arguments use these words whatever the language.
+inline constexpr std::string_view kLostFilesPathName = "Lost files";
+
 class ScanResults {
 public:
+    static constexpr size_t kNoFolder = SIZE_MAX;
+    static constexpr size_t kDriveFolder = 0;
+
+    // Empty: no folder, no file.
     void Clear();
-    // True when the section holds at least one file.
-    bool SectionExists(std::string_view section) const;
-    // Appends the file to its section (appending the section if missing);
-    // false, and nothing stored, when the section already holds that name.
-    bool Add(std::string_view section, FoundFile file);
-    // The same by the section's number, which stays valid until Clear: for a
-    // scan that stores many files in the sections it already named.
-    size_t SectionNumber(std::string_view section);  // appends an empty section if missing
+    // Empty but for the drive's folder, the top of the tree.
+    void Start(const std::string& drive);
+
+    // The folder of this key found in parent, made (with this name) when missing.
+    size_t FolderIn(size_t parent, FolderKey key, std::string_view name);
+    size_t FolderCount() const { return folders_.size(); }
+    const FoundFolder& Folder(size_t folder) const { return folders_[folder]; }
+    // The folders that hold files, in the order their first files were found.
+    const std::vector<size_t>& FoldersWithFiles() const { return withFiles_; }
+
+    // Appends the file to the folder; false, and nothing stored, when the
+    // folder already holds that name.
+    bool Add(size_t folder, FoundFile file);
+    const FoundFile* Find(size_t folder, std::string_view name) const;
+    size_t FileCount() const { return files_; }
     // Room for this many files in all, made once instead of step by step.
     void Reserve(size_t files);
-    bool HasFiles(size_t sectionNumber) const { return !sections_[sectionNumber].files.empty(); }
-    bool Add(size_t sectionNumber, FoundFile file);
-    // The file of that name in the section; nullptr when there is none.
-    const FoundFile* Find(std::string_view section, std::string_view name) const;
-    // The files of the section in stored order; none for a missing section.
-    const std::vector<FoundFile>& Files(std::string_view section) const;
-    std::vector<std::string> SectionNames() const;
-    size_t FileCount() const { return files_; }
+
+    // The folder's path text, lost files spelled as kLostFilesPathName.
+    std::string PathOf(size_t folder) const { return paths_[folder]; }
+    // The first folder whose path text is this one, letter case aside.
+    std::optional<size_t> FindPath(std::string_view path) const;
+    // By path text: the folder's files (none when no folder has the path),
+    // a file of it, and the paths of the folders with files.
+    const std::vector<FoundFile>& Files(std::string_view path) const;
+    const FoundFile* Find(std::string_view path, std::string_view name) const;
+    std::vector<std::string> FolderPaths() const;
+    // Adds a file by path text, making the folders of the path by their
+    // names: for results made by hand.
+    bool Add(std::string_view path, FoundFile file);
 
 private:
-    struct Section {
-        std::string name;
-        std::vector<FoundFile> files;
-    };
-    // One slot of the table of every stored file by its section and name
+    // One slot of the table of every stored file by its folder and name
     // (open addressing; a scan stores tens of thousands of files, and a
-    // table of their own per section would cost far more memory).
+    // table of their own per folder would cost far more memory).
     struct NameSlot {
         uint64_t hash = 0;
-        uint32_t section = 0;
-        uint32_t file = kFreeSlot;  // in the section's files
+        uint32_t folder = 0;
+        uint32_t file = kFreeSlot;  // in the folder's files
     };
     static constexpr uint32_t kFreeSlot = UINT32_MAX;
-    const Section* FindSection(std::string_view section) const;
-    // The slot that holds the name in the section, or the free slot where it would go.
-    size_t SlotOf(size_t sectionNumber, std::string_view name, uint64_t hash) const;
+    struct ChildKey {
+        size_t parent;
+        FolderKey key;
+        bool operator==(const ChildKey&) const = default;
+    };
+    struct ChildKeyHash {
+        size_t operator()(const ChildKey& k) const;
+    };
+    // The slot that holds the name in the folder, or the free slot where it would go.
+    size_t SlotOf(size_t folder, std::string_view name, uint64_t hash) const;
     void GrowNameTable(size_t slots);
 
-    std::vector<Section> sections_;
-    std::unordered_map<std::string, size_t> index_;  // folded section name -> section
+    std::vector<FoundFolder> folders_;
+    std::vector<std::string> paths_;  // each folder's path text
+    std::vector<size_t> withFiles_;
+    std::unordered_map<ChildKey, size_t, ChildKeyHash> children_;
+    std::unordered_map<std::string, size_t> byPath_;  // folded path text -> first folder with it
     std::vector<NameSlot> names_;  // a power of two of slots, at most half of them used
     size_t files_ = 0;
 };

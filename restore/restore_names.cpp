@@ -1,5 +1,6 @@
 #include "restore/restore_names.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace vantrel {
@@ -13,13 +14,12 @@ bool IsSafeFileName(const std::string& name) {
 
 std::string FallbackFileName(int row) { return "File" + std::to_string(row); }
 
-std::vector<std::string> SectionFolders(const std::string& section) {
+std::vector<std::string> RestoreFolderNames(const ScanResults& results, size_t folder) {
     std::vector<std::string> out;
-    size_t from = 0;
-    while (from < section.size()) {
-        size_t next = section.find('\\', from);
-        std::string part = section.substr(from, next == std::string::npos ? std::string::npos : next - from);
-        from = next == std::string::npos ? section.size() : next + 1;
+    for (size_t f = folder; f != ScanResults::kNoFolder; f = results.Folder(f).Parent) {
+        const FoundFolder& found = results.Folder(f);
+        const std::string part =
+            found.Key.Kind == FolderKind::LostFiles ? std::string(kLostFilesPathName) : found.Name;
         if (part == ".") continue;  // the root folder: its files stay in the drive's folder
         if (IsSafeFileName(part)) {
             out.push_back(part);
@@ -37,6 +37,7 @@ std::vector<std::string> SectionFolders(const std::string& section) {
         }
         out.push_back(escaped.empty() ? "%" : escaped);
     }
+    std::reverse(out.begin(), out.end());
     return out;
 }
 

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "ntfs/scan_results.h"
+
 namespace vantrel {
 
 // A name that can be used as it is inside the restore folder: not empty, not
@@ -14,10 +16,11 @@ bool IsSafeFileName(const std::string& name);
 // The fallback name of row n: "File" + n, without extension.
 std::string FallbackFileName(int row);
 
-// The folders of a section ("0\Users\Docs\") as relative path components for
-// a restore that keeps folders; unsafe components are spelled out with "%XX"
-// escapes, and "." (the root folder) is kept as "." so root files land in the
-// drive's folder.
-std::vector<std::string> SectionFolders(const std::string& section);
+// The folders from the drive down to a found folder, as relative path
+// components for a restore that keeps folders: each folder's own name (one
+// component, whatever characters it holds), unsafe names spelled out with
+// "%XX" escapes; a folder named "." (the root folder) adds none, so that root
+// files land in the drive's folder.
+std::vector<std::string> RestoreFolderNames(const ScanResults& results, size_t folder);
 
 }  // namespace vantrel

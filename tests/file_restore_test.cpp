@@ -220,11 +220,21 @@ TEST_F(RestoreTest, StopEndsTheFileBeforeItsNextRun) {
     EXPECT_EQ(Written().size(), 4096u);
 }
 
-TEST(RestoreNames, SectionFoldersAreSafe) {
-    EXPECT_EQ(SectionFolders("0\\Users\\Docs\\"), (std::vector<std::string>{"0", "Users", "Docs"}));
-    EXPECT_EQ(SectionFolders("0\\.\\"), (std::vector<std::string>{"0"}));
-    EXPECT_EQ(SectionFolders("0\\..\\x:y\\"), (std::vector<std::string>{"0", "%2E%2E", "x%3Ay"}));
-    EXPECT_EQ(FallbackFileName(12), "File12");
+TEST(RestoreNames, FolderNamesAreSafe) {
+    ScanResults r;
+    r.Start("0");
+    auto in = [&r](size_t parent, uint64_t record, const std::string& name) {
+        return r.FolderIn(parent, FolderKey{FolderKind::Record, record}, name);
+    };
+    const size_t docs = in(in(ScanResults::kDriveFolder, 40, "Users"), 41, "Docs");
+    EXPECT_EQ(RestoreFolderNames(r, docs), (std::vector<std::string>{"0", "Users", "Docs"}));
+    EXPECT_EQ(RestoreFolderNames(r, in(ScanResults::kDriveFolder, 5, ".")), (std::vector<std::string>{"0"}));
+    const size_t dots = in(ScanResults::kDriveFolder, 42, "..");
+    EXPECT_EQ(RestoreFolderNames(r, in(dots, 43, "x:y")), (std::vector<std::string>{"0", "%2E%2E", "x%3Ay"}));
+    // A name holding a backslash is one folder, its backslash spelled out.
+    EXPECT_EQ(RestoreFolderNames(r, in(ScanResults::kDriveFolder, 44, "a\\b")), (std::vector<std::string>{"0", "a%5Cb"}));
+    const size_t lost = r.FolderIn(ScanResults::kDriveFolder, FolderKey{FolderKind::LostFiles, 0}, {});
+    EXPECT_EQ(RestoreFolderNames(r, lost), (std::vector<std::string>{"0", "Lost files"}));
 }
 
 }  // namespace

@@ -1,15 +1,19 @@
 #include <gtest/gtest.h>
 
+#include "ntfs/file_folders.h"
 #include "ntfs/folder_paths.h"
-#include "support/temp_dir.h"
 
 namespace vantrel {
 namespace {
 
 uint64_t Reference(uint64_t record, uint16_t sequence) { return record | uint64_t{sequence} << 48; }
 
+// The path text of the folder a file "f.txt" with this parent is stored in.
 std::string Section(const FolderTable& t, uint64_t parent, const std::string& drive = "0") {
-    return BuildSectionName("f.txt", parent, t, drive, "Lost files", [] { return true; }).value();
+    ScanResults results;
+    results.Start(drive);
+    FileFolders folders(t, results);
+    return results.PathOf(folders.FolderOf("f.txt", parent, false, [] { return true; }).value());
 }
 
 void AddFolder(FolderTable& t, int64_t record, uint64_t parent, std::string name, uint16_t sequence = 0,
@@ -72,7 +76,7 @@ TEST(BuildSectionName, FirstEntryWinsAndStopEndsTheWalk) {
     AddFolder(t, 64, 5, "First");
     AddFolder(t, 64, 5, "Second");
     EXPECT_EQ(Section(t, 64), "0\\First\\");
-    EXPECT_FALSE(BuildSectionName("f", 64, t, "0", "Lost files", [] { return false; }));
+    EXPECT_FALSE(BuildFolderChain("f", 64, t, [] { return false; }));
 }
 
 // A folder record given to another folder since the file was written there
@@ -99,27 +103,30 @@ TEST(BuildSectionName, LostFoldersBySequenceNumber) {
     for (const auto& c : cases) EXPECT_EQ(Section(t, c.parent), c.section) << std::hex << c.parent;
 }
 
-TEST(AddFolderPath, AddsMissingNodesOnce) {
-    MemoryFolderTree tree;
-    tree.AddTopLevel("0");
+// Folders are told apart by their records, not their names: two folders of
+// one name stay two, a name holding a backslash stays one folder, and the
+// files of one folder find the same folder again.
+TEST(FileFolders, FoldersByRecordNotByName) {
+    FolderTable t;
+    AddFolder(t, 64, 5, "Docs");
+    AddFolder(t, 65, 5, "docs");
+    AddFolder(t, 66, 64, "a\\b");
     ScanResults results;
-    AddFolderPath(tree, "0\\Docs\\Sub\\", results);
-    AddFolderPath(tree, "0\\Docs\\Other\\", results);
-    AddFolderPath(tree, "0\\", results);
-    ASSERT_EQ(tree.TopLevel().size(), 1u);
-    const auto& docs = tree.TopLevel()[0]->children;
-    ASSERT_EQ(docs.size(), 1u);
-    EXPECT_EQ(docs[0]->caption, "Docs");
-    ASSERT_EQ(docs[0]->children.size(), 2u);
-    EXPECT_EQ(docs[0]->children[1]->caption, "Other");
-    // A section that already holds a file adds nothing; another letter case gets no node of its own.
-    results.Add("0\\Docs\\New\\", FoundFile{"f", 0, 1, {}});
-    AddFolderPath(tree, "0\\Docs\\New\\", results);
-    EXPECT_EQ(docs[0]->children.size(), 2u);
-    AddFolderPath(tree, "0\\DOCS\\x\\", results);
-    EXPECT_EQ(tree.TopLevel()[0]->children.size(), 2u);  // "DOCS" is a node beside "Docs"
+    results.Start("0");
+    FileFolders folders(t, results);
+    auto folderOf = [&](uint64_t parent) { return folders.FolderOf("f.txt", parent, false, nullptr).value(); };
+    const size_t docs = folderOf(64), other = folderOf(65), inner = folderOf(66);
+    EXPECT_NE(docs, other);
+    EXPECT_EQ(folderOf(64), docs);
+    EXPECT_EQ(results.Folder(inner).Name, "a\\b");
+    EXPECT_EQ(results.Folder(inner).Parent, docs);
+    EXPECT_EQ(results.PathOf(inner), "0\\Docs\\a\\b\\");
+    EXPECT_EQ(results.Folder(docs).Key, (FolderKey{FolderKind::Record, 64}));
+    // A file whose name was lost lies with the lost files, a folder of its own kind.
+    const size_t lost = folders.FolderOf("File 9", 0, true, nullptr).value();
+    EXPECT_EQ(results.Folder(lost).Key.Kind, FolderKind::LostFiles);
+    EXPECT_EQ(results.PathOf(lost), "0\\Lost files\\");
 }
-
 
 }  // namespace
 }  // namespace vantrel

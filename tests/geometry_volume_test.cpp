@@ -135,7 +135,7 @@ TEST_P(GeometryVolumeTest, EveryDeletedFileIsListedAndRestoredWhole) {
     if (c.cluster <= 65536) {
         const uint64_t first = *records.begin();
         const FoundFile* file = nullptr;
-        for (const auto& section : s.session.Results.SectionNames())
+        for (const auto& section : s.session.Results.FolderPaths())
             for (const FoundFile& f : s.session.Results.Files(section))
                 if (f.RecordPosition / c.record == first) file = &f;
         ASSERT_NE(file, nullptr);

@@ -102,7 +102,7 @@ TEST_F(HardCasesTest, FilesInSeveralRecordsAreListedOnceAndRestoredWhole) {
     // No extension record is listed as a file of its own.
     const uint32_t recordSize = scanned_->session.ScannedPartition.Geometry.BytesPerRecord;
     size_t listed = 0;
-    for (const auto& section : scanned_->session.Results.SectionNames())
+    for (const auto& section : scanned_->session.Results.FolderPaths())
         for (const FoundFile& file : scanned_->session.Results.Files(section)) {
             EXPECT_EQ(BaseRecordReference(scanned_->session.Image.RecordBytes(file.RecordPosition)), 0u) << file.Name;
             EXPECT_EQ(file.RecordPosition % recordSize, 0u);

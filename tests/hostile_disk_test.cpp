@@ -57,15 +57,14 @@ protected:
         map.Assign(0, image);
         SectorAccess disks(std::move(map));
         ScanEvents events;
-        MemoryFolderTree tree;
-        DeletedFileScan scan(disks, events, tree);
+        DeletedFileScan scan(disks, events);
         ScanOptions options;
         options.ShowAllFiles = false;
         SelectedPartition selection{"0", PartitionGeometry{kStart, uint64_t{kClusters} * 8, 512, 4096, 1024}};
         out.scan = scan.Run(OpenNtfsVolume(disks, selection), options, out.session);
         std::filesystem::create_directories(restore_);
         int row = 0;
-        for (const auto& section : out.session.Results.SectionNames())
+        for (const auto& section : out.session.Results.FolderPaths())
             for (const FoundFile& file : out.session.Results.Files(section)) {
                 auto result = RestoreFile(out.session, disks, file, restore_.string(), file.Name,
                                           FallbackFileName(row++), nullptr);
@@ -149,7 +148,7 @@ TEST_F(HostileDiskTest, FolderChainThatLoopsAndHostileNames) {
     Outcome out = ScanAndRestoreAll(disk.Path());
     // The loop ends at 11 lookups.
     bool loopSeen = false;
-    for (const auto& section : out.session.Results.SectionNames())
+    for (const auto& section : out.session.Results.FolderPaths())
         if (section.find("loopA") != std::string::npos) {
             loopSeen = true;
             EXPECT_LT(section.size(), 300u);

@@ -71,8 +71,7 @@ protected:
         map.AssignMemory(0, disk_);
         SectorAccess disks(std::move(map));
         ScanEvents silent;
-        MemoryFolderTree tree;
-        DeletedFileScan scan(disks, silent, tree);
+        DeletedFileScan scan(disks, silent);
         ScanOptions options;
         options.ShowAllFiles = showAllFiles;
         return scan.Run(OpenNtfsVolume(disks, Partition()), options, session);
@@ -130,8 +129,8 @@ TEST_F(SplitMftTest, ScanFindsTheFilesOfTheSecondPiece) {
     EXPECT_EQ(outcome.Mft, MftFound::ThroughBootSector);
     EXPECT_EQ(outcome.MftRecords, 12u);
     EXPECT_EQ(session.Image.size(), 13u * 1024);  // the MFT once, and the spare record
-    ASSERT_EQ(session.Results.SectionNames().size(), 1u);
-    const auto& files = session.Results.Files(session.Results.SectionNames()[0]);
+    ASSERT_EQ(session.Results.FolderPaths().size(), 1u);
+    const auto& files = session.Results.Files(session.Results.FolderPaths()[0]);
     ASSERT_EQ(files.size(), 2u);
     EXPECT_EQ(files[0].Name, "gone.txt");
     EXPECT_EQ(files[0].RecordPosition, 5u * 1024);  // record n lies at n times the record size
@@ -158,8 +157,8 @@ TEST_F(SplitMftTest, DeletedFilesAloneAreFoundWhereverTheSecondPieceLies) {
         ScanOutcome outcome = Scan(false, session);
         EXPECT_EQ(outcome.MftRecords, 12u) << int{lcn};
         EXPECT_EQ(session.Image.IsCompact(), lcn == 30) << int{lcn};
-        ASSERT_EQ(session.Results.SectionNames().size(), 1u) << int{lcn};
-        const auto& files = session.Results.Files(session.Results.SectionNames()[0]);
+        ASSERT_EQ(session.Results.FolderPaths().size(), 1u) << int{lcn};
+        const auto& files = session.Results.Files(session.Results.FolderPaths()[0]);
         ASSERT_EQ(files.size(), 1u) << int{lcn};
         EXPECT_EQ(files[0].Name, "gone.txt");
         EXPECT_EQ(files[0].Size, 3);

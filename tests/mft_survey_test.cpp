@@ -18,9 +18,8 @@ const std::vector<unsigned char> kNoRecord(1024, 0);
 void ListDeletedFiles(ScanSession& session) {
     SelectedPartition partition{"0", PartitionGeometry{0, 1 << 20, 512, 4096, 1024}};
     ScanEvents silent;
-    MemoryFolderTree tree;
     SectorAccess noDisks{platform::DriveMap{}};  // an image alone is scanned: nothing is read
-    DeletedFileScan scan(noDisks, silent, tree);
+    DeletedFileScan scan(noDisks, silent);
     ScanOptions options;
     options.ShowAllFiles = false;
     scan.ScanImage(partition, options, session);
@@ -69,7 +68,7 @@ TEST(MftSurvey, AttributesAreReadWithTheFixupsPutBack) {
     session.Image = FolderAcrossTheSectorEnd();
     session.Index.UseRecordOrder();
     ListDeletedFiles(session);
-    EXPECT_EQ(session.Results.SectionNames(), (std::vector<std::string>{"0\\Docs\\"}));
+    EXPECT_EQ(session.Results.FolderPaths(), (std::vector<std::string>{"0\\Docs\\"}));
     EXPECT_NE(session.Results.Find("0\\Docs\\", "report.txt"), nullptr);
     EXPECT_NE(session.Results.Find("0\\Docs\\", "later.txt"), nullptr);
 }

@@ -20,8 +20,8 @@ TEST(ScanResults, CaseInsensitiveAndInStoredOrder) {
     EXPECT_TRUE(r.Add("0\\Docs\\", File("b.txt", 1024, 5)));
     EXPECT_TRUE(r.Add("0\\Docs\\", File("a.txt", 2048, 6)));
     EXPECT_FALSE(r.Add("0\\DOCS\\", File("B.TXT", 3072, 7)));  // same section, same name: the first stays
-    EXPECT_TRUE(r.Add("1\\Folder 1234\\", File("x", 0)));
-    EXPECT_TRUE(r.SectionExists("0\\docs\\"));
+    EXPECT_TRUE(r.Add("0\\Folder 1234\\", File("x", 0)));
+    EXPECT_TRUE(r.FindPath("0\\docs\\"));
     EXPECT_NE(r.Find("0\\Docs\\", "A.txt"), nullptr);
     EXPECT_EQ(r.Find("0\\Docs\\", "c.txt"), nullptr);
     EXPECT_EQ(Names(r.Files("0\\Docs\\")), (std::vector<std::string>{"b.txt", "a.txt"}));
@@ -30,11 +30,11 @@ TEST(ScanResults, CaseInsensitiveAndInStoredOrder) {
     EXPECT_EQ(r.Find("0\\Docs\\", "b.txt")->Size, 5);
     EXPECT_EQ(r.Find("0\\Nope\\", "b.txt"), nullptr);
     EXPECT_TRUE(r.Files("0\\Nope\\").empty());
-    EXPECT_EQ(r.SectionNames(), (std::vector<std::string>{"0\\Docs\\", "1\\Folder 1234\\"}));
+    EXPECT_EQ(r.FolderPaths(), (std::vector<std::string>{"0\\Docs\\", "0\\Folder 1234\\"}));
     EXPECT_EQ(r.FileCount(), 3u);
     r.Clear();
     EXPECT_TRUE(r.Files("0\\Docs\\").empty());
-    EXPECT_FALSE(r.SectionExists("0\\Docs\\"));
+    EXPECT_FALSE(r.FindPath("0\\Docs\\"));
     EXPECT_EQ(r.FileCount(), 0u);
 }
 
@@ -51,13 +51,16 @@ TEST(ScanResults, KeepsPositionsAndTimesBeyondThirtyTwoBits) {
 }
 
 // A scan stores tens of thousands of files, many folders with the same names
-// in them: every one is found again by its section and name, and a second
-// file of a name (in any letter case) is refused only in its own section.
-TEST(ScanResults, ManyFilesInManySections) {
+// in them: every one is found again by its folder and name, and a second
+// file of a name (in any letter case) is refused only in its own folder.
+TEST(ScanResults, ManyFilesInManyFolders) {
     ScanResults r;
+    r.Start("0");
     const int sections = 300, perSection = 120;
     std::vector<size_t> numbers;
-    for (int s = 0; s < sections; ++s) numbers.push_back(r.SectionNumber("0\\Folder " + std::to_string(s) + "\\"));
+    for (int s = 0; s < sections; ++s)
+        numbers.push_back(r.FolderIn(ScanResults::kDriveFolder, FolderKey{FolderKind::Unknown, uint64_t(s)},
+                                     "Folder " + std::to_string(s)));
     for (int f = 0; f < perSection; ++f)
         for (int s = 0; s < sections; ++s)
             ASSERT_TRUE(r.Add(numbers[s], File(("file " + std::to_string(f) + ".txt").c_str(), s * 1000 + f)));
@@ -79,6 +82,29 @@ TEST(ScanResults, ManyFilesInManySections) {
     r.Reserve(200000);
     EXPECT_EQ(r.Find("0\\New\\", "FILE 7.txt")->RecordPosition, 5u);
     EXPECT_EQ(r.Find("0\\Folder 299\\", "file 119.txt")->RecordPosition, 299u * 1000 + 119);
+}
+
+// Folders are made once per key and parent, in the order asked for; those
+// that hold files are listed in the order their first files came, and
+// their path texts stay findable.
+TEST(ScanResults, FoldersByKeyListedByFirstFile) {
+    ScanResults r;
+    r.Start("0");
+    const size_t users = r.FolderIn(ScanResults::kDriveFolder, FolderKey{FolderKind::Record, 40}, "Users");
+    const size_t docs = r.FolderIn(users, FolderKey{FolderKind::Record, 41}, "Docs");
+    const size_t twin = r.FolderIn(users, FolderKey{FolderKind::Record, 42}, "Docs");  // another folder of that name
+    EXPECT_EQ(r.FolderIn(users, FolderKey{FolderKind::Record, 41}, "other name"), docs);
+    EXPECT_NE(twin, docs);
+    EXPECT_TRUE(r.Add(twin, File("t.txt", 1)));
+    EXPECT_TRUE(r.Add(users, File("u.txt", 2)));
+    EXPECT_TRUE(r.Add(docs, File("t.txt", 3)));  // the same name, another folder
+    EXPECT_EQ(r.FoldersWithFiles(), (std::vector<size_t>{twin, users, docs}));
+    EXPECT_EQ(r.PathOf(docs), "0\\Users\\Docs\\");
+    EXPECT_EQ(r.FindPath("0\\USERS\\docs\\"), docs);  // the first folder of the text answers
+    const size_t lost = r.FolderIn(ScanResults::kDriveFolder, FolderKey{FolderKind::LostFiles, 0}, {});
+    EXPECT_EQ(r.PathOf(lost), "0\\Lost files\\");
+    EXPECT_EQ(r.Folder(docs).Parent, users);
+    EXPECT_EQ(r.Folder(ScanResults::kDriveFolder).Parent, ScanResults::kNoFolder);
 }
 
 #ifndef _WIN32

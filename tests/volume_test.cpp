@@ -51,7 +51,7 @@ protected:
         options.ShowAllFiles = showAll;
         options.FileMask = mask;
         RecordingEvents own;
-        DeletedFileScan scan(*disks_, frontEnd ? *frontEnd : own, tree_);
+        DeletedFileScan scan(*disks_, frontEnd ? *frontEnd : own);
         return scan.Run(OpenNtfsVolume(*disks_, selection_), options, session);
     }
 
@@ -60,7 +60,6 @@ protected:
     std::unique_ptr<SectorAccess> disks_;
     std::vector<PartitionEntry> partitions_;
     SelectedPartition selection_;
-    MemoryFolderTree tree_;
 };
 
 TEST_F(VolumeTest, PartitionIsListed) {
@@ -170,7 +169,7 @@ TEST_F(VolumeTest, MaskSelectsNames) {
     ScanSession session;
     Scan(session, false, " *.DOC ");
     ASSERT_GT(session.Results.FileCount(), 10u);
-    for (const auto& section : session.Results.SectionNames())
+    for (const auto& section : session.Results.FolderPaths())
         for (const FoundFile& file : session.Results.Files(section))
             EXPECT_EQ(platform::FoldCase(file.Name.substr(file.Name.size() - 4)), ".DOC") << file.Name;
 }
@@ -226,7 +225,7 @@ TEST_F(VolumeTest, SkipInEachStep) {
         if (c.step == 3) {
             // Without folders every file lands in a "Folder <n>" section, or in the drive's root.
             EXPECT_EQ(session.Results.FileCount(), full.Results.FileCount());
-            for (const auto& section : session.Results.SectionNames())
+            for (const auto& section : session.Results.FolderPaths())
                 EXPECT_TRUE(section.rfind("0\\Folder ", 0) == 0 || section == "0\\") << section;
         }
         if (c.step == 4) {

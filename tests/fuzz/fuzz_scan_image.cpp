@@ -30,14 +30,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         session.Image = MftImage(std::move(bytes));
     }
     ScanEvents silent;
-    MemoryFolderTree tree;
     SectorAccess disks{platform::DriveMap{}};
-    DeletedFileScan scan(disks, silent, tree);
+    DeletedFileScan scan(disks, silent);
     ScanOptions options;
     options.ShowAllFiles = size % 2 == 0;  // never for a compact image, as in a scan
     options.FileMask = size % 3 == 0 ? "*.*" : "*a*";
     scan.ScanImage(partition, options, session);
-    for (const auto& section : session.Results.SectionNames())
+    for (const auto& section : session.Results.FolderPaths())
         for (const FoundFile& found : session.Results.Files(section)) {
             FileData file;
             if (!DecodeFileData(session.Records(), found.RecordPosition, nullptr, file, nullptr)) __builtin_trap();

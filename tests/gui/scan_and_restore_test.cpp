@@ -250,10 +250,8 @@ private slots:
         const QString here = QString::fromStdString(context.File("cwd"));
         QVERIFY(QDir(here).mkpath("0/Docs"));
         QDir::setCurrent(here);
-        MemoryFolderTree folders;
-        folders.AddTopLevel("0");
-        AddFolderPath(folders, "0\\Docs\\Sub\\", ScanResults());
-        p.results.ShowFolders(folders);
+        context.app->session.Results.Add("0\\Docs\\Sub\\", FoundFile{"f", 0, 1, {}});
+        p.results.ShowFolders();
         QDir::setCurrent(old);
         auto picture = [](QTreeWidgetItem* node) { return node->icon(0).pixmap(QSize(16, 16)).toImage(); };
         QTreeWidgetItem* docs = FindNode(p.results.FolderView, "Docs");
@@ -280,10 +278,7 @@ private slots:
         for (const auto& r : rows)
             results.Add("0\\Docs\\", FoundFile{r.name, 0, r.size, {132000000000000000LL + r.day * 864000000000LL},
                                              r.deleted, r.recoverable});
-        MemoryFolderTree folders;
-        folders.AddTopLevel("0");
-        AddFolderPath(folders, "0\\Docs\\", ScanResults());
-        p.results.ShowFolders(folders);
+        p.results.ShowFolders();
         auto names = [&] {
             QStringList out;
             for (int i = 0; i < p.results.FileView->topLevelItemCount(); ++i) out << p.results.FileView->topLevelItem(i)->text(0);

@@ -32,8 +32,7 @@ inline Scanned Scan(const std::string& image, ScriptedPrompt& prompt, bool showA
     const BootSectorCheck boot = CheckBootSector(*s.disks, partition);
     OfferBootSectorRepair(*s.disks, partition, boot, prompt, LanguageFile());
     ScanEvents events;
-    MemoryFolderTree tree;
-    DeletedFileScan scan(*s.disks, events, tree);
+    DeletedFileScan scan(*s.disks, events);
     ScanOptions options;
     options.ShowAllFiles = showAll;
     s.outcome = scan.Run(OpenNtfsVolume(partition, boot.Volume), options, s.session);
