@@ -234,7 +234,7 @@ void MainWindow::DriveSelected() {
                       (e.SizeGiB > 0 ? QString::number(e.SizeGiB) + " Gb" : QString::number(e.SizeMiB()) + " Mb"));
     StartSectorLine->setText(app_.Text("Drive", "StartSector", "Start sector") + ": " +
                         QString::number(e.StartSector));
-    SectorsLine->setText(app_.Text("Drive", "Sectors", "Sectors") + ": " + QString::number(e.SectorCount));
+    SectorsLine->setText(app_.Text("Drive", "Sectors", "Sectors") + ": " + QString::number(e.ListedSectorCount()));
 }
 
 void MainWindow::MaskChosen(int index) {

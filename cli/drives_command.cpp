@@ -42,7 +42,7 @@ int RunDrivesCommand(CliContext& context) {
                          e.Drive);
         lastDrive = e.Drive;
         std::printf("%-4zu %-6d %-20s %10s %14llu %14llu\n", n + 1, e.Drive, e.Type.c_str(), SizeText(e).c_str(),
-                    static_cast<unsigned long long>(e.StartSector), static_cast<unsigned long long>(e.SectorCount));
+                    static_cast<unsigned long long>(e.StartSector), static_cast<unsigned long long>(e.ListedSectorCount()));
     }
     return kExitDone;
 }

@@ -22,7 +22,7 @@ std::optional<NtfsBootSector> FindBackupBootSector(SectorAccess& disks, const Se
                                                    std::vector<unsigned char>* found) {
     const PartitionGeometry& g = partition.Geometry;
     const uint32_t driveSector = std::max<uint32_t>(g.BytesPerSector, 512);
-    const uint64_t partitionBytes = g.ByteSize() + driveSector;  // the table's whole count
+    const uint64_t partitionBytes = g.ByteSize();
     // The backup lies in the volume's last sector of its own size: try each size.
     std::vector<uint64_t> offsets;
     for (uint64_t ntfsSector = 512; ntfsSector <= 4096; ntfsSector *= 2)
@@ -44,6 +44,11 @@ std::optional<NtfsBootSector> FindBackupBootSector(SectorAccess& disks, const Se
 
 BootSectorCheck CheckBootSector(SectorAccess& disks, const SelectedPartition& partition) {
     BootSectorCheck check;
+    if (partition.FirstSectorVolume) {  // discovery read the first sector already
+        check.FirstSectorGood = true;
+        check.Volume = partition.FirstSectorVolume;
+        return check;
+    }
     const std::string& drive = partition.Drive;
     const uint64_t start = partition.Geometry.FirstSector;
     const uint32_t sectorSize = std::max<uint32_t>(partition.Geometry.BytesPerSector, 512);

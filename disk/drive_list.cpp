@@ -8,8 +8,9 @@ SelectedPartition PartitionEntry::Selection() const {
     SelectedPartition s;
     s.Drive = std::to_string(Drive);
     s.Geometry.FirstSector = StartSector;
-    s.Geometry.SectorCount = SectorCount;
+    s.Geometry.SectorCount = Sectors;
     s.Geometry.BytesPerSector = BytesPerSector;
+    s.FirstSectorVolume = FirstSectorVolume;
     return s;
 }
 
@@ -21,7 +22,7 @@ void WriteDriveList(const std::vector<PartitionEntry>& entries, platform::IniDoc
         driveList.WriteString(section, "Type", e.Type);
         driveList.WriteString(section, "Size", std::to_string(e.SizeGiB));
         driveList.WriteString(section, "StartSector", std::to_string(e.StartSector));
-        driveList.WriteString(section, "SectorCount", std::to_string(e.SectorCount));
+        driveList.WriteString(section, "SectorCount", std::to_string(e.ListedSectorCount()));
         driveList.WriteString(section, "SectorSize", std::to_string(e.BytesPerSector));
         driveList.WriteString(section, "Table", e.Table);
     }
@@ -37,7 +38,7 @@ PartitionEntry ReadPartitionEntry(const platform::IniDocument& driveList, const 
     e.Type = driveList.ReadString(section, "Type", "Unknown");
     e.SizeGiB = unsignedValue("Size");
     e.StartSector = unsignedValue("StartSector");
-    e.SectorCount = unsignedValue("SectorCount");
+    e.Sectors = unsignedValue("SectorCount") + 1;
     const int32_t sectorSize = driveList.ReadInteger(section, "SectorSize", 512);
     // Only the sizes a drive can have; anything else reads as the common one.
     e.BytesPerSector = (sectorSize == 512 || sectorSize == 1024 || sectorSize == 2048 || sectorSize == 4096)

@@ -3,11 +3,13 @@
 // that holds them between the drive tree and the scan: one numbered section
 // per partition ("1", "2", ...) with the keys Drive, Type, Size (whole GiB),
 // StartSector and SectorCount (the table's count minus one, in the drive's
-// sectors). Other copies of the program may read the file, so those keys keep
+// sectors: the figure the list has always shown, and the only place where
+// it is one less than the partition's sectors). Other copies of the program may read the file, so those keys keep
 // their meaning; newer facts go into keys of their own: SectorSize (bytes per
 // sector of the drive, 512 when missing) and Table ("MBR", "GPT", or
 // "GPT backup" when the primary GPT was damaged and its backup was read).
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,12 +25,17 @@ struct PartitionEntry {
     std::string Type;
     uint64_t SizeGiB = 0;  // the table's count in whole GiB
     uint64_t StartSector = 0;
-    uint64_t SectorCount = 0;  // the table's count minus one
+    uint64_t Sectors = 0;  // the table's count
     uint32_t BytesPerSector = 512;
     std::string Table = "MBR";
+    // What discovery read of the first sector: the NTFS volume it describes,
+    // when it is a boot sector that fits the partition.
+    std::optional<NtfsBootSector> FirstSectorVolume;
 
+    // The sector count as the drive list and its views show it: one less than the table's.
+    uint64_t ListedSectorCount() const { return Sectors > 0 ? Sectors - 1 : 0; }
     // The partition's size in MiB, for partitions under 1 GiB.
-    uint64_t SizeMiB() const { return (SectorCount + 1) * BytesPerSector >> 20; }
+    uint64_t SizeMiB() const { return Sectors * BytesPerSector >> 20; }
     // The partition as the scan and the restore see it.
     SelectedPartition Selection() const;
 };

@@ -1,5 +1,6 @@
 #include "disk/ntfs_boot_sector.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "disk/little_endian.h"
@@ -54,12 +55,14 @@ bool VolumeFitsPartition(const NtfsBootSector& volume, const PartitionGeometry& 
     const uint64_t driveSector = partition.BytesPerSector;
     if (driveSector == 0 || volume.BytesPerCluster % driveSector != 0) return false;
     // The backup boot sector lies just past the volume: it must be inside the partition too.
-    return volume.VolumeBytes() + volume.BytesPerSector <= partition.ByteSize() + driveSector;
+    return volume.VolumeBytes() + volume.BytesPerSector <= partition.ByteSize();
 }
 
 PartitionGeometry WithVolumeSizes(PartitionGeometry partition, const NtfsBootSector& volume) {
     partition.BytesPerCluster = volume.BytesPerCluster;
     partition.BytesPerRecord = volume.BytesPerRecord;
+    if (partition.BytesPerSector != 0)
+        partition.SectorCount = std::min(partition.SectorCount, volume.VolumeBytes() / partition.BytesPerSector);
     return partition;
 }
 

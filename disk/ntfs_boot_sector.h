@@ -31,7 +31,9 @@ std::optional<NtfsBootSector> ParseNtfsBootSector(const unsigned char* sector, s
 // clusters.
 bool VolumeFitsPartition(const NtfsBootSector& volume, const PartitionGeometry& partition);
 
-// The partition's geometry with the volume's cluster and record sizes.
+// The partition's geometry cut to the volume: its cluster and record sizes,
+// and its sectors (the volume ends before the partition's last sector, which
+// holds the backup boot sector).
 PartitionGeometry WithVolumeSizes(PartitionGeometry partition, const NtfsBootSector& volume);
 
 }  // namespace vantrel

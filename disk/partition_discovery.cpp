@@ -106,14 +106,18 @@ uint32_t ImageSectorSize(SectorAccess& disks, const std::string& drive) {
     return 512;
 }
 
-// What the partition holds: listed as NTFS, or passed over.
-bool HoldsNtfs(SectorAccess& disks, const std::string& drive, const PartitionEntry& entry, bool ntfsType) {
+// What the partition holds: listed as NTFS, or passed over. A first sector
+// that is a boot sector of an NTFS volume that fits is kept with the entry.
+bool HoldsNtfs(SectorAccess& disks, const std::string& drive, PartitionEntry& entry, bool ntfsType) {
     const SelectedPartition partition = entry.Selection();
     std::vector<unsigned char> first(std::max<uint32_t>(entry.BytesPerSector, 512));
     const bool readable = disks.ReadSectors(drive, entry.StartSector, first.data(), first.size());
     if (readable) {
         std::optional<NtfsBootSector> boot = ParseNtfsBootSector(first.data(), first.size());
-        if (boot && VolumeFitsPartition(*boot, partition.Geometry)) return true;
+        if (boot && VolumeFitsPartition(*boot, partition.Geometry)) {
+            if (HasBootSectorSignature(first.data())) entry.FirstSectorVolume = boot;
+            return true;
+        }
     }
     if (FindBackupBootSector(disks, partition)) return true;
     if (readable && NamesAnotherFileSystem(first.data())) return false;
@@ -153,7 +157,7 @@ void WalkDrive(SectorAccess& disks, int drive, DriveSurvey& survey) {
         entry.Table = table;
         entry.SizeGiB = c.count * sectorSize >> 30;
         entry.StartSector = c.start;
-        entry.SectorCount = c.count - 1;
+        entry.Sectors = c.count;
         entry.BytesPerSector = sectorSize;
         if (HoldsNtfs(disks, driveText, entry, c.ntfsType)) survey.Partitions.push_back(entry);
     }

@@ -4,17 +4,23 @@
 // zeros and the read fails.
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "disk/geometry.h"
+#include "disk/ntfs_boot_sector.h"
 #include "disk/sector_access.h"
 
 namespace vantrel {
 
-// The partition the scan and the restore work on: its drive and its geometry.
+// The partition the scan and the restore work on: its drive and its geometry,
+// and the NTFS volume its first sector describes when partition discovery
+// found a boot sector there that fits it (nothing to check again before a
+// scan).
 struct SelectedPartition {
     std::string Drive;  // empty until a partition is selected
     PartitionGeometry Geometry;
+    std::optional<NtfsBootSector> FirstSectorVolume;
 };
 
 class PartitionReader {

@@ -37,7 +37,7 @@ protected:
         platform::DriveMap map;
         map.Assign(0, image_.Path());
         SectorAccess disks(std::move(map));
-        const SelectedPartition partition{"0", PartitionGeometry{start, kSectors, 512, 4096, 1024}};
+        const SelectedPartition partition{"0", PartitionGeometry{start, kSectors + 1, 512, 4096, 1024}};
         Outcome outcome{CheckBootSector(disks, partition), {}};
         outcome.repair = OfferBootSectorRepair(disks, partition, outcome.check, prompt, LanguageFile());
         return outcome;
@@ -163,6 +163,22 @@ TEST_F(BootSectorTest, BackupThatDoesNotEndItsVolumeThereIsNotOffered) {
     EXPECT_EQ(outcome.repair, BootSectorRepair::NoCopyFound);
     EXPECT_FALSE(outcome.check.Volume);
     EXPECT_TRUE(prompt.questions.empty());
+}
+
+// The first sector that partition discovery read and found to be a fitting
+// NTFS boot sector is not read again.
+TEST(BootSectorCheckTest, WhatDiscoveryReadIsNotReadAgain) {
+    platform::DriveMap map;
+    map.AssignMemory(0, std::make_shared<std::vector<unsigned char>>());  // a disk with no sector at all
+    SectorAccess disks(std::move(map));
+    SelectedPartition partition{"0", PartitionGeometry{2, 60, 512, 4096, 1024}};
+    partition.FirstSectorVolume = ParseNtfsBootSector(test::NtfsBootSectorBytes({512, 8, 59, 4, 2, -10}).data(), 512);
+    ASSERT_TRUE(partition.FirstSectorVolume);
+    const BootSectorCheck check = CheckBootSector(disks, partition);
+    EXPECT_TRUE(check.FirstSectorGood);
+    ASSERT_TRUE(check.Volume);
+    EXPECT_EQ(check.Volume->MftCluster, 4u);
+    EXPECT_TRUE(check.Copy.empty());
 }
 
 // A copy that the disk refuses to take is said, not taken for written.

@@ -54,7 +54,7 @@ protected:
         Put(cluster * kCluster + index * 1024, record);
     }
 
-    SelectedPartition Partition() const { return SelectedPartition{"0", PartitionGeometry{0, kClusters * 8 - 1, 512, kCluster, 1024}}; }
+    SelectedPartition Partition() const { return SelectedPartition{"0", PartitionGeometry{0, kClusters * 8, 512, kCluster, 1024}}; }
 
     std::optional<MftLocation> Locate() {
         platform::DriveMap map;

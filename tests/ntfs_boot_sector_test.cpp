@@ -70,10 +70,10 @@ TEST(NtfsBootSector, AnyFieldOutOfBoundsMeansNoBootSector) {
 
 TEST(NtfsBootSector, VolumeMustFitThePartition) {
     auto b = *Parse({512, 8, 2000000, 4, 2, -10});
-    // The partition holds the volume and its backup boot sector; the table counts one sector more.
-    PartitionGeometry exact{2048, 2000000, 512, 4096, 1024};
+    // The partition holds the volume and, in its last sector, the backup boot sector.
+    PartitionGeometry exact{2048, 2000001, 512, 4096, 1024};
     EXPECT_TRUE(VolumeFitsPartition(b, exact));
-    PartitionGeometry small{2048, 1999999, 512, 4096, 1024};
+    PartitionGeometry small{2048, 2000000, 512, 4096, 1024};
     EXPECT_FALSE(VolumeFitsPartition(b, small));
     // Clusters a 4096-byte-sector drive cannot address.
     auto tiny = *Parse({512, 1, 2000000, 4, 2, -10});
@@ -84,6 +84,7 @@ TEST(NtfsBootSector, VolumeMustFitThePartition) {
     EXPECT_EQ(taken.BytesPerRecord, 4096u);
     EXPECT_EQ(taken.BytesPerSector, 512u);  // the drive's own, which addresses it
     EXPECT_EQ(taken.FirstSector, 2048u);
+    EXPECT_EQ(taken.SectorCount, 2000000u);  // the volume's, without the partition's last sector
 }
 
 }  // namespace

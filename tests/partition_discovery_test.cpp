@@ -64,7 +64,7 @@ TEST_F(DiscoveryTest, NtfsEntryInTheMasterBootRecord) {
     EXPECT_EQ(list[0].Type, "NTFS");
     EXPECT_EQ(list[0].SizeGiB, 74u);
     EXPECT_EQ(list[0].StartSector, 63u);
-    EXPECT_EQ(list[0].SectorCount, 156296384u);
+    EXPECT_EQ(list[0].Sectors, 156296385u);
 }
 
 TEST_F(DiscoveryTest, WhatCountsAsNtfs) {
@@ -189,7 +189,8 @@ TEST_F(DiscoveryTest, TwoDrivesNumberOn) {
     SelectedPartition s = ReadPartitionEntry(doc, "3").Selection();
     EXPECT_EQ(s.Drive, "1");
     EXPECT_EQ(s.Geometry.FirstSector, 2048u);
-    EXPECT_EQ(s.Geometry.ClusterCount(), (7 * kGiB - 1) / 8);
+    EXPECT_EQ(s.Geometry.SectorCount, 7 * kGiB);  // the list keeps the count minus one; the partition is whole
+    EXPECT_EQ(s.Geometry.ClusterCount(), 7 * kGiB / 8);
 }
 
 TEST(DriveListFile, SectorNumbersPastThirtyTwoBitsReadBack) {
@@ -198,12 +199,12 @@ TEST(DriveListFile, SectorNumbersPastThirtyTwoBitsReadBack) {
     big.Type = "NTFS";
     big.SizeGiB = 3000;
     big.StartSector = (uint64_t{1} << 32) + 2048;
-    big.SectorCount = uint64_t{3000} << 21;
+    big.Sectors = uint64_t{3000} << 21;
     platform::IniDocument doc;
     WriteDriveList({big}, doc);
     PartitionEntry back = ReadPartitionEntry(doc, "1");
     EXPECT_EQ(back.StartSector, big.StartSector);
-    EXPECT_EQ(back.SectorCount, big.SectorCount);
+    EXPECT_EQ(back.Sectors, big.Sectors);
     EXPECT_EQ(back.SizeGiB, 3000u);
     EXPECT_EQ(back.Selection().Drive, "2");
 }

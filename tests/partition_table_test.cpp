@@ -139,7 +139,7 @@ TEST_F(PartitionTableTest, GptPartitionsInEntryOrder) {
         EXPECT_EQ(e.Table, "GPT");
         EXPECT_EQ(e.BytesPerSector, 512u);
     }
-    EXPECT_EQ(list[0].SectorCount, 204799u);
+    EXPECT_EQ(list[0].Sectors, 204800u);
     EXPECT_EQ(list[0].SizeMiB(), 100u);
     EXPECT_EQ(list[1].SizeGiB, 5u);
     // The Sleuth Kit sees the same partitions at the same places.

@@ -190,7 +190,6 @@ TEST(WindowsDesktop, WholeScanAndRestoreThroughTheWindows) {
     ConfirmationBox confirmation(*context.app);
     ResultsWindow results(*context.app, *main.Information(), confirmation, &main);
     main.SetWindows(&results, &confirmation);
-    main.SetPumpInterval(0);
     main.show();
     for (QTreeWidgetItemIterator it(main.DriveList); *it; ++it)
         if ((*it)->childCount() == 0) main.DriveList->setCurrentItem(*it);
