@@ -15,6 +15,11 @@ bool PartitionReader::ReadClusters(int64_t cluster, uint64_t count, void* buffer
     return disks_->ReadSectors(partition_.Drive, *sector, buffer, bytes);
 }
 
+bool PartitionReader::ReadClusterStart(int64_t cluster, void* buffer, size_t count) {
+    std::optional<uint64_t> sector = partition_.Geometry.ClusterSector(cluster);
+    return sector && disks_->ReadSectors(partition_.Drive, *sector, buffer, count);
+}
+
 bool PartitionReader::ReadBytes(uint64_t partitionOffset, void* buffer, size_t count) {
     return disks_->ReadSectors(partition_.Drive, partition_.Geometry.DriveSectorOf(partitionOffset), buffer, count);
 }

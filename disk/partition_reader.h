@@ -32,6 +32,8 @@ public:
     bool ReadClusters(int64_t cluster, uint64_t count, void* buffer);
     // count bytes from a byte offset inside the partition that falls on a sector boundary.
     bool ReadBytes(uint64_t partitionOffset, void* buffer, size_t count);
+    // count bytes (a sector's worth, or less than a cluster) from where a cluster begins.
+    bool ReadClusterStart(int64_t cluster, void* buffer, size_t count);
 
     const PartitionGeometry& Geometry() const { return partition_.Geometry; }
     const SelectedPartition& Partition() const { return partition_; }

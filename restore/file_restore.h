@@ -20,7 +20,7 @@
 #include <string>
 
 #include "disk/sector_access.h"
-#include "ntfs/deleted_file_scan.h"
+#include "ntfs/scan_session.h"
 
 namespace vantrel {
 

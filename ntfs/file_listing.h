@@ -1,0 +1,48 @@
+#pragma once
+// Steps 3 and 4 of a scan, over the MFT image that Step 2 read:
+//   3. the records not surveyed yet, then the folder records into a FolderTable;
+//   4. each deleted file record (every file record when all files are
+//      shown) that matches the mask, placed in its folder of the results,
+//      with how much of it the volume's cluster bitmap says can still be
+//      recovered.
+#include <cstdint>
+
+#include "disk/partition_reader.h"
+#include "ntfs/cluster_bitmap.h"
+#include "ntfs/early_file_readings.h"
+#include "ntfs/folder_paths.h"
+#include "ntfs/mft_survey.h"
+#include "ntfs/scan_pacer.h"
+#include "ntfs/scan_session.h"
+#include "platform/mask_matcher.h"
+
+namespace vantrel {
+
+class FileListing {
+public:
+    // volume: the disk behind the image, for attribute lists kept outside
+    // their records; null for an image alone. bitmap: null when the
+    // volume's cluster bitmap could not be read.
+    FileListing(ScanSession& session, PartitionReader* volume, const ClusterBitmap* bitmap, ScanPacer& pacer)
+        : session_(session), volume_(volume), bitmap_(bitmap), pacer_(pacer) {}
+
+    // Step 3. A skip leaves the remaining folders out, not the survey that
+    // the files' readings need.
+    void FindFolders(MftSurvey& survey, FolderTable& folders);
+    // Step 4; early: the readings Step 2 took, when it took any. Answers the
+    // records examined.
+    int64_t FindFiles(const MftSurvey& survey, const FolderTable& folders, bool showAllFiles,
+                      const platform::NameFilter& filter, EarlyFileReadings* early);
+
+private:
+    // How much of a deleted file no other file holds now; volume reads an
+    // attribute list kept outside the record (null: none is read).
+    int RecoverableShare(const MftRecords& records, uint64_t position, PartitionReader* volume) const;
+
+    ScanSession& session_;
+    PartitionReader* volume_;
+    const ClusterBitmap* bitmap_;
+    ScanPacer& pacer_;
+};
+
+}  // namespace vantrel
