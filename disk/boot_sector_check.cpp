@@ -1,5 +1,7 @@
 #include "disk/boot_sector_check.h"
 
+#include "disk/boot_mark.h"
+
 #include <algorithm>
 #include <vector>
 
@@ -15,7 +17,7 @@ std::optional<NtfsBootSector> VolumeIn(const std::vector<unsigned char>& sector,
 }  // namespace
 
 bool HasBootSectorSignature(const unsigned char* sector) {
-    return sector[0] == 0xEB && sector[510] == 0x55 && sector[511] == 0xAA;
+    return sector[0] == 0xEB && EndsWithBootMark(sector);
 }
 
 std::optional<NtfsBootSector> FindBackupBootSector(SectorAccess& disks, const SelectedPartition& partition,

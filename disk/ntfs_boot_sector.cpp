@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "disk/boot_mark.h"
 #include "disk/little_endian.h"
 
 namespace vantrel {
@@ -24,7 +25,7 @@ std::optional<uint64_t> SizeFromCount(int8_t count, uint32_t clusterBytes) {
 }  // namespace
 
 std::optional<NtfsBootSector> ParseNtfsBootSector(const unsigned char* s, size_t size) {
-    if (size < 512 || std::memcmp(s + 3, "NTFS    ", 8) != 0 || s[510] != 0x55 || s[511] != 0xAA) return std::nullopt;
+    if (size < 512 || std::memcmp(s + 3, "NTFS    ", 8) != 0 || !EndsWithBootMark(s)) return std::nullopt;
     NtfsBootSector b;
     b.BytesPerSector = ReadU16(s + 0x0B);
     if (!PowerOfTwo(b.BytesPerSector) || b.BytesPerSector < 256 || b.BytesPerSector > 4096) return std::nullopt;

@@ -5,6 +5,7 @@
 #include <set>
 #include <vector>
 
+#include "disk/boot_mark.h"
 #include "disk/boot_sector_check.h"
 #include "disk/gpt.h"
 #include "disk/little_endian.h"
@@ -26,11 +27,9 @@ struct Candidate {
     bool ntfsType = false;  // MBR 0x07 or GPT basic data
 };
 
-bool HasMbrSignature(const unsigned char* sector) { return sector[510] == 0x55 && sector[511] == 0xAA; }
-
 // A boot sector that names a file system other than NTFS.
 bool NamesAnotherFileSystem(const unsigned char* s) {
-    if (!HasMbrSignature(s)) return false;
+    if (!EndsWithBootMark(s)) return false;
     return std::memcmp(s + 3, "EXFAT   ", 8) == 0 || std::memcmp(s + 3, "ReFS", 4) == 0 ||
            std::memcmp(s + 0x36, "FAT", 3) == 0 || std::memcmp(s + 0x52, "FAT32", 5) == 0;
 }

@@ -13,6 +13,8 @@ inline constexpr uint32_t kStandardInformationType = 0x10;
 inline constexpr uint32_t kAttributeListType = 0x20;
 inline constexpr uint32_t kFileNameType = 0x30;
 inline constexpr uint32_t kDataType = 0x80;
+inline constexpr uint32_t kIndexRootType = 0x90;
+inline constexpr uint32_t kIndexAllocationType = 0xA0;
 inline constexpr uint32_t kEndMarker = 0xFFFFFFFFu;
 
 enum class AttributeWalkEnd {
@@ -25,7 +27,7 @@ enum class AttributeWalkEnd {
 // the end marker, until visit answers false, or until the chain breaks.
 template <class Visit>
 AttributeWalkEnd ForEachAttribute(const unsigned char* record, uint32_t recordSize, Visit&& visit) {
-    uint64_t a = ReadU16(record + 0x14);
+    uint64_t a = ReadU16(record + 0x14);  // the header's first attribute
     if (a >= recordSize) return AttributeWalkEnd::Broken;
     while (true) {
         if (a + 8 > recordSize) return AttributeWalkEnd::Broken;
@@ -67,11 +69,5 @@ struct NonResidentFields {
 };
 std::optional<NonResidentFields> NonResidentAt(const unsigned char* record, uint32_t recordSize, uint32_t a);
 
-// The 48-bit record number of a file reference (the upper 16 bits are its sequence number).
-inline uint64_t ReferenceRecord(uint64_t reference) { return reference & 0xFFFFFFFFFFFFull; }
-inline uint16_t ReferenceSequence(uint64_t reference) { return static_cast<uint16_t>(reference >> 48); }
-
-// The base record's reference at header offset 0x20: 0 for a base record.
-inline uint64_t BaseRecordReference(const unsigned char* record) { return ReadU64(record + 0x20); }
 
 }  // namespace vantrel

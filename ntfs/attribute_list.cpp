@@ -1,7 +1,7 @@
 #include "ntfs/attribute_list.h"
 
 #include "disk/little_endian.h"
-#include "ntfs/attribute.h"
+#include "ntfs/file_reference.h"
 
 namespace vantrel {
 namespace {

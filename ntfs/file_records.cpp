@@ -9,22 +9,16 @@
 namespace vantrel {
 
 uint32_t AttributeListOffset(const unsigned char* record, uint32_t recordSize) {
-    uint32_t list = 0;
-    ForEachAttribute(record, recordSize, [&](uint32_t a) {
-        if (ReadU32(record + a) == kAttributeListType) list = a;
-        return list == 0;
-    });
-    return list;
+    AttributeSpots spots;
+    WalkAttributes(record, recordSize, spots, [] { return true; });
+    return spots.AttributeList;
 }
 
 bool ExtensionBelongsTo(const unsigned char* extension, const unsigned char* base, uint64_t baseNumber) {
-    const uint64_t reference = BaseRecordReference(extension);
+    const uint64_t reference = ReadRecordHeader(extension).BaseReference;
     if (ReferenceRecord(reference) != baseNumber || reference == 0) return false;
-    const uint16_t then = ReferenceSequence(reference), now = ReadU16(base + 0x10);
-    if (then == now) return true;
-    const bool baseFreed = !(RecordFlags(base) & 0x01);
-    const uint16_t next = then == 0xFFFF ? 1 : static_cast<uint16_t>(then + 1);
-    return baseFreed && now == next;
+    const RecordHeader baseHeader = ReadRecordHeader(base);
+    return SequenceStillNames(ReferenceSequence(reference), baseHeader.Sequence, baseHeader.InUse());
 }
 
 FileRecordSet RecordsOfFile(const MftRecords& mft, unsigned char* base, uint64_t baseNumber, PartitionReader* volume) {

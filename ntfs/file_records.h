@@ -33,9 +33,7 @@ uint32_t AttributeListOffset(const unsigned char* record, uint32_t recordSize);
 FileRecordSet RecordsOfFile(const MftRecords& mft, unsigned char* base, uint64_t baseNumber, PartitionReader* volume);
 
 // Whether an extension record's reference to its base fits the base record:
-// the same record number, and the base's sequence number as it was then, or
-// one more when the base was freed since (NTFS counts a record's sequence
-// number up when it frees the record).
+// the same record number, and a sequence number that still names the base.
 bool ExtensionBelongsTo(const unsigned char* extension, const unsigned char* base, uint64_t baseNumber);
 
 }  // namespace vantrel

@@ -21,9 +21,7 @@ void FolderTable::Clear() {
 }
 
 bool FolderFitsReference(const FolderTable::Entry& folder, uint16_t referenceSequence) {
-    if (referenceSequence == 0 || folder.Sequence == referenceSequence) return true;
-    const uint16_t next = referenceSequence == 0xFFFF ? 1 : static_cast<uint16_t>(referenceSequence + 1);
-    return !folder.InUse && folder.Sequence == next;
+    return referenceSequence == 0 || SequenceStillNames(referenceSequence, folder.Sequence, folder.InUse);
 }
 
 std::optional<FolderChain> BuildFolderChain(std::string_view name, uint64_t parentReference, const FolderTable& folders,

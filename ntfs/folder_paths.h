@@ -4,9 +4,9 @@
 // find the folders the file lies in.
 //
 // A reference to a folder carries the folder record's sequence number as it
-// was when the reference was written. NTFS counts that number up each time it
-// frees the record; a folder record whose number no longer fits was given to
-// another folder since, and the file's own folder is lost.
+// was when the reference was written; a folder record whose number no longer
+// fits (see file_reference.h) was given to another folder since, and the
+// file's own folder is lost.
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -32,7 +32,7 @@ public:
         bool InUse = true;      // the folder exists (it was not deleted)
 
         // The reference to this folder: record number and sequence number.
-        uint64_t Reference() const { return static_cast<uint64_t>(RecordNumber) | uint64_t{Sequence} << 48; }
+        uint64_t Reference() const { return MakeReference(static_cast<uint64_t>(RecordNumber), Sequence); }
     };
 
     void Add(Entry entry);
@@ -47,9 +47,9 @@ private:
 };
 
 // Whether the folder record still is the folder a reference with this
-// sequence number was written for: the same sequence number, or one more when
-// the folder was deleted since (with the files in it). A sequence number of 0
-// is no check (volumes of old NTFS versions write none).
+// sequence number was written for (the folder may have been deleted since,
+// with the files in it). A sequence number of 0 is no check (volumes of old
+// NTFS versions write none).
 bool FolderFitsReference(const FolderTable::Entry& folder, uint16_t referenceSequence);
 
 // The folders a file lies in, from the outermost one found down to the

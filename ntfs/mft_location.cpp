@@ -25,7 +25,8 @@ std::optional<std::vector<unsigned char>> ReadRecord(PartitionReader& reader, ui
 // Record 0 is the MFT's own when it is in use, is a base record, and its
 // $DATA begins at the MFT's first cluster.
 bool IsMftRecord(const unsigned char* record, uint32_t recordSize, uint64_t mftCluster) {
-    if (!(RecordFlags(record) & 0x01) || BaseRecordReference(record) != 0) return false;
+    const RecordHeader header = ReadRecordHeader(record);
+    if (!header.InUse() || !header.IsBase()) return false;
     for (const DataPiece& piece : DataPiecesOf(record, recordSize))
         if (piece.FirstVcn == 0 && !piece.Runs.empty() && !piece.Runs[0].Sparse &&
             piece.Runs[0].Lcn == static_cast<int64_t>(mftCluster))
@@ -83,8 +84,8 @@ std::optional<MftLocation> LocateMft(PartitionReader& reader, const NtfsBootSect
                     continue;
                 }
                 std::optional<std::vector<unsigned char>> extension = ReadRecord(reader, *at);
-                if (extension && ReferenceRecord(BaseRecordReference(extension->data())) == 0 &&
-                    BaseRecordReference(extension->data()) != 0)
+                if (const uint64_t base = extension ? ReadRecordHeader(extension->data()).BaseReference : 0;
+                    base != 0 && ReferenceRecord(base) == 0)
                     for (DataPiece& piece : DataPiecesOf(extension->data(), recordSize))
                         if (piece.FirstVcn == it->FirstVcn) pieces.push_back(std::move(piece));
                 it = wanted.erase(it);

@@ -161,7 +161,8 @@ PartitionGeometry GeometryFromProbedImage(const MftImage& image, const std::vect
         const uint64_t chunkBytes = probedWith.ClustersToBytes(chunk.Length);
         for (uint64_t p = chunkImageStart; p + 2 * recordSize <= end && p < chunkImageStart + chunkBytes; p += recordSize) {
             const unsigned char* record = image.data() + p;
-            if (!HasFileSignature(record) || RecordNumber(record) != 0 || BaseRecordReference(record) != 0) continue;
+            if (!HasFileSignature(record)) continue;
+            if (const RecordHeader header = ReadRecordHeader(record); header.Number != 0 || !header.IsBase()) continue;
             std::vector<unsigned char> copy(record, record + recordSize);
             ApplyFixups(copy.data(), recordSize);
             AttributeSpots spots;

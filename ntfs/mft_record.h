@@ -10,6 +10,8 @@
 
 #include "disk/little_endian.h"
 #include "ntfs/attribute.h"
+#include "ntfs/file_reference.h"
+#include "ntfs/record_header.h"
 #include "platform/image_memory.h"
 
 namespace vantrel {
@@ -21,12 +23,12 @@ inline constexpr uint32_t kUpdateSequenceStride = 512;
 
 // Attribute offsets from the record's first byte, 0 when absent.
 struct AttributeSpots {
-    uint32_t StandardInformation = 0;  // 0x10
-    uint32_t AttributeList = 0;        // 0x20
-    uint32_t FileName = 0;             // 0x30
-    uint32_t Data = 0;                 // 0x80, the unnamed one (named ones are other streams)
-    uint32_t IndexRoot = 0;            // 0x90
-    uint32_t IndexAllocation = 0;      // 0xA0
+    uint32_t StandardInformation = 0;
+    uint32_t AttributeList = 0;
+    uint32_t FileName = 0;
+    uint32_t Data = 0;  // the unnamed one (named ones are other streams)
+    uint32_t IndexRoot = 0;
+    uint32_t IndexAllocation = 0;
 
     bool IsFolder() const { return IndexRoot != 0 || IndexAllocation != 0; }
 };
@@ -60,18 +62,10 @@ bool ApplyCheckedFixups(unsigned char* record, uint32_t recordSize);
 // time writes nothing.
 void ApplyFixups(unsigned char* record, uint32_t recordSize);
 
-// The 32-bit record number at header offset 0x2C.
-inline uint32_t RecordNumber(const unsigned char* record) { return ReadU32(record + 0x2C); }
-// The low byte of the header flags: bit 0 in use, bit 1 directory.
-inline uint8_t RecordFlags(const unsigned char* record) { return record[0x16]; }
-inline bool RecordInUse(const unsigned char* record) { return (record[0x16] & 0x01) != 0; }
-// The sequence number at header offset 0x10: how many times the record was
-// freed (and perhaps given to another file) since the volume was made.
-inline uint16_t RecordSequence(const unsigned char* record) { return ReadU16(record + 0x10); }
 
 // Walks the attribute headers from the first attribute, noting the last
 // attribute of each tracked type, until the end marker or an attribute whose
-// type byte is above 0xA0. step() runs before each attribute and before the
+// type byte is above $INDEX_ALLOCATION's. step() runs before each attribute and before the
 // end marker; when it answers false the walk is abandoned. Also abandoned: a
 // first attribute outside the record, a header that does not fit in the
 // record, a length of 0 on any attribute but the end marker. Returns true
@@ -82,18 +76,18 @@ bool WalkAttributes(const unsigned char* record, uint32_t recordSize, AttributeS
     bool stepsGoOn = true, pastTracked = false;
     const AttributeWalkEnd end = ForEachAttribute(record, recordSize, [&](uint32_t a) {
         if (!(stepsGoOn = step())) return false;
-        switch (record[a]) {
-            case 0x10: spots.StandardInformation = a; break;
-            case 0x20: spots.AttributeList = a; break;
-            case 0x30: spots.FileName = a; break;
-            case 0x80:
-                if (a + 10 <= recordSize && record[a + 9] == 0) spots.Data = a;
+        switch (record[a]) {  // the type's low byte: every tracked type is below 0x100
+            case kStandardInformationType: spots.StandardInformation = a; break;
+            case kAttributeListType: spots.AttributeList = a; break;
+            case kFileNameType: spots.FileName = a; break;
+            case kDataType:
+                if (a + 10 <= recordSize && record[a + 9] == 0) spots.Data = a;  // no name: the file's own data
                 break;
-            case 0x90: spots.IndexRoot = a; break;
-            case 0xA0: spots.IndexAllocation = a; break;
+            case kIndexRootType: spots.IndexRoot = a; break;
+            case kIndexAllocationType: spots.IndexAllocation = a; break;
             default: break;
         }
-        pastTracked = record[a] > 0xA0;
+        pastTracked = record[a] > kIndexAllocationType;
         return !pastTracked;
     });
     if (end == AttributeWalkEnd::EndMarker) return step();

@@ -15,7 +15,7 @@ void MftRecordIndex::ReadHeaders(const MftImage& image, uint32_t recordSize) {
     if (recordSize == 0) return;
     for (uint64_t p = 0; p + 2ull * recordSize <= image.size(); p += recordSize)
         if (const unsigned char* record = image.RecordBytes(p); record && HasRecordSignature(record))
-            positions_.try_emplace(RecordNumber(record), p);
+            positions_.try_emplace(ReadRecordHeader(record).Number, p);
 }
 
 std::optional<uint64_t> MftRecordIndex::PositionOf(uint64_t number, size_t imageSize, uint32_t recordSize) const {
@@ -31,8 +31,8 @@ std::optional<uint64_t> MftRecordIndex::PositionOf(uint64_t number, size_t image
 
 uint64_t MftRecordIndex::NumberAt(const MftImage& image, uint64_t position, uint32_t recordSize) const {
     const unsigned char* record = inRecordOrder_ || recordSize == 0 ? nullptr : image.RecordBytes(position);
-    if (!record || position + 0x30 > image.size()) return recordSize ? position / recordSize : 0;
-    return RecordNumber(record);
+    if (!record || position + RecordHeader::kBytes > image.size()) return recordSize ? position / recordSize : 0;
+    return ReadRecordHeader(record).Number;
 }
 
 const std::vector<uint64_t>& MftRecordIndex::ExtensionsOf(uint64_t base) const {

@@ -31,13 +31,14 @@ void MftSurvey::TakeNext() {
     // The volume's own records (the cluster bitmap's among them) stay in a
     // compact image, as every record a listed file or folder may need does.
     if (position < kVolumeRecordsKept * recordSize_) image_.Keep(position);
-    if (const uint64_t base = BaseRecordReference(record); base != 0) {
+    const RecordHeader header = ReadRecordHeader(record);
+    if (!header.IsBase()) {
         image_.Keep(position);
-        if (ReferenceRecord(base) != 0)
-            index_.NoteExtension(ReferenceRecord(base), index_.NumberAt(image_, position, recordSize_));
+        if (ReferenceRecord(header.BaseReference) != 0)
+            index_.NoteExtension(ReferenceRecord(header.BaseReference), index_.NumberAt(image_, position, recordSize_));
         return;
     }
-    const bool unused = RecordFlags(record) == 0;
+    const bool unused = header.IsFreeFile();
     AttributeSpots spots;
     WalkAttributes(record, recordSize_, spots, [] { return true; });
     if (unused || spots.IsFolder()) image_.Keep(position);

@@ -32,7 +32,9 @@ std::optional<FolderTable::Entry> ReadFolderRecord(const MftRecords& mft, Partit
                                                    Step&& step) {
     const uint32_t recordSize = mft.RecordSize;
     unsigned char* record = mft.Image.RecordBytes(position);
-    if (!record || !HasRecordSignature(record) || BaseRecordReference(record) != 0) return std::nullopt;
+    if (!record || !HasRecordSignature(record)) return std::nullopt;
+    const RecordHeader header = ReadRecordHeader(record);
+    if (!header.IsBase()) return std::nullopt;
     AttributeSpots spots;
     if (!WalkAttributes(record, recordSize, spots, step)) return std::nullopt;
     if (!spots.IsFolder() || (spots.FileName == 0 && spots.AttributeList == 0)) return std::nullopt;
@@ -47,8 +49,7 @@ std::optional<FolderTable::Entry> ReadFolderRecord(const MftRecords& mft, Partit
         parent = spread->ParentReference;
     }
     if (!name || !parent || name->empty() || (*name)[0] == '$') return std::nullopt;
-    return FolderTable::Entry{RecordNumber(record), *parent, std::move(*name), RecordSequence(record),
-                              RecordInUse(record)};
+    return FolderTable::Entry{header.Number, *parent, std::move(*name), header.Sequence, header.InUse()};
 }
 
 struct FileRecordReading {
@@ -75,8 +76,9 @@ FileRecordReading ReadFileRecord(const MftRecords& mft, PartitionReader* volume,
     FileRecordReading reading;
     const uint32_t recordSize = mft.RecordSize;
     unsigned char* record = mft.Image.RecordBytes(position);
-    if (!record || !HasRecordSignature(record) || BaseRecordReference(record) != 0) return reading;
-    if (!showAllFiles && RecordFlags(record) != 0) return reading;
+    if (!record || !HasRecordSignature(record)) return reading;
+    const RecordHeader header = ReadRecordHeader(record);
+    if (!header.IsBase() || (!showAllFiles && !header.IsFreeFile())) return reading;
     reading.counted = true;
     AttributeSpots spots;
     if (!WalkAttributes(record, recordSize, spots, step)) return reading;
@@ -101,7 +103,7 @@ FileRecordReading ReadFileRecord(const MftRecords& mft, PartitionReader* volume,
                 name = std::move(spread->Name->Name);
                 parent = spread->Name->ParentReference;
                 nameTimes = spread->Name->Times;
-            } else if (!RecordInUse(record)) {
+            } else if (!header.InUse()) {
                 name = "File " + std::to_string(mft.NumberAt(position));
                 parent = 0;
                 reading.nameLost = true;
@@ -115,7 +117,7 @@ FileRecordReading ReadFileRecord(const MftRecords& mft, PartitionReader* volume,
     file.Name = std::move(*name);
     file.RecordPosition = position;
     file.Size = *size;
-    file.Deleted = !RecordInUse(record);
+    file.Deleted = !header.InUse();
     // Without $STANDARD_INFORMATION the times kept in $FILE_NAME serve.
     std::optional<NtfsTimes> times =
         spots.StandardInformation ? StandardTimesAt(record, recordSize, spots.StandardInformation) : std::nullopt;

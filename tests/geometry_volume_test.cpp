@@ -240,7 +240,7 @@ TEST_F(DamagedVolumeTest, WithoutAnyBootSectorTheProbesFindTheMftAndItsSizes) {
     for (const auto& e : test::ReadManifest(VolumePath("probed") + ".manifest.tsv")) {
         if (!e.deleted || e.kind == "dir" || e.size == 0) continue;
         const FoundFile* file = s.session.Results.Find(test::ExpectedSection(e.path), test::ExpectedKey(e.path));
-        if (!file || RecordNumber(s.session.Image.RecordBytes(file->RecordPosition)) != e.record) continue;
+        if (!file || ReadRecordHeader(s.session.Image.RecordBytes(file->RecordPosition)).Number != e.record) continue;
         FileRestoreResult result = RestoreFile(s.session, *s.disks, *file, out.Path().string(), "f", "g", nullptr);
         ASSERT_EQ(result.Status, RestoreStatus::Restored) << e.path;
         EXPECT_EQ(test::Fnv1a64(test::ReadWholeFile(result.WrittenPath)), e.fnv) << e.path;

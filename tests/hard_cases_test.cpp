@@ -104,7 +104,7 @@ TEST_F(HardCasesTest, FilesInSeveralRecordsAreListedOnceAndRestoredWhole) {
     size_t listed = 0;
     for (const auto& section : scanned_->session.Results.FolderPaths())
         for (const FoundFile& file : scanned_->session.Results.Files(section)) {
-            EXPECT_EQ(BaseRecordReference(scanned_->session.Image.RecordBytes(file.RecordPosition)), 0u) << file.Name;
+            EXPECT_EQ(ReadRecordHeader(scanned_->session.Image.RecordBytes(file.RecordPosition)).BaseReference, 0u) << file.Name;
             EXPECT_EQ(file.RecordPosition % recordSize, 0u);
             ++listed;
         }

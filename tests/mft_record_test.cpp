@@ -107,6 +107,23 @@ TEST(WalkAttributes, FolderRecordsAreSeen) {
     EXPECT_TRUE(spots.IsFolder());
 }
 
+// A reference names its record while the sequence numbers agree, or once
+// the record was freed and counted up by one (wrapping past 0xFFFF to 1).
+TEST(FileReference, SequenceRule) {
+    struct Case {
+        uint16_t reference, record;
+        bool inUse, names;
+    } cases[] = {
+        {7, 7, true, true},   {7, 7, false, true},  {7, 8, false, true},  {7, 8, true, false},
+        {7, 9, false, false}, {7, 6, false, false}, {0xFFFF, 1, false, true}, {0xFFFF, 0, false, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SequenceStillNames(c.reference, c.record, c.inUse), c.names) << c.reference << " " << c.record;
+    const uint64_t reference = MakeReference(0x123456789ABC, 0xBEEF);
+    EXPECT_EQ(ReferenceRecord(reference), 0x123456789ABCull);
+    EXPECT_EQ(ReferenceSequence(reference), 0xBEEF);
+}
+
 TEST(FieldReaders, NamesParentsTimes) {
     auto rec = RecordBuilder(42)
                    .StandardInformation(0x01D5000011112222)
@@ -116,7 +133,11 @@ TEST(FieldReaders, NamesParentsTimes) {
     AttributeSpots spots;
     ASSERT_TRUE(WalkAttributes(rec.data(), 1024, spots, Always));
     ApplyFixups(rec.data(), 1024);
-    EXPECT_EQ(RecordNumber(rec.data()), 42u);
+    const RecordHeader header = ReadRecordHeader(rec.data());
+    EXPECT_EQ(header.Number, 42u);
+    EXPECT_EQ(header.FirstAttribute, 0x38u);
+    EXPECT_EQ(header.AllocatedSize, 1024u);
+    EXPECT_TRUE(header.IsBase());
     EXPECT_EQ(ReferenceRecord(*ParentReferenceAt(rec.data(), 1024, spots.FileName)), 0x123456789ABCull);
     EXPECT_EQ(StandardTimesAt(rec.data(), 1024, spots.StandardInformation)->Created, 0x01D5000011112222);
     EXPECT_EQ(FileNameTimesAt(rec.data(), 1024, spots.FileName)->Created, 777);

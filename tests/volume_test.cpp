@@ -28,7 +28,7 @@ std::set<uint64_t> RecordsInImage(const ScanSession& session) {
     const size_t recordSize = session.ScannedPartition.Geometry.BytesPerRecord;
     for (size_t p = 0; p + 2 * recordSize <= session.Image.size(); p += recordSize)
         if (const unsigned char* record = session.Image.RecordBytes(p); record && HasRecordSignature(record))
-            out.insert(RecordNumber(record));
+            out.insert(ReadRecordHeader(record).Number);
     return out;
 }
 
@@ -124,7 +124,7 @@ TEST_F(VolumeTest, RestoredContentIsTheOriginal) {
         if (!e.deleted || e.kind == "dir") continue;
         std::string section = ExpectedSection(e.path), key = ExpectedKey(e.path);
         const FoundFile* file = session.Results.Find(section, key);
-        if (!file || RecordNumber(session.Image.RecordBytes(file->RecordPosition)) != e.record)
+        if (!file || ReadRecordHeader(session.Image.RecordBytes(file->RecordPosition)).Number != e.record)
             continue;  // the other letter case of a name
         auto result = RestoreFile(session, *disks_, *file, out.Path().string(), key, "File0", nullptr);
         ASSERT_EQ(result.Status, RestoreStatus::Restored) << e.path;
