@@ -102,6 +102,9 @@ ScanOutcome DeletedFileScan::Run(const NtfsVolume& volume, const ScanOptions& op
         reader = PartitionReader(disks_, session.ScannedPartition);
         session.Index.ReadHeaders(session.Image, session.ScannedPartition.Geometry.BytesPerRecord);
         survey.emplace(session.Image, session.ScannedPartition.Geometry.BytesPerRecord, session.Index);
+        // Every record is surveyed (its fix-ups put back) before any is read.
+        if (session.Image.size() > session.ScannedPartition.Geometry.BytesPerRecord)
+            survey->TakeUpTo(session.Image.size() - session.ScannedPartition.Geometry.BytesPerRecord);
         outcome.Mft = MftFound::ByProbing;
     }
     const uint32_t recordSize = session.ScannedPartition.Geometry.BytesPerRecord;

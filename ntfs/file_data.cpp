@@ -35,14 +35,14 @@ void CollectData(const unsigned char* record, uint32_t recordSize, FileData& fil
 bool DecodeFileData(const MftRecords& mft, uint64_t position, PartitionReader* volume, FileData& file,
                     const std::function<void()>& pump) {
     file = FileData{};
-    unsigned char* base = mft.At(position);
+    const unsigned char* base = mft.At(position);
     if (!base) return false;
     const FileRecordSet set = RecordsOfFile(mft, base, mft.NumberAt(position), volume);
     file.MissingRecords = set.Missing;
 
     std::vector<DataPiece> pieces;
     bool resident = false;
-    for (unsigned char* record : set.Records) CollectData(record, mft.RecordSize, file, pieces, resident, pump);
+    for (const unsigned char* record : set.Records) CollectData(record, mft.RecordSize, file, pieces, resident, pump);
 
     if (resident && pieces.empty()) {
         file.HasData = true;

@@ -21,7 +21,7 @@ bool ExtensionBelongsTo(const unsigned char* extension, const unsigned char* bas
     return SequenceStillNames(ReferenceSequence(reference), baseHeader.Sequence, baseHeader.InUse());
 }
 
-FileRecordSet RecordsOfFile(const MftRecords& mft, unsigned char* base, uint64_t baseNumber, PartitionReader* volume) {
+FileRecordSet RecordsOfFile(const MftRecords& mft, const unsigned char* base, uint64_t baseNumber, PartitionReader* volume) {
     FileRecordSet set;
     set.Records.push_back(base);
     const uint32_t listAt = AttributeListOffset(base, mft.RecordSize);
@@ -35,7 +35,7 @@ FileRecordSet RecordsOfFile(const MftRecords& mft, unsigned char* base, uint64_t
     std::unordered_set<uint64_t> seen{baseNumber};
     for (const AttributeListEntry& entry : DecodeAttributeList(list->data(), list->size())) {
         if (!seen.insert(entry.RecordNumber).second) continue;
-        unsigned char* extension = mft.Find(entry.RecordNumber);
+        const unsigned char* extension = mft.Find(entry.RecordNumber);
         if (!extension || !ExtensionBelongsTo(extension, base, baseNumber)) {
             set.Missing = true;
             continue;
@@ -45,7 +45,7 @@ FileRecordSet RecordsOfFile(const MftRecords& mft, unsigned char* base, uint64_t
     // Extension records that name the base but that the list no longer names.
     for (uint64_t number : mft.Index.ExtensionsOf(baseNumber)) {
         if (!seen.insert(number).second) continue;
-        unsigned char* extension = mft.Find(number);
+        const unsigned char* extension = mft.Find(number);
         if (extension && ExtensionBelongsTo(extension, base, baseNumber)) set.Records.push_back(extension);
     }
     return set;

@@ -18,7 +18,7 @@ struct FileRecordSet {
     // The base record first, then each extension record the list names, once
     // each, in list order, then those the index knows to name the base that
     // the list left out; all with fix-ups applied.
-    std::vector<unsigned char*> Records;
+    std::vector<const unsigned char*> Records;
     // A record the list names is not in the image or belongs to another
     // file, or the list itself could not be read.
     bool Missing = false;
@@ -30,7 +30,7 @@ uint32_t AttributeListOffset(const unsigned char* record, uint32_t recordSize);
 // base: the base record (fix-ups applied) of record number baseNumber.
 // volume: where a list kept outside the record is read; may be null, and
 // then such a list counts as missing.
-FileRecordSet RecordsOfFile(const MftRecords& mft, unsigned char* base, uint64_t baseNumber, PartitionReader* volume);
+FileRecordSet RecordsOfFile(const MftRecords& mft, const unsigned char* base, uint64_t baseNumber, PartitionReader* volume);
 
 // Whether an extension record's reference to its base fits the base record:
 // the same record number, and a sequence number that still names the base.

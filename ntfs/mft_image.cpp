@@ -36,10 +36,10 @@ uint32_t KeptLength(const unsigned char* record, uint32_t recordSize) {
 }
 }  // namespace
 
-unsigned char* MftImage::RecordBytes(uint64_t position) const {
+unsigned char* MftImage::Locate(uint64_t position) const {
     if (!compact_) {
         if (position >= whole_.size()) return nullptr;
-        return const_cast<unsigned char*>(whole_.data()) + position;
+        return const_cast<unsigned char*>(whole_.data()) + position;  // written by the survey alone, through SurveyBytes
     }
     if (recordSize_ == 0 || position % recordSize_ != 0 || position >= compactSize_) return nullptr;
     for (const Loan& loan : loans_)

@@ -37,7 +37,10 @@ public:
     // hold them (past the end, or a record a compact image did not keep).
     // It changes nothing: once the reads are over (no loan, nothing more to
     // keep), several threads may read the image at once.
-    unsigned char* RecordBytes(uint64_t position) const;
+    const unsigned char* RecordBytes(uint64_t position) const { return Locate(position); }
+    // The same bytes to write: only the survey writes, putting each
+    // record's fix-ups back once as the record comes in.
+    unsigned char* SurveyBytes(uint64_t position) { return Locate(position); }
 
     // Every byte of a whole image (nullptr for a compact one), to be filled
     // or resized by the reads.
@@ -64,6 +67,7 @@ public:
     void clear();
 
 private:
+    unsigned char* Locate(uint64_t position) const;
     struct Loan {
         uint64_t position;
         unsigned char* buffer;

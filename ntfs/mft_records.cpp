@@ -41,17 +41,14 @@ const std::vector<uint64_t>& MftRecordIndex::ExtensionsOf(uint64_t base) const {
     return it == extensions_.end() ? kNone : it->second;
 }
 
-unsigned char* MftRecords::At(uint64_t position) const {
+const unsigned char* MftRecords::At(uint64_t position) const {
     if (RecordSize == 0 || position % RecordSize != 0 || Image.size() < 2ull * RecordSize ||
         position > Image.size() - 2ull * RecordSize)
         return nullptr;
-    unsigned char* record = Image.RecordBytes(position);
-    if (!record) return nullptr;
-    ApplyFixups(record, RecordSize);
-    return record;
+    return Image.RecordBytes(position);
 }
 
-unsigned char* MftRecords::Find(uint64_t number) const {
+const unsigned char* MftRecords::Find(uint64_t number) const {
     std::optional<uint64_t> position = Index.PositionOf(number, Image.size(), RecordSize);
     const unsigned char* record = position ? Image.RecordBytes(*position) : nullptr;
     if (!record || !HasRecordSignature(record)) return nullptr;

@@ -49,12 +49,13 @@ struct MftRecords {
     uint32_t RecordSize;
     const MftRecordIndex& Index;
 
-    // The record at an image position, fix-ups applied; nullptr when the
-    // position is not that of a record (the spare record at the end is none).
-    unsigned char* At(uint64_t position) const;
-    // Record number, fix-ups applied; nullptr when the image does not hold it
-    // or the bytes there carry no record signature.
-    unsigned char* Find(uint64_t number) const;
+    // The record at an image position (the survey put its fix-ups back);
+    // nullptr when the position is not that of a record (the spare record at
+    // the end is none).
+    const unsigned char* At(uint64_t position) const;
+    // Record number; nullptr when the image does not hold it or the bytes
+    // there carry no record signature.
+    const unsigned char* Find(uint64_t number) const;
     // The number of the record at a position.
     uint64_t NumberAt(uint64_t position) const { return Index.NumberAt(Image, position, RecordSize); }
 };

@@ -25,7 +25,7 @@ void MftSurvey::TakeUpTo(uint64_t end) {
 void MftSurvey::TakeNext() {
     const uint64_t position = next_;
     next_ += recordSize_;
-    unsigned char* record = image_.RecordBytes(position);
+    unsigned char* record = image_.SurveyBytes(position);
     if (!record || !HasRecordSignature(record)) return;
     ApplyFixups(record, recordSize_);
     // The volume's own records (the cluster bitmap's among them) stay in a

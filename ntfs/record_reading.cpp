@@ -6,10 +6,10 @@
 namespace vantrel {
 
 std::optional<SpreadName> ReadSpreadName(const MftRecords& mft, PartitionReader* volume, uint64_t position) {
-    unsigned char* base = mft.At(position);
+    const unsigned char* base = mft.At(position);
     if (!base) return std::nullopt;
     const FileRecordSet set = RecordsOfFile(mft, base, mft.NumberAt(position), volume);
-    for (unsigned char* record : set.Records) {
+    for (const unsigned char* record : set.Records) {
         AttributeSpots spots;
         WalkAttributes(record, mft.RecordSize, spots, [] { return true; });
         if (spots.FileName == 0) continue;

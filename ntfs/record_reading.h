@@ -31,14 +31,13 @@ template <class Step>
 std::optional<FolderTable::Entry> ReadFolderRecord(const MftRecords& mft, PartitionReader* volume, uint64_t position,
                                                    Step&& step) {
     const uint32_t recordSize = mft.RecordSize;
-    unsigned char* record = mft.Image.RecordBytes(position);
+    const unsigned char* record = mft.Image.RecordBytes(position);
     if (!record || !HasRecordSignature(record)) return std::nullopt;
     const RecordHeader header = ReadRecordHeader(record);
     if (!header.IsBase()) return std::nullopt;
     AttributeSpots spots;
     if (!WalkAttributes(record, recordSize, spots, step)) return std::nullopt;
     if (!spots.IsFolder() || (spots.FileName == 0 && spots.AttributeList == 0)) return std::nullopt;
-    ApplyFixups(record, recordSize);
     std::optional<std::string> name;
     std::optional<uint64_t> parent;
     if (spots.FileName != 0) {
@@ -75,7 +74,7 @@ FileRecordReading ReadFileRecord(const MftRecords& mft, PartitionReader* volume,
                                  bool showAllFiles, const platform::NameFilter& filter, Step&& step) {
     FileRecordReading reading;
     const uint32_t recordSize = mft.RecordSize;
-    unsigned char* record = mft.Image.RecordBytes(position);
+    const unsigned char* record = mft.Image.RecordBytes(position);
     if (!record || !HasRecordSignature(record)) return reading;
     const RecordHeader header = ReadRecordHeader(record);
     if (!header.IsBase() || (!showAllFiles && !header.IsFreeFile())) return reading;
@@ -83,7 +82,6 @@ FileRecordReading ReadFileRecord(const MftRecords& mft, PartitionReader* volume,
     AttributeSpots spots;
     if (!WalkAttributes(record, recordSize, spots, step)) return reading;
     if (spots.IsFolder()) return reading;
-    ApplyFixups(record, recordSize);
 
     std::optional<std::string> name;
     std::optional<uint64_t> parent;

@@ -8,6 +8,7 @@
 #include "disk/drive_list.h"
 #include "disk/partition_discovery.h"
 #include "ntfs/deleted_file_scan.h"
+#include "ntfs/file_data.h"
 #include "restore/file_restore.h"
 #include "support/recording_events.h"
 #include "support/sample_volume.h"
@@ -140,6 +141,23 @@ TEST_F(VolumeTest, RestoredContentIsTheOriginal) {
     }
     EXPECT_GT(checked, 300u);
     EXPECT_GT(againstSleuthKit, 10u);
+}
+
+// The scan puts each record's fix-ups back once; reading the records after
+// it (every file's data, as the restore reads it) changes no byte of the image.
+TEST_F(VolumeTest, ReadingTheImageChangesNothing) {
+    ScanSession session;
+    Scan(session, true);
+    ASSERT_FALSE(session.Image.IsCompact());
+    const std::vector<unsigned char> before(session.Image.data(), session.Image.data() + session.Image.size());
+    size_t decoded = 0;
+    for (size_t folder : session.Results.FoldersWithFiles())
+        for (const FoundFile& file : session.Results.Folder(folder).Files) {
+            FileData data;
+            decoded += DecodeFileData(session.Records(), file.RecordPosition, nullptr, data, nullptr);
+        }
+    EXPECT_GT(decoded, 3000u);
+    EXPECT_TRUE(std::equal(before.begin(), before.end(), session.Image.data()));
 }
 
 TEST_F(VolumeTest, AllFilesListsExistingFilesToo) {

@@ -51,6 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     MftRecordIndex index;
     if (size % 2) index.ReadHeaders(image, recordSize);  // records by the numbers in their headers
+    MftSurvey(image, recordSize, index).TakeUpTo(records * recordSize);  // as a scan does before any reading
     ReadEveryRecord(MftRecords{image, recordSize, index}, records, true);
 
     // As a scan of deleted files alone holds them: surveyed from a lent

@@ -189,9 +189,13 @@ private:
 };
 
 // Records back to back with the 1024 spare zero bytes of an MFT image.
+// An image of 1 KiB records as a scan's survey leaves it: the records as they
+// lie on the disk, each with its fix-ups put back, then the spare record.
 inline MftImage ImageOf(const std::vector<std::vector<unsigned char>>& records) {
     platform::ImageBytes bytes;
     for (const auto& r : records) bytes.insert(bytes.end(), r.begin(), r.end());
+    for (size_t at = 0; at + 1024 <= bytes.size(); at += 1024)
+        if (HasRecordSignature(bytes.data() + at)) ApplyFixups(bytes.data() + at, 1024);
     bytes.resize(bytes.size() + 1024, 0);
     return MftImage(std::move(bytes));
 }
