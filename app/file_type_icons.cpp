@@ -9,7 +9,7 @@
 #include <shellapi.h>
 
 #include "platform/paths.h"
-#include "settings/command_program_path.h"
+#include "app/command_program_path.h"
 #endif
 
 namespace vantrel::gui {

@@ -18,7 +18,7 @@
 #include "app/single_instance.h"
 #include "platform/drive_map.h"
 #include "app/results_window.h"
-#include "resources/skin/skin_painter.h"
+#include "app/skin_painter.h"
 
 using namespace vantrel;
 using namespace vantrel::gui;

@@ -191,7 +191,7 @@ void MainWindow::ListDrives() {
     drivesNeedRights_ = false;
     for (const UnreadableDrive& d : survey.Unreadable) drivesNeedRights_ |= d.NeedsRights;
     partitions_ = std::move(survey.Partitions);
-    platform::IniDocument& doc = app_.driveList->Document();
+    util::IniDocument& doc = app_.driveList->Document();
     doc.Clear();
     WriteDriveList(partitions_, doc);
     app_.driveList->Flush();
@@ -260,7 +260,7 @@ void MainWindow::StartClicked() {
         information_->ShowMessage(app_.Text("RestoreImages", "Message2", "Please select a drive!"));
         return;
     }
-    const platform::NameFilter filter = platform::NameFilter::FromUserText(MaskEdit->text().toStdString());
+    const util::NameFilter filter = util::NameFilter::FromUserText(MaskEdit->text().toStdString());
     MaskEdit->setText(QString::fromStdString(filter.Text()));
     if (!filter.Valid()) {
         information_->ShowMessage(app_.Text("General", "BadMask", "This file mask cannot be used:") + " " +

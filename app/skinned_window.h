@@ -12,7 +12,7 @@
 #include <optional>
 #include <vector>
 
-#include "resources/skin/skin_painter.h"
+#include "app/skin_painter.h"
 
 namespace vantrel::gui {
 

@@ -5,7 +5,7 @@
 #include "cli/terminal.h"
 #include "disk/boot_sector_check.h"
 #include "frontend/boot_sector_repair.h"
-#include "platform/mask_matcher.h"
+#include "util/mask_matcher.h"
 
 namespace vantrel::cli {
 
@@ -13,7 +13,7 @@ ScanOutcome ScanPartition(CliContext& context, const ScanArguments& args, ScanSe
     if (args.partition < 1 || static_cast<size_t>(args.partition) > context.partitions.size())
         ReportDrivesNeedingRights(context);
     SelectedPartition partition = context.SelectListedPartition(args.partition);
-    const platform::NameFilter filter = platform::NameFilter::FromUserText(args.mask);
+    const util::NameFilter filter = util::NameFilter::FromUserText(args.mask);
     if (!filter.Valid())
         throw UsageError("the file mask '" + filter.Text() + "' is malformed: " + filter.Error());
 

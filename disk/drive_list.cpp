@@ -14,7 +14,7 @@ SelectedPartition PartitionEntry::Selection() const {
     return s;
 }
 
-void WriteDriveList(const std::vector<PartitionEntry>& entries, platform::IniDocument& driveList) {
+void WriteDriveList(const std::vector<PartitionEntry>& entries, util::IniDocument& driveList) {
     size_t n = driveList.SectionNames().size();
     for (const PartitionEntry& e : entries) {
         const std::string section = std::to_string(++n);
@@ -28,7 +28,7 @@ void WriteDriveList(const std::vector<PartitionEntry>& entries, platform::IniDoc
     }
 }
 
-PartitionEntry ReadPartitionEntry(const platform::IniDocument& driveList, const std::string& section) {
+PartitionEntry ReadPartitionEntry(const util::IniDocument& driveList, const std::string& section) {
     auto unsignedValue = [&](const char* key) {
         int64_t v = driveList.ReadInteger64(section, key, 0);
         return v < 0 ? uint64_t{0} : static_cast<uint64_t>(v);
@@ -48,14 +48,14 @@ PartitionEntry ReadPartitionEntry(const platform::IniDocument& driveList, const 
     return e;
 }
 
-std::vector<PartitionEntry> ReadPartitionEntries(const platform::IniDocument& driveList) {
+std::vector<PartitionEntry> ReadPartitionEntries(const util::IniDocument& driveList) {
     std::vector<PartitionEntry> out;
     for (const auto& section : driveList.SectionNames()) out.push_back(ReadPartitionEntry(driveList, section));
     return out;
 }
 
 DriveListFile::DriveListFile(std::string path) : path_(std::move(path)) {
-    if (std::remove(path_.c_str()) != 0) doc_ = platform::IniDocument::Load(path_);
+    if (std::remove(path_.c_str()) != 0) doc_ = util::IniDocument::Load(path_);
 }
 
 }  // namespace vantrel

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "disk/partition_reader.h"
-#include "platform/ini_file.h"
+#include "util/ini_file.h"
 
 namespace vantrel {
 
@@ -41,12 +41,12 @@ struct PartitionEntry {
 };
 
 // Writes one numbered section per entry, in order, after those already there.
-void WriteDriveList(const std::vector<PartitionEntry>& entries, platform::IniDocument& driveList);
+void WriteDriveList(const std::vector<PartitionEntry>& entries, util::IniDocument& driveList);
 
 // One section read back, with the defaults of a damaged file.
-PartitionEntry ReadPartitionEntry(const platform::IniDocument& driveList, const std::string& section);
+PartitionEntry ReadPartitionEntry(const util::IniDocument& driveList, const std::string& section);
 // Every section of the file, in file order.
-std::vector<PartitionEntry> ReadPartitionEntries(const platform::IniDocument& driveList);
+std::vector<PartitionEntry> ReadPartitionEntries(const util::IniDocument& driveList);
 
 // The file on disk: the old one is deleted when the object is made (what
 // cannot be deleted is loaded and overwritten key by key), and Flush writes
@@ -54,13 +54,13 @@ std::vector<PartitionEntry> ReadPartitionEntries(const platform::IniDocument& dr
 class DriveListFile {
 public:
     explicit DriveListFile(std::string path);
-    platform::IniDocument& Document() { return doc_; }
+    util::IniDocument& Document() { return doc_; }
     const std::string& Path() const { return path_; }
     bool Flush() const { return doc_.SaveAtomically(path_); }
 
 private:
     std::string path_;
-    platform::IniDocument doc_;
+    util::IniDocument doc_;
 };
 
 }  // namespace vantrel

@@ -1,6 +1,6 @@
 #include "frontend/language_file.h"
 
-#include "platform/ini_file.h"
+#include "util/ini_file.h"
 #include "platform/paths.h"
 
 namespace vantrel {
@@ -21,7 +21,7 @@ LanguageFile LanguageFile::ForLanguage(const std::string& programFolder, int lan
 
 std::string LanguageFile::LangText(std::string_view section, std::string_view key, std::string_view fallback) const {
     if (path_.empty()) return std::string(fallback);
-    return platform::IniDocument::Load(path_).ReadString(section, key, fallback);
+    return util::IniDocument::Load(path_).ReadString(section, key, fallback);
 }
 
 }  // namespace vantrel

@@ -48,7 +48,7 @@ private:
 ScanOutcome DeletedFileScan::Run(const NtfsVolume& volume, const ScanOptions& options, ScanSession& session) {
     ScanOutcome outcome;
     session.Results.Clear();
-    const platform::NameFilter filter = platform::NameFilter::FromUserText(options.FileMask);
+    const util::NameFilter filter = util::NameFilter::FromUserText(options.FileMask);
     if (!filter.Valid()) {
         outcome.MaskRejected = true;
         outcome.MaskError = filter.Error();
@@ -125,7 +125,7 @@ ScanOutcome DeletedFileScan::Run(const NtfsVolume& volume, const ScanOptions& op
 ScanOutcome DeletedFileScan::ScanImage(const SelectedPartition& partition, const ScanOptions& options,
                                        ScanSession& session) {
     ScanOutcome outcome;
-    const platform::NameFilter filter = platform::NameFilter::FromUserText(options.FileMask);
+    const util::NameFilter filter = util::NameFilter::FromUserText(options.FileMask);
     if (!filter.Valid()) {
         outcome.MaskRejected = true;
         outcome.MaskError = filter.Error();

@@ -16,12 +16,12 @@
 #include "disk/sector_access.h"
 #include "ntfs/scan_events.h"
 #include "ntfs/scan_session.h"
-#include "platform/mask_matcher.h"
+#include "util/mask_matcher.h"
 
 namespace vantrel {
 
 struct ScanOptions {
-    std::string FileMask = platform::kEveryNameMask;
+    std::string FileMask = util::kEveryNameMask;
     bool ShowAllFiles = true;
 };
 

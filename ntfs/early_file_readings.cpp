@@ -7,7 +7,7 @@
 namespace vantrel {
 
 RecordReadingAhead ReadListedRecord(const MftRecords& records, uint64_t position, bool showAllFiles,
-                                    const platform::NameFilter& filter) {
+                                    const util::NameFilter& filter) {
     RecordReadingAhead out;
     const unsigned char* record = records.Image.RecordBytes(position);
     out.leftToCaller = record && AttributeListOffset(record, records.RecordSize) != 0;

@@ -12,7 +12,7 @@
 #include "ntfs/mft_records.h"
 #include "ntfs/mft_survey.h"
 #include "ntfs/record_reading.h"
-#include "platform/mask_matcher.h"
+#include "util/mask_matcher.h"
 
 namespace vantrel {
 
@@ -26,7 +26,7 @@ class EarlyFileReadings {
 public:
     // Of the records in survey.UnusedFileRecords(), as Step 4 reads them
     // when deleted files alone are listed.
-    EarlyFileReadings(const MftSurvey& survey, const MftRecords& records, const platform::NameFilter& filter)
+    EarlyFileReadings(const MftSurvey& survey, const MftRecords& records, const util::NameFilter& filter)
         : survey_(survey), records_(records), filter_(filter) {}
 
     // Reads up to most of the listed records not read yet; false when every
@@ -44,7 +44,7 @@ private:
     static constexpr size_t kBlock = 256;
     const MftSurvey& survey_;
     const MftRecords records_;
-    const platform::NameFilter& filter_;
+    const util::NameFilter& filter_;
     std::vector<std::unique_ptr<RecordReadingAhead[]>> blocks_;
     size_t count_ = 0;
 };
@@ -52,6 +52,6 @@ private:
 // The reading of one listed record, without its recoverable share: what
 // the scan takes of it early or, failing that, in Step 4.
 RecordReadingAhead ReadListedRecord(const MftRecords& records, uint64_t position, bool showAllFiles,
-                                    const platform::NameFilter& filter);
+                                    const util::NameFilter& filter);
 
 }  // namespace vantrel

@@ -3,7 +3,7 @@
 #include "ntfs/file_data.h"
 #include "ntfs/file_folders.h"
 #include "ntfs/record_reading.h"
-#include "platform/work_ahead.h"
+#include "util/work_ahead.h"
 
 namespace vantrel {
 namespace {
@@ -31,7 +31,7 @@ void FileListing::FindFolders(MftSurvey& survey, FolderTable& folders) {
 }
 
 int64_t FileListing::FindFiles(const MftSurvey& survey, const FolderTable& folders, bool showAllFiles,
-                               const platform::NameFilter& filter, EarlyFileReadings* early) {
+                               const util::NameFilter& filter, EarlyFileReadings* early) {
     pacer_.BeginStep(ScanStep::FindFiles);
     int64_t examined = 0;
     const uint32_t recordSize = session_.ScannedPartition.Geometry.BytesPerRecord;
@@ -54,7 +54,7 @@ int64_t FileListing::FindFiles(const MftSurvey& survey, const FolderTable& folde
     // recovered. It reads nothing from the disk: a record with an attribute
     // list (which may lie outside the record) is left to this thread.
     const size_t readEarly = early ? early->Count() : 0;
-    platform::WorkAhead<RecordReadingAhead> ahead(count, [&](size_t i, RecordReadingAhead& out) {
+    util::WorkAhead<RecordReadingAhead> ahead(count, [&](size_t i, RecordReadingAhead& out) {
         const uint64_t p = positionOf(i);
         if (i + kRecordsPrefetched < count)
             if (const unsigned char* later = session_.Image.RecordBytes(positionOf(i + kRecordsPrefetched)))

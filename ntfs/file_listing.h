@@ -14,7 +14,7 @@
 #include "ntfs/mft_survey.h"
 #include "ntfs/scan_pacer.h"
 #include "ntfs/scan_session.h"
-#include "platform/mask_matcher.h"
+#include "util/mask_matcher.h"
 
 namespace vantrel {
 
@@ -32,7 +32,7 @@ public:
     // Step 4; early: the readings Step 2 took, when it took any. Answers the
     // records examined.
     int64_t FindFiles(const MftSurvey& survey, const FolderTable& folders, bool showAllFiles,
-                      const platform::NameFilter& filter, EarlyFileReadings* early);
+                      const util::NameFilter& filter, EarlyFileReadings* early);
 
 private:
     // How much of a deleted file no other file holds now; volume reads an

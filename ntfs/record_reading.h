@@ -13,7 +13,7 @@
 #include "ntfs/mft_record.h"
 #include "ntfs/mft_records.h"
 #include "ntfs/scan_results.h"
-#include "platform/mask_matcher.h"
+#include "util/mask_matcher.h"
 
 namespace vantrel {
 
@@ -71,7 +71,7 @@ std::optional<SpreadFile> ReadSpreadFile(const MftRecords& mft, PartitionReader*
 
 template <class Step>
 FileRecordReading ReadFileRecord(const MftRecords& mft, PartitionReader* volume, uint64_t position,
-                                 bool showAllFiles, const platform::NameFilter& filter, Step&& step) {
+                                 bool showAllFiles, const util::NameFilter& filter, Step&& step) {
     FileRecordReading reading;
     const uint32_t recordSize = mft.RecordSize;
     const unsigned char* record = mft.Image.RecordBytes(position);

@@ -2,7 +2,7 @@
 #include <pwd.h>
 #include <unistd.h>
 
-#include "platform/ini_file.h"
+#include "util/ini_file.h"
 #include "platform/paths.h"
 #include "platform/settings_store.h"
 #include "platform/system_folders.h"
@@ -24,21 +24,21 @@ std::string ValueKey(std::string_view name) { return name.empty() ? std::string(
 // Values that Windows keeps and Linux answers from its own facts.
 std::optional<std::string> SystemValue(RegistryRoot root, std::string_view path, std::string_view name) {
     if (root == RegistryRoot::CurrentUser &&
-        EqualsIgnoringAsciiCase(path, "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders") &&
-        EqualsIgnoringAsciiCase(name, "Desktop"))
+        util::EqualsIgnoringAsciiCase(path, "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders") &&
+        util::EqualsIgnoringAsciiCase(name, "Desktop"))
         return DesktopFolder();
     if (root == RegistryRoot::LocalMachine &&
-        EqualsIgnoringAsciiCase(path, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion") &&
-        EqualsIgnoringAsciiCase(name, "ProgramFilesDir"))
+        util::EqualsIgnoringAsciiCase(path, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion") &&
+        util::EqualsIgnoringAsciiCase(name, "ProgramFilesDir"))
         return std::string("/opt");
     return std::nullopt;
 }
 
 bool IsSystemKey(RegistryRoot root, std::string_view path) {
     return (root == RegistryRoot::CurrentUser &&
-            EqualsIgnoringAsciiCase(path, "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders")) ||
+            util::EqualsIgnoringAsciiCase(path, "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders")) ||
            (root == RegistryRoot::LocalMachine &&
-            EqualsIgnoringAsciiCase(path, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion"));
+            util::EqualsIgnoringAsciiCase(path, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion"));
 }
 
 class FileKey final : public SettingsKey {
@@ -87,14 +87,14 @@ private:
     std::string SectionName() const { return std::string(RootName(root_)) + "\\" + path_; }
 
     std::optional<std::string> Raw(std::string_view name) const {
-        return IniDocument::Load(SettingsFilePath()).Find(section_, ValueKey(name));
+        return util::IniDocument::Load(SettingsFilePath()).Find(section_, ValueKey(name));
     }
 
     bool Store(std::string_view name, const std::string& encoded) {
         std::string file = SettingsFilePath();
         std::string folder = file.substr(0, file.rfind('/'));
         if (!CreateFolders(folder)) return false;
-        IniDocument doc = IniDocument::Load(file);
+        util::IniDocument doc = util::IniDocument::Load(file);
         doc.WriteString(section_, ValueKey(name), encoded);
         return doc.SaveAtomically(file);
     }
@@ -116,8 +116,8 @@ std::unique_ptr<SettingsKey> SettingsKey::Open(RegistryRoot root, std::string_vi
     if (!create && !IsSystemKey(root, path)) {
         std::string section = std::string(RootName(root)) + "\\" + std::string(path);
         bool known = false;
-        for (const auto& name : IniDocument::Load(SettingsFilePath()).SectionNames())
-            if (EqualsIgnoringAsciiCase(name, section)) known = true;
+        for (const auto& name : util::IniDocument::Load(SettingsFilePath()).SectionNames())
+            if (util::EqualsIgnoringAsciiCase(name, section)) known = true;
         if (!known) return nullptr;
     }
     return std::make_unique<FileKey>(root, std::string(path));

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "settings/command_program_path.h"
+#include "app/command_program_path.h"
 
 namespace vantrel {
 namespace {

@@ -29,14 +29,14 @@ MftImage FourDeletedFiles() {
 // An image in record order with its survey and early readings, as Step 2 holds them.
 struct SurveyedImage {
     SurveyedImage(MftImage bytes, const char* mask)
-        : image(std::move(bytes)), filter(platform::NameFilter::FromUserText(mask)) {
+        : image(std::move(bytes)), filter(util::NameFilter::FromUserText(mask)) {
         index.UseRecordOrder();
     }
     MftImage image;
     MftRecordIndex index;
     MftSurvey survey{image, 1024, index};
     const MftRecords records{image, 1024, index};
-    const platform::NameFilter filter;
+    const util::NameFilter filter;
     EarlyFileReadings early{survey, records, filter};
 };
 

@@ -61,7 +61,7 @@ TEST(SpreadFile, DataJoinedFromTheExtensionRecordAndNamedThroughIt) {
     EXPECT_EQ(Lines(data.Runs), (std::vector<std::string>{"64=3", "80=2"}));
     EXPECT_FALSE(data.MissingRecords);
 
-    const platform::NameFilter all = platform::NameFilter::FromUserText("*.*");
+    const util::NameFilter all = util::NameFilter::FromUserText("*.*");
     FileRecordReading base = ReadFileRecord(mft.Records(), nullptr, 2 * 1024, false, all, [] { return true; });
     ASSERT_TRUE(base.file);
     EXPECT_EQ(base.file->Name, "video.mp4");
@@ -117,7 +117,7 @@ TEST(DecodeFileData, NamedStreamsAreNotTheFile) {
     FileData data;
     ASSERT_TRUE(DecodeFileData(MftRecords{image, 1024, index}, 0, nullptr, data, nullptr));
     EXPECT_EQ(data.ResidentData, (std::vector<unsigned char>{1, 2, 3}));
-    const platform::NameFilter all = platform::NameFilter::FromUserText("*.*");
+    const util::NameFilter all = util::NameFilter::FromUserText("*.*");
     auto reading = ReadFileRecord(MftRecords{image, 1024, index}, nullptr, 0, false, all, [] { return true; });
     ASSERT_TRUE(reading.file);
     EXPECT_EQ(reading.file->Size, 3);
@@ -125,7 +125,7 @@ TEST(DecodeFileData, NamedStreamsAreNotTheFile) {
 
 // Names are listed as the volume keeps them, every character included.
 TEST(ReadFileRecord, NamesKeepEveryCharacter) {
-    const platform::NameFilter all = platform::NameFilter::FromUserText("*.*");
+    const util::NameFilter all = util::NameFilter::FromUserText("*.*");
     for (const std::u16string& name : {std::u16string(u"k=v.txt"), std::u16string(u"a==b=c"), std::u16string(u"=")}) {
         MftImage image = ImageOf({RecordBuilder().FileName(5, name).ResidentData({1}).End().OnDisk()});
         MftRecordIndex index;

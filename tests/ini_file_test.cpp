@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "platform/ini_file.h"
+#include "util/ini_file.h"
 #include "support/temp_dir.h"
 
-namespace vantrel::platform {
+namespace vantrel::util {
 namespace {
 
 TEST(IniDocument, ReadingRules) {
@@ -76,4 +76,4 @@ TEST(IniDocument, MissingOrUnwritableFiles) {
 }
 
 }  // namespace
-}  // namespace vantrel::platform
+}  // namespace vantrel::util

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "platform/mask_matcher.h"
+#include "util/mask_matcher.h"
 
-namespace vantrel::platform {
+namespace vantrel::util {
 namespace {
 
 TEST(FileMask, Matching) {
@@ -61,4 +61,4 @@ TEST(FileMask, ManyStarsStayFast) {
 }
 
 }  // namespace
-}  // namespace vantrel::platform
+}  // namespace vantrel::util

@@ -60,7 +60,7 @@ TEST(MftImage, ACompactImageKeepsARecordUpToItsEndMarker) {
     MftImage wholeCopy = ImageOf({shortFile.OnDisk(), longFile.OnDisk(), broken.OnDisk()});
     MftRecordIndex index;
     const MftRecords inWhole{wholeCopy, 1024, index}, inCompact{image, 1024, index};
-    const platform::NameFilter everyName = platform::NameFilter::FromUserText("*");
+    const util::NameFilter everyName = util::NameFilter::FromUserText("*");
     auto read = [&](const MftRecords& records, uint64_t r) {
         return ReadFileRecord(records, nullptr, r * 1024, false, everyName, [] { return true; });
     };

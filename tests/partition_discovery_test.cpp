@@ -181,7 +181,7 @@ TEST_F(DiscoveryTest, TwoDrivesNumberOn) {
     map.Assign(1, d1);
     map.Assign(2, dir_.File("absent.img"));
     SectorAccess disks(std::move(map));
-    platform::IniDocument doc;
+    util::IniDocument doc;
     WriteDriveList(FindPartitions(disks), doc);
     EXPECT_EQ(doc.SectionNames(), (std::vector<std::string>{"1", "2", "3"}));
     EXPECT_EQ(doc.ReadString("3", "Size", ""), "7");
@@ -200,7 +200,7 @@ TEST(DriveListFile, SectorNumbersPastThirtyTwoBitsReadBack) {
     big.SizeGiB = 3000;
     big.StartSector = (uint64_t{1} << 32) + 2048;
     big.Sectors = uint64_t{3000} << 21;
-    platform::IniDocument doc;
+    util::IniDocument doc;
     WriteDriveList({big}, doc);
     PartitionEntry back = ReadPartitionEntry(doc, "1");
     EXPECT_EQ(back.StartSector, big.StartSector);
@@ -218,14 +218,14 @@ TEST(DriveListFile, WrittenFileReadsBackAndOldOneIsReplaced) {
     file.Document().WriteString("1", "Drive", "0");
     file.Document().WriteString("1", "Type", "NTFS");
     ASSERT_TRUE(file.Flush());
-    auto back = ReadPartitionEntries(platform::IniDocument::Load(path));
+    auto back = ReadPartitionEntries(util::IniDocument::Load(path));
     ASSERT_EQ(back.size(), 1u);
     EXPECT_EQ(back[0].Type, "NTFS");
     EXPECT_EQ(back[0].SizeGiB, 0u);  // defaults for missing keys
 }
 
 TEST(DriveListFile, SelectingAMissingSectionGivesDefaults) {
-    platform::IniDocument doc;
+    util::IniDocument doc;
     doc.WriteString("4", "StartSector", "-5");
     SelectedPartition s = ReadPartitionEntry(doc, "4").Selection();
     EXPECT_EQ(s.Drive, "0");

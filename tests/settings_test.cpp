@@ -4,7 +4,7 @@
 
 #include "frontend/language_file.h"
 #include "settings/settings.h"
-#include "platform/ini_file.h"
+#include "util/ini_file.h"
 #include "support/temp_dir.h"
 
 namespace vantrel {

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/work_ahead.h"
+#include "util/work_ahead.h"
 
-namespace vantrel::platform {
+namespace vantrel::util {
 namespace {
 
 // Results come back in order, each the work's own, across many blocks.
@@ -43,4 +43,4 @@ TEST(WorkAhead, StopsWhenTheCallerGoesAway) {
 }
 
 }  // namespace
-}  // namespace vantrel::platform
+}  // namespace vantrel::util

@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "resources/skin/skin_painter.h"
+#include "app/skin_painter.h"
 
 namespace {
 

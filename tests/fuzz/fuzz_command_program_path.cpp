@@ -4,7 +4,7 @@
 #include <string>
 
 #include "settings/settings.h"
-#include "settings/command_program_path.h"
+#include "app/command_program_path.h"
 
 using namespace vantrel;
 

@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/ini_file.h"
+#include "util/ini_file.h"
 
-using namespace vantrel::platform;
+using namespace vantrel::util;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string text(reinterpret_cast<const char*>(data), size);

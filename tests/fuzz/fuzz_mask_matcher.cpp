@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/mask_matcher.h"
+#include "util/mask_matcher.h"
 
-using namespace vantrel::platform;
+using namespace vantrel::util;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string text(reinterpret_cast<const char*>(data), size);

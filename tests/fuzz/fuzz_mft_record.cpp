@@ -18,7 +18,7 @@ using namespace vantrel;
 namespace {
 
 void ReadEveryRecord(const MftRecords& mft, size_t records, bool everyRecordHeld) {
-    const platform::NameFilter all = platform::NameFilter::FromUserText("*");
+    const util::NameFilter all = util::NameFilter::FromUserText("*");
     for (size_t r = 0; r < records; ++r) {
         FileData file;
         const bool decoded = DecodeFileData(mft, r * mft.RecordSize, nullptr, file, nullptr);

@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     drives.AssignMemory(2, disk);
     SectorAccess access(std::move(drives));
     const std::vector<PartitionEntry> found = FindPartitions(access);
-    platform::IniDocument list;
+    util::IniDocument list;
     WriteDriveList(found, list);
     if (found.size() != list.SectionNames().size()) __builtin_trap();
     for (const PartitionEntry& e : found)

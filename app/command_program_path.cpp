@@ -1,6 +1,6 @@
-#include "settings/command_program_path.h"
+#include "app/command_program_path.h"
 
-#include "platform/trim.h"
+#include "util/trim.h"
 
 namespace vantrel {
 namespace {
@@ -14,7 +14,7 @@ size_t Pos(const std::string& what, const std::string& s) {
 }  // namespace
 
 std::string CommandProgramPath(const std::string& command, const Folders& folders) {
-    std::string s(platform::Trim(command));
+    std::string s(util::Trim(command));
     if (s.empty()) return {};
     s = ExpandPathMacros(s, folders);  // upper-cases first
     std::string unquoted;

@@ -1,13 +1,13 @@
-#include "platform/mask_matcher.h"
+#include "util/mask_matcher.h"
 
-#include "platform/trim.h"
+#include "util/trim.h"
 
 #include "platform/text_encoding.h"
 
-namespace vantrel::platform {
+namespace vantrel::util {
 
 std::optional<FileMask> FileMask::Compile(std::string_view mask, std::string* error) {
-    std::u32string chars = DecodeNarrow(mask);
+    std::u32string chars = platform::DecodeNarrow(mask);
     FileMask out;
     for (size_t i = 0; i < chars.size(); ++i) {
         char32_t c = chars[i];
@@ -34,11 +34,11 @@ std::optional<FileMask> FileMask::Compile(std::string_view mask, std::string* er
                     return std::nullopt;
                 }
                 if (j + 2 < chars.size() && chars[j + 1] == '-' && chars[j + 2] != ']') {
-                    char32_t lo = FoldChar(a), hi = FoldChar(chars[j + 2]);
+                    char32_t lo = platform::FoldChar(a), hi = platform::FoldChar(chars[j + 2]);
                     set.ranges.emplace_back(std::min(lo, hi), std::max(lo, hi));
                     j += 2;
                 } else {
-                    set.ranges.emplace_back(FoldChar(a), FoldChar(a));
+                    set.ranges.emplace_back(platform::FoldChar(a), platform::FoldChar(a));
                 }
             }
             if (!closed) {
@@ -49,7 +49,7 @@ std::optional<FileMask> FileMask::Compile(std::string_view mask, std::string* er
             i = j;
         } else {
             Token lit(Token::Literal);
-            lit.ch = FoldChar(c);
+            lit.ch = platform::FoldChar(c);
             out.tokens_.push_back(std::move(lit));
         }
     }
@@ -72,8 +72,8 @@ bool FileMask::TokenMatches(const Token& t, char32_t c) const {
 }
 
 bool FileMask::Matches(std::string_view name) const {
-    std::u32string text = DecodeNarrow(name);
-    for (auto& c : text) c = FoldChar(c);
+    std::u32string text = platform::DecodeNarrow(name);
+    for (auto& c : text) c = platform::FoldChar(c);
     // Greedy match with one backtrack point per '*': linear in practice and
     // never worse than tokens x characters.
     size_t t = 0, s = 0;
@@ -96,9 +96,9 @@ bool FileMask::Matches(std::string_view name) const {
     return t == tokens_.size();
 }
 
-}  // namespace vantrel::platform
+}  // namespace vantrel::util
 
-namespace vantrel::platform {
+namespace vantrel::util {
 
 NameFilter NameFilter::FromUserText(std::string_view text) {
     NameFilter filter;
@@ -111,4 +111,4 @@ NameFilter NameFilter::FromUserText(std::string_view text) {
     return filter;
 }
 
-}  // namespace vantrel::platform
+}  // namespace vantrel::util

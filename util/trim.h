@@ -3,7 +3,7 @@
 // both ends of a text: typed masks, initialization file lines, shell commands.
 #include <string_view>
 
-namespace vantrel::platform {
+namespace vantrel::util {
 
 inline std::string_view Trim(std::string_view s) {
     auto blank = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
@@ -12,4 +12,4 @@ inline std::string_view Trim(std::string_view s) {
     return s;
 }
 
-}  // namespace vantrel::platform
+}  // namespace vantrel::util

@@ -11,7 +11,7 @@
 #include <mutex>
 #include <thread>
 
-namespace vantrel::platform {
+namespace vantrel::util {
 
 template <class Result>
 class WorkAhead {
@@ -96,4 +96,4 @@ private:
     std::thread thread_;
 };
 
-}  // namespace vantrel::platform
+}  // namespace vantrel::util

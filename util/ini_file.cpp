@@ -1,6 +1,6 @@
-#include "platform/ini_file.h"
+#include "util/ini_file.h"
 
-#include "platform/trim.h"
+#include "util/trim.h"
 
 #include <charconv>
 #include <cstdio>
@@ -9,7 +9,7 @@
 
 #include "platform/paths.h"
 
-namespace vantrel::platform {
+namespace vantrel::util {
 namespace {
 
 char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
@@ -153,7 +153,7 @@ std::string IniDocument::Serialize() const {
 }
 
 bool IniDocument::SaveAtomically(const std::string& path) const {
-    return WriteFileAtomically(path, Serialize());
+    return platform::WriteFileAtomically(path, Serialize());
 }
 
-}  // namespace vantrel::platform
+}  // namespace vantrel::util

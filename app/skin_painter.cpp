@@ -1,4 +1,4 @@
-#include "resources/skin/skin_painter.h"
+#include "app/skin_painter.h"
 
 #include <algorithm>
 #include <cmath>

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-namespace vantrel::platform {
+namespace vantrel::util {
 
 class IniDocument {
 public:
@@ -56,4 +56,4 @@ private:
 
 bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b);
 
-}  // namespace vantrel::platform
+}  // namespace vantrel::util

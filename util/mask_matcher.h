@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-namespace vantrel::platform {
+namespace vantrel::util {
 
 class FileMask {
 public:
@@ -32,9 +32,9 @@ private:
     std::vector<Token> tokens_;
 };
 
-}  // namespace vantrel::platform
+}  // namespace vantrel::util
 
-namespace vantrel::platform {
+namespace vantrel::util {
 
 inline constexpr const char* kEveryNameMask = "*.*";
 
@@ -57,4 +57,4 @@ private:
     std::string error_;
 };
 
-}  // namespace vantrel::platform
+}  // namespace vantrel::util
