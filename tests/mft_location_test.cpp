@@ -2,10 +2,12 @@
 
 #include <cstring>
 
+#include "frontend/scan_texts.h"
 #include "ntfs/deleted_file_scan.h"
 #include "ntfs/mft_location.h"
 #include "support/boot_sector_builder.h"
 #include "support/record_builder.h"
+#include "support/recording_events.h"
 
 namespace vantrel {
 namespace {
@@ -66,12 +68,12 @@ protected:
     }
 
     // The whole scan of the volume, all files or deleted files alone.
-    ScanOutcome Scan(bool showAllFiles, ScanSession& session) {
+    ScanOutcome Scan(bool showAllFiles, ScanSession& session, ScanEvents* events = nullptr) {
         platform::DriveMap map;
         map.AssignMemory(0, disk_);
         SectorAccess disks(std::move(map));
         ScanEvents silent;
-        DeletedFileScan scan(disks, silent);
+        DeletedFileScan scan(disks, events ? *events : silent);
         ScanOptions options;
         options.ShowAllFiles = showAllFiles;
         return scan.Run(OpenNtfsVolume(disks, Partition()), options, session);
@@ -113,6 +115,13 @@ TEST_F(SplitMftTest, ExtensionRecordOfAnotherFileIsNotTaken) {
     EXPECT_TRUE(m->Incomplete);
     EXPECT_EQ(Runs(*m), (std::vector<std::pair<int64_t, uint64_t>>{{10, 1}}));
     EXPECT_EQ(m->Bytes, 1u * kCluster);  // known only so far
+    // The scan says so, and the words for it come from the language file.
+    ScanSession session;
+    test::RecordingEvents events;
+    EXPECT_FALSE(Scan(true, session, &events).MftComplete);
+    EXPECT_FALSE(events.mft.Complete);
+    EXPECT_EQ(events.mft.Records, 4u);
+    EXPECT_EQ(MftRecordsText(LanguageFile(), events.mft), "4 records, incomplete");
 }
 
 TEST_F(SplitMftTest, RecordZeroThatIsNotTheMftsOwnIsRefused) {
