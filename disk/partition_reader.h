@@ -20,7 +20,7 @@ namespace vantrel {
 struct SelectedPartition {
     std::string Drive;  // empty until a partition is selected
     PartitionGeometry Geometry;
-    std::optional<NtfsBootSector> FirstSectorVolume;
+    std::optional<NtfsBootSector> FirstSectorVolume = std::nullopt;
 };
 
 class PartitionReader {

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "ntfs/deleted_file_scan.h"
+#include "ntfs/mft_survey.h"
 #include "ntfs/file_data.h"
 
 using namespace vantrel;
