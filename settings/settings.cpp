@@ -37,7 +37,12 @@ Folders InitFolders() {
                                                       "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders",
                                                       "Desktop")) +
         "Restored Files";
+    // The folder the user chose in the options, kept as it was typed (not
+    // upper-cased): it serves from one start to the next.
     f.RestoreFolder = f.DefaultRestoreFolder;
+    if (auto key = platform::SettingsKey::Open(RegistryRoot::CurrentUser, kSettingsKey, false))
+        if (key->TypeOf("SaveDir") == RegistryValueType::String)
+            if (std::string chosen = key->ReadString("SaveDir"); !chosen.empty()) f.RestoreFolder = std::move(chosen);
     f.UserProfileFolder = platform::WithTrailingSeparator(platform::UserProfileFolder());
     f.WritableFolder = f.ProgramFolder;
     if (!platform::FolderIsWritable(f.ProgramFolder)) {

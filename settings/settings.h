@@ -17,7 +17,7 @@ struct Folders {
     std::string ProgramFilesFolder;    // trailing separator
     std::string UserProfileFolder;     // trailing separator
     std::string DefaultRestoreFolder;  // desktop + "Restored Files"
-    std::string RestoreFolder;         // starts as DefaultRestoreFolder
+    std::string RestoreFolder;         // the one chosen in the options ("SaveDir"), else DefaultRestoreFolder
     // Where the program writes "Drives.txt": the program folder, or a
     // per-user folder when the program folder cannot be written (an
     // installed program on Linux).

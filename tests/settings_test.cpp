@@ -82,6 +82,15 @@ TEST_F(SettingsTest, ReadRegStringReadsStringsOnly) {
     EXPECT_EQ(ReadRegString(RegistryRoot::CurrentUser, "SOFTWARE\\Nobody", "X"), "");
 }
 
+// The restore folder chosen in the options serves from one start to the next.
+TEST_F(SettingsTest, ChosenRestoreFolderServesAtTheNextStart) {
+    EXPECT_EQ(InitFolders().RestoreFolder, InitFolders().DefaultRestoreFolder);
+    WriteRegString(RegistryRoot::CurrentUser, kSettingsKey, "SaveDir", "/data/Rescued Files");
+    EXPECT_EQ(InitFolders().RestoreFolder, "/data/Rescued Files");
+    WriteRegString(RegistryRoot::CurrentUser, kSettingsKey, "SaveDir", "");  // none chosen
+    EXPECT_EQ(InitFolders().RestoreFolder, InitFolders().DefaultRestoreFolder);
+}
+
 TEST_F(SettingsTest, DesktopFolderComesFromTheUserDirsAndKeepsItsCase) {
     test::WriteWholeFile(dir_.File("user-dirs.dirs"), "XDG_DESKTOP_DIR=\"/srv/Some User/Schreibtisch\"\n");
     Folders f = InitFolders();
