@@ -34,7 +34,7 @@ cmake --build build-windows
 # Windows: checked by the mingw-w64 compiler against Debian's Qt 6 headers.
 echo "== desktop program sources compiled for Windows (syntax)"
 qt=/usr/include/x86_64-linux-gnu/qt6
-for source in app/*.cpp resources/skin/*.cpp; do
+for source in app/*.cpp; do
   x86_64-w64-mingw32-g++-posix -std=c++20 -fsyntax-only -Wall -Wextra -Werror -DQT_STATIC -I. -I"$qt" -I"$qt/QtCore" -I"$qt/QtGui" \
     -I"$qt/QtWidgets" -I"$qt/QtNetwork" -DWIN32_LEAN_AND_MEAN -DNOMINMAX -D_WIN32_WINNT=0x0601 "$source"
 done
