@@ -7,9 +7,15 @@ std::optional<size_t> FileFolders::FolderOf(const std::string& name, uint64_t pa
     constexpr size_t top = ScanResults::kDriveFolder;
     if (nameLost) return results_.FolderIn(top, FolderKey{FolderKind::LostFiles, 0}, {});
     auto known = byParent_.find(parentReference);
-    if (known != byParent_.end() && known->second.length + name.size() < kPathLengthStop) return known->second.folder;
+    if (known != byParent_.end() &&
+        (known->second.folder == kNotListed || known->second.length + name.size() < kPathLengthStop))
+        return known->second.folder;
     const std::optional<FolderChain> chain = BuildFolderChain(name, parentReference, folders_, pump);
     if (!chain) return std::nullopt;
+    if (chain->InExtend) {
+        byParent_[parentReference] = ParentFolder{kNotListed, 0};
+        return kNotListed;
+    }
     size_t folder = top;
     if (chain->Lost) folder = results_.FolderIn(top, FolderKey{FolderKind::LostFiles, 0}, {});
     if (chain->UnknownParent) {

@@ -19,9 +19,13 @@ class FileFolders {
 public:
     FileFolders(const FolderTable& folders, ScanResults& results) : folders_(folders), results_(results) {}
 
+    // A file of the volume's own, in $Extend: not listed.
+    static constexpr size_t kNotListed = ScanResults::kNoFolder;
+
     // The results' folder for a file of this name whose record names this
-    // parent; a file whose name was lost goes to the lost files. pump runs
-    // as BuildFolderChain runs it; nullopt when it answers false.
+    // parent (or kNotListed); a file whose name was lost goes to the lost
+    // files. pump runs as BuildFolderChain runs it; nullopt when it answers
+    // false.
     std::optional<size_t> FolderOf(const std::string& name, uint64_t parentReference, bool nameLost,
                                    const std::function<bool()>& pump);
 

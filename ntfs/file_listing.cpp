@@ -78,7 +78,7 @@ int64_t FileListing::FindFiles(const MftSurvey& survey, const FolderTable& folde
         const std::optional<size_t> folder =
             fileFolders.FolderOf(reading.file->Name, reading.parentReference, reading.nameLost, pathStep);
         if (!folder) return examined;
-        session_.Results.Add(*folder, std::move(*reading.file));
+        if (*folder != FileFolders::kNotListed) session_.Results.Add(*folder, std::move(*reading.file));
     }
     return examined;
 }

@@ -30,6 +30,10 @@ std::optional<FolderChain> BuildFolderChain(std::string_view name, uint64_t pare
     const int64_t parent = static_cast<int64_t>(ReferenceRecord(parentReference));
     // The root folder is the drive itself: its files sit right under it.
     if (parent == kRootFolderRecord) return chain;
+    if (parent == kExtendFolderRecord) {
+        chain.InExtend = true;
+        return chain;
+    }
     if (!folders.Find(parent)) {
         chain.UnknownParent = parent;
         return chain;
@@ -47,6 +51,10 @@ std::optional<FolderChain> BuildFolderChain(std::string_view name, uint64_t pare
             link = x->ParentReference;
             chain.Folders.push_back(x);
             length += x->Name.size() + 1;
+            if (ReferenceRecord(link) == kExtendFolderRecord) {
+                chain.InExtend = true;
+                return chain;
+            }
         }
         if (!x || ReferenceRecord(link) == kRootFolderRecord || depth >= kMaxPathLookups || length >= kPathLengthStop)
             break;

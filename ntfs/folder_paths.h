@@ -61,6 +61,9 @@ bool FolderFitsReference(const FolderTable::Entry& folder, uint16_t referenceSeq
 // the lost files.
 struct FolderChain {
     bool Lost = false;
+    // The file lies in $Extend, or in a folder of it: one of the volume's
+    // own files, never listed.
+    bool InExtend = false;
     // The file's parent is no folder the table holds: its record number.
     std::optional<int64_t> UnknownParent;
     std::vector<const FolderTable::Entry*> Folders;  // outermost first

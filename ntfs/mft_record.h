@@ -17,6 +17,15 @@
 namespace vantrel {
 
 inline constexpr uint32_t kRootFolderRecord = 5;
+// $Extend: the folder of the volume's own later files ($Quota, $ObjId,
+// $Reparse, $UsnJrnl, ...), which lie in records past the first ones.
+inline constexpr uint32_t kExtendFolderRecord = 11;
+// Records 0 to 23 are the volume's own (its metadata files and records kept
+// for them, each named with a leading "$"); a user's files begin after them.
+inline constexpr uint32_t kFirstUserRecord = 24;
+inline bool IsVolumeOwnFile(uint64_t recordNumber, const std::string& name) {
+    return recordNumber < kFirstUserRecord && !name.empty() && name[0] == '$';
+}
 // The update sequence protects the last two bytes of every 512 bytes of a
 // record, whatever the sector size.
 inline constexpr uint32_t kUpdateSequenceStride = 512;

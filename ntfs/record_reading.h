@@ -3,7 +3,9 @@
 // parent and name; a file's name, parent, size and times. step() runs between
 // attributes, as the scan's pump; when it answers false the record is passed
 // over. An extension record (one that names a base record) is part of another
-// file and never read as a file or folder of its own.
+// file and never read as a file or folder of its own; nor are the volume's own
+// records (the first kFirstUserRecord). A name beginning with "$" is a name
+// like any other: users' files and folders may have one ($Recycle.Bin).
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -47,7 +49,7 @@ std::optional<FolderTable::Entry> ReadFolderRecord(const MftRecords& mft, Partit
         name = std::move(spread->Name);
         parent = spread->ParentReference;
     }
-    if (!name || !parent || name->empty() || (*name)[0] == '$') return std::nullopt;
+    if (!name || !parent || name->empty() || IsVolumeOwnFile(mft.NumberAt(position), *name)) return std::nullopt;
     return FolderTable::Entry{header.Number, *parent, std::move(*name), header.Sequence, header.InUse()};
 }
 
@@ -108,7 +110,7 @@ FileRecordReading ReadFileRecord(const MftRecords& mft, PartitionReader* volume,
             }
         }
     }
-    if (!name || !parent || !size || name->empty() || (*name)[0] == '$') return reading;
+    if (!name || !parent || !size || name->empty() || IsVolumeOwnFile(mft.NumberAt(position), *name)) return reading;
     if (!filter.Matches(*name)) return reading;
 
     FoundFile file;

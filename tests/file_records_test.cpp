@@ -123,6 +123,26 @@ TEST(DecodeFileData, NamedStreamsAreNotTheFile) {
     EXPECT_EQ(reading.file->Size, 3);
 }
 
+// A user's file or folder whose name begins with "$" is listed; the
+// volume's own files, in its first 24 records, are not.
+TEST(ReadFileRecord, DollarNamesOfUsersAreListed) {
+    const util::NameFilter all = util::NameFilter::FromUserText("*.*");
+    std::vector<std::vector<unsigned char>> records(26, kNoRecord);
+    records[3] = RecordBuilder(3, 0x01).FileName(5, u"$Volume").ResidentData({1}).End().OnDisk();
+    records[24] = RecordBuilder(24, 0x00).FileName(5, u"$money.xlsx").ResidentData({1}).End().OnDisk();
+    records[25] = RecordBuilder(25, 0x03).FileName(5, u"$Recycle.Bin").IndexRoot().End().OnDisk();
+    MftImage image = ImageOf(records);
+    MftRecordIndex index;
+    const MftRecords mft{image, 1024, index};
+    EXPECT_FALSE(ReadFileRecord(mft, nullptr, 3 * 1024, true, all, [] { return true; }).file);
+    auto money = ReadFileRecord(mft, nullptr, 24 * 1024, false, all, [] { return true; });
+    ASSERT_TRUE(money.file);
+    EXPECT_EQ(money.file->Name, "$money.xlsx");
+    auto bin = ReadFolderRecord(mft, nullptr, 25 * 1024, [] { return true; });
+    ASSERT_TRUE(bin);
+    EXPECT_EQ(bin->Name, "$Recycle.Bin");
+}
+
 // Names are listed as the volume keeps them, every character included.
 TEST(ReadFileRecord, NamesKeepEveryCharacter) {
     const util::NameFilter all = util::NameFilter::FromUserText("*.*");

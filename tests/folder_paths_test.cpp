@@ -103,6 +103,21 @@ TEST(BuildSectionName, LostFoldersBySequenceNumber) {
     for (const auto& c : cases) EXPECT_EQ(Section(t, c.parent), c.section) << std::hex << c.parent;
 }
 
+// The files of $Extend and of its folders are the volume's own: not listed.
+TEST(FileFolders, TheFilesOfExtendAreNotListed) {
+    FolderTable t;
+    AddFolder(t, 30, 11, "$RmMetadata");
+    AddFolder(t, 31, 30, "$TxfLog");
+    AddFolder(t, 40, 5, "$Recycle.Bin");
+    ScanResults results;
+    results.Start("0");
+    FileFolders folders(t, results);
+    for (uint64_t parent : {11, 30, 31})
+        EXPECT_EQ(folders.FolderOf("$Tops", parent, false, nullptr), FileFolders::kNotListed) << parent;
+    const size_t bin = folders.FolderOf("desktop.ini", 40, false, nullptr).value();
+    EXPECT_EQ(results.PathOf(bin), "0\\$Recycle.Bin\\");
+}
+
 // Folders are told apart by their records, not their names: two folders of
 // one name stay two, a name holding a backslash stays one folder, and the
 // files of one folder find the same folder again.
