@@ -10,7 +10,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:-60}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(mft_record partition_table gpt boot_sector attribute_list lznt1 cluster_bitmap scan_image ini_file mask_matcher command_program_path)
+[ ${#targets[@]} -gt 0 ] || targets=(mft_record partition_table gpt boot_sector attribute_list lznt1 cluster_bitmap scan_image ini_file mask_matcher command_program_path recycle_bin_index)
 
 tools/install-dependencies.sh build fuzz
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DVANTREL_FUZZ=ON -DVANTREL_BUILD_TESTS=OFF \
@@ -60,6 +60,13 @@ if [ ! -d "$seeds/lznt1" ]; then
   printf '\x05\xb0\x08abc\x06\x20\0\0' > "$seeds/lznt1/abc"
   { printf '\xff\x3f'; head -c 4096 /dev/zero | tr '\0' 'x'; } > "$seeds/lznt1/stored"
   printf '\x03\0\0\0\0\0\0\0\x20\0\0\0\0\0\0\0\x08\x08\xff\x00\x00\x11\x08\x02\0' > "$seeds/cluster_bitmap/range"
+fi
+
+# Seeds of the Recycle Bin's index files: a "$I" of version 2 for C:\a.txt.
+if [ ! -d "$seeds/recycle_bin_index" ]; then
+  mkdir -p "$seeds/recycle_bin_index"
+  printf '\x02\0\0\0\0\0\0\0\x88\x13\0\0\0\0\0\0\0\x80\x3e\xd5\xde\xb1\xd9\x01\x09\0\0\0C\0:\0\\\0a\0.\0t\0x\0t\0\0\0' \
+    > "$seeds/recycle_bin_index/version2"
 fi
 
 mkdir -p build-fuzz/findings
