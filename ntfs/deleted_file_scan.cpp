@@ -10,6 +10,7 @@
 #include "ntfs/mft_probe.h"
 #include "ntfs/mft_reading.h"
 #include "ntfs/mft_survey.h"
+#include "ntfs/recycle_bin_names.h"
 #include "ntfs/scan_pacer.h"
 
 namespace vantrel {
@@ -119,6 +120,7 @@ ScanOutcome DeletedFileScan::Run(const NtfsVolume& volume, const ScanOptions& op
     listing.FindFolders(*survey, folders);
     if (!pacer.BetweenSteps()) return endScan();
     outcome.FoundCount = listing.FindFiles(*survey, folders, options.ShowAllFiles, filter, early ? &*early : nullptr);
+    ListRecycledUnderOriginalNames(session.Results, session.Records(), &reader);
     return endScan();
 }
 
@@ -142,6 +144,7 @@ ScanOutcome DeletedFileScan::ScanImage(const SelectedPartition& partition, const
         events_.Requests().ClearSkip();
         if (!pacer.Stopped())
             outcome.FoundCount = listing.FindFiles(survey, folders, options.ShowAllFiles, filter, nullptr);
+        ListRecycledUnderOriginalNames(session.Results, session.Records(), nullptr);
     }
     outcome.Stopped = pacer.Stopped();
     return outcome;

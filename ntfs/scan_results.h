@@ -10,6 +10,7 @@
 // File names compare without regard to letter case within a folder; folders
 // and files keep the order they were found in.
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,6 +21,17 @@
 
 namespace vantrel {
 
+// A file that a user sent to the Windows Recycle Bin, listed under the name
+// and folder it had before: what the bin's index said of it.
+struct RecycleBinMark {
+    // Its name in the bin ("$RKX81QZ.xlsx"); inside a folder sent to the
+    // bin, its path from that folder ("$RAB12CD\Sub\a.txt").
+    std::string StoredAs;
+    int64_t DeletedTime = 0;   // file time, UTC
+    std::string OriginalPath;  // as the index keeps it: "C:\Users\Alice\Budget.xlsx"
+    bool SizeMismatch = false;  // the index told another size; the file's own is kept
+};
+
 struct FoundFile {
     std::string Name;
     uint64_t RecordPosition = 0;  // byte offset of the file's record in the MFT image
@@ -29,6 +41,8 @@ struct FoundFile {
     // The share of the file's clusters no other file holds now, 0 to 100;
     // kUnknownRecoverable when the volume's cluster bitmap could not be read.
     int RecoverablePercent = 100;
+    // Set when the file was found in the Recycle Bin and its index told where it lived.
+    std::shared_ptr<const RecycleBinMark> Recycled = nullptr;
 };
 inline constexpr int kUnknownRecoverable = -1;
 
