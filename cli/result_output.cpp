@@ -63,6 +63,16 @@ std::string RecoverableText(const FoundFile& file, const char* unknown) {
     return file.RecoverablePercent == kUnknownRecoverable ? unknown : std::to_string(file.RecoverablePercent);
 }
 
+// Where the Recycle Bin kept a file and what its index said, or null.
+std::string RecycleBinJson(const FoundFile& file) {
+    if (!file.Recycled) return "null";
+    const RecycleBinMark& mark = *file.Recycled;
+    std::string text = "{\"stored_as\": " + JsonString(mark.StoredAs) + ", \"deleted\": " + Iso8601Utc(mark.DeletedTime) +
+                       ", \"original_path\": " + JsonString(mark.OriginalPath);
+    if (mark.SizeMismatch) text += ", \"size_mismatch\": true";
+    return text + "}";
+}
+
 template <class Visit>
 void ForEachFile(const ScanResults& results, Visit&& visit) {
     for (size_t folder : results.FoldersWithFiles()) {
@@ -153,6 +163,7 @@ void PrintResultsTable(const ScanResults& results, std::FILE* out) {
         if (file.RecoverablePercent == kUnknownRecoverable) lines.Field("");
         else lines.Number(file.RecoverablePercent);
         lines.Field(file.Deleted ? "deleted" : "existing");
+        lines.Field(file.Recycled ? file.Recycled->StoredAs : std::string());  // "recycle bin"
         lines.EndLine();
     });
 }
@@ -166,13 +177,13 @@ void PrintResultsJson(const ScanResults& results, std::FILE* out) {
         std::fprintf(out,
                      "%s\n  {\"section\": %s, \"name\": %s, \"size\": %lld, \"date\": %s, \"time\": %s, "
                      "\"position\": %llu, \"created\": %s, \"modified\": %s, \"mft_modified\": %s, \"accessed\": %s, "
-                     "\"recoverable_percent\": %s, \"deleted\": %s}",
+                     "\"recoverable_percent\": %s, \"deleted\": %s, \"recycle_bin\": %s}",
                      first ? "" : ",", JsonString(section).c_str(), JsonString(file.Name).c_str(),
                      static_cast<long long>(file.Size), JsonString(when.date).c_str(), JsonString(when.time).c_str(),
                      static_cast<unsigned long long>(file.RecordPosition), Iso8601Utc(file.Times.Created).c_str(),
                      Iso8601Utc(file.Times.Modified).c_str(), Iso8601Utc(file.Times.MftModified).c_str(),
                      Iso8601Utc(file.Times.Accessed).c_str(), RecoverableText(file, "null").c_str(),
-                     file.Deleted ? "true" : "false");
+                     file.Deleted ? "true" : "false", RecycleBinJson(file).c_str());
         first = false;
     });
     std::fputs(first ? "]\n" : "\n]\n", out);

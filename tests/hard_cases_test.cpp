@@ -202,7 +202,8 @@ TEST_F(HardCasesTest, CommandLineTellsRecoverableAndDeleted) {
     EXPECT_NE(table.out.find("\tpartly overwritten.doc\t32768\t"), std::string::npos);
     const size_t line = table.out.find("\tpartly overwritten.doc\t");
     const std::string row = table.out.substr(line, table.out.find('\n', line) - line);
-    EXPECT_EQ(row.substr(row.size() - std::string("\t50\tdeleted").size()), "\t50\tdeleted");
+    // Its recoverable share, deleted, and no place in the Recycle Bin.
+    EXPECT_EQ(row.substr(row.size() - std::string("\t50\tdeleted\t").size()), "\t50\tdeleted\t");
 }
 
 }  // namespace

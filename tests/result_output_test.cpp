@@ -10,15 +10,16 @@
 namespace vantrel::cli {
 namespace {
 
-std::string TableOf(const ScanResults& results) {
+std::string Printed(const ScanResults& results, void (*print)(const ScanResults&, std::FILE*)) {
     std::FILE* out = std::tmpfile();
-    PrintResultsTable(results, out);
+    print(results, out);
     std::string text(static_cast<size_t>(std::ftell(out)), '\0');
     std::rewind(out);
     text.resize(std::fread(text.data(), 1, text.size(), out));
     std::fclose(out);
     return text;
 }
+std::string TableOf(const ScanResults& results) { return Printed(results, PrintResultsTable); }
 
 // Without a creation time the date and time fields stay empty, in any time zone.
 FoundFile Undated(std::string name, uint64_t position, int64_t size) {
@@ -38,10 +39,34 @@ TEST(ResultsTable, NamesCannotBreakTheLineFormat) {
     unknown.Deleted = false;
     results.Add("0\\Tab\tFolder\\", unknown);
 
+    FoundFile recycled = Undated("Budget.xlsx", 4096, 3);
+    recycled.Recycled = std::make_shared<const RecycleBinMark>(
+        RecycleBinMark{"$RKX81QZ.xlsx", 133500000000000000, "C:\\Users\\Budget.xlsx", false});
+    results.Add("0\\Users\\", recycled);
+
     EXPECT_EQ(TableOf(results),
-              "0\\Docs\\\ttab here new line.txt\t5\t\t\t1024\t80\tdeleted\n"
-              "0\\Docs\\\tcut\t7\t\t\t2048\t100\tdeleted\n"
-              "0\\Tab Folder\\\tplain.txt\t9\t\t\t3072\t\texisting\n");
+              "0\\Docs\\\ttab here new line.txt\t5\t\t\t1024\t80\tdeleted\t\n"
+              "0\\Docs\\\tcut\t7\t\t\t2048\t100\tdeleted\t\n"
+              "0\\Tab Folder\\\tplain.txt\t9\t\t\t3072\t\texisting\t\n"
+              "0\\Users\\\tBudget.xlsx\t3\t\t\t4096\t100\tdeleted\t$RKX81QZ.xlsx\n");
+}
+
+// A file from the Recycle Bin says where it was kept and what its index
+// told; every other file says null.
+TEST(ResultsJson, RecycleBinFacts) {
+    ScanResults results;
+    FoundFile recycled = Undated("Budget.xlsx", 4096, 3);
+    recycled.Recycled = std::make_shared<const RecycleBinMark>(
+        RecycleBinMark{"$RKX81QZ.xlsx", 133500000000000000, "C:\\Users\\Budget.xlsx", true});
+    results.Add("0\\Users\\", recycled);
+    results.Add("0\\Users\\", Undated("plain.txt", 5120, 1));
+    const std::string json = Printed(results, PrintResultsJson);
+    EXPECT_NE(json.find("\"recycle_bin\": {\"stored_as\": \"$RKX81QZ.xlsx\", \"deleted\": \"2024-01-17T21:20:00Z\", "
+                        "\"original_path\": \"C:\\\\Users\\\\Budget.xlsx\", \"size_mismatch\": true}}"),
+              std::string::npos)
+        << json;
+    EXPECT_NE(json.find("\"name\": \"plain.txt\"") , std::string::npos);
+    EXPECT_NE(json.find("\"recycle_bin\": null}"), std::string::npos) << json;
 }
 
 }  // namespace
