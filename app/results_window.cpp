@@ -150,6 +150,7 @@ void ResultsWindow::FolderSelected() {
         row->setTextAlignment(2, Qt::AlignCenter);
         row->setTextAlignment(3, Qt::AlignRight | Qt::AlignVCenter);
         ShowRecoverable(*row, file);
+        ShowRecycled(*row, file);
         row->setCheckState(0, Qt::Unchecked);
         row->setIcon(0, FileTypeIcon(ExtensionOf(row->text(0)), app_.folders));
     }
@@ -180,6 +181,21 @@ void ResultsWindow::ShowRecoverable(QTreeWidgetItem& row, const FoundFile& file)
     row.setForeground(kRecoverableColumn, colour);
     if (file.RecoverablePercent < 100)
         row.setToolTip(0, app_.Text("Drive", "OverwrittenHint", "Other files have taken part of this file's space"));
+}
+
+// A file from the Recycle Bin says, on its name, where the bin kept it and
+// when it was deleted.
+void ResultsWindow::ShowRecycled(QTreeWidgetItem& row, const FoundFile& file) const {
+    if (!file.Recycled) return;
+    const RecycleBinMark& mark = *file.Recycled;
+    const platform::LocalDateTimeText when = platform::FormatFileTime(mark.DeletedTime);
+    QString hint = app_.Text("Drive", "RecycledAs", "Kept in the Recycle Bin as") + " " +
+                   QString::fromStdString(mark.StoredAs) + ", " + app_.Text("Drive", "RecycledOn", "deleted") + " " +
+                   QString::fromStdString(when.date + " " + when.time);
+    if (mark.SizeMismatch) hint += "; " + app_.Text("Drive", "RecycledSizeDiffers", "its index gave another size");
+    hint += "\n" + QString::fromStdString(mark.OriginalPath);
+    const QString before = row.toolTip(0);
+    row.setToolTip(0, before.isEmpty() ? hint : before + "\n" + hint);
 }
 
 int ResultsWindow::CompareRows(QTreeWidgetItem* row1, QTreeWidgetItem* row2) const {

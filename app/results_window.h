@@ -75,6 +75,7 @@ private:
     // The found file a row of the file list shows.
     const FoundFile* FileOf(QTreeWidgetItem* row) const;
     void ShowRecoverable(QTreeWidgetItem& row, const FoundFile& file) const;
+    void ShowRecycled(QTreeWidgetItem& row, const FoundFile& file) const;
     void SetRestoreBusy(bool busy);
     void RestoreFinished(const RestoreTally& tally, const std::string& folder);
 

@@ -354,6 +354,24 @@ private slots:
         QCOMPARE(p.results.FileView->topLevelItemCount(), 0);
     }
 
+    // A file from the Recycle Bin says on its name where the bin kept it,
+    // when it was deleted, and where it lived.
+    void RecycledFileSaysWhereTheBinKeptIt() {
+        TestContext context;
+        Program p(context);
+        FoundFile file{"Budget.xlsx", 0, 3, {}};
+        file.Recycled = std::make_shared<const RecycleBinMark>(
+            RecycleBinMark{"$RKX81QZ.xlsx", 133500000000000000, "C:\\Users\\Budget.xlsx", true});
+        context.app->session.Results.Add("0\\Users\\", file);
+        p.results.ShowFolders();
+        p.results.FolderView->setCurrentItem(FindNode(p.results.FolderView, "Users"));
+        QCOMPARE(p.results.FileView->topLevelItemCount(), 1);
+        const QString hint = p.results.FileView->topLevelItem(0)->toolTip(0);
+        QVERIFY2(hint.contains("Kept in the Recycle Bin as $RKX81QZ.xlsx, deleted "), qPrintable(hint));
+        QVERIFY2(hint.contains("its index gave another size"), qPrintable(hint));
+        QVERIFY2(hint.contains("C:\\Users\\Budget.xlsx"), qPrintable(hint));
+    }
+
     void StopDuringTheSecondOfThreeFiles() {
         TestContext context(Volume());
         context.app->settings.ShowNote = false;
