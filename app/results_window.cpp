@@ -420,7 +420,7 @@ void ResultsWindow::RestoreFinished(const RestoreTally& tally, const std::string
     QString summary = QString::number(tally.Restored) + " " + app_.Text("Drive", "Message5", "file(s) restored!");
     if (damagedFiles > 0)
         summary += "\n" + QString::number(damagedFiles) + " " +
-                   app_.Text("Drive", "Damaged", "file(s) are damaged: parts unreadable, lost, or taken by other files.");
+                   app_.Text("Drive", "Damaged", "file(s) are damaged: parts unreadable, lost, taken by other files, or discarded by the disk (read as zeros).");
     information_.ShowMessage(summary);
     if (app_.Open) app_.Open(QString::fromStdString(folder));
     emit RestoreEnded();

@@ -73,6 +73,7 @@ std::string DamageText(const FoundFile& file, const FileRestoreResult& result) {
     auto add = [&text](const std::string& part) { text += (text.empty() ? "" : "; ") + part; };
     if (result.UnreadableRuns > 0) add(std::to_string(result.UnreadableRuns) + " unreadable part(s) written as zeros");
     if (result.Incomplete) add("parts of it are lost with their MFT records");
+    if (result.ReadAsZeros) add("its clusters read as zeros: the disk has discarded them");
     if (file.RecoverablePercent != kUnknownRecoverable && file.RecoverablePercent < 100)
         add(std::to_string(100 - file.RecoverablePercent) + " % of its clusters now belong to other files");
     return text;

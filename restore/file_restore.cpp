@@ -42,9 +42,17 @@ std::vector<unsigned char>& Block(size_t bytes) {
     return block;
 }
 
-// The data as it lies in its runs.
+// Whether every byte is zero; fast on long stretches.
+bool AllZero(const unsigned char* data, size_t count) {
+    return count == 0 || (data[0] == 0 && std::memcmp(data, data + 1, count - 1) == 0);
+}
+
+// The data as it lies in its runs; result.ReadAsZeros tells whether all it
+// read of them was zeros.
 bool WriteRuns(const RunList& runs, PartitionReader& reader, RunWriter& writer, const std::function<bool()>& keepGoing,
                FileRestoreResult& result, std::string& error) {
+    uint64_t bytesRead = 0;
+    bool sawData = false;
     const uint64_t clusterBytes = reader.Geometry().BytesPerCluster;
     // Blocks hold whole clusters.
     const uint64_t blockBytes = std::max<uint64_t>(kRestoreBlockBytes / clusterBytes, 1) * clusterBytes;
@@ -65,12 +73,18 @@ bool WriteRuns(const RunList& runs, PartitionReader& reader, RunWriter& writer, 
             } else if (!reader.ReadClusters(static_cast<int64_t>(static_cast<uint64_t>(run.Lcn) + done), clusters,
                                             block.data())) {
                 unreadable = true;  // the block stays zero
+            } else {
+                // Only the bytes the file holds count: its last cluster's tail is not its own.
+                const uint64_t own = std::min<uint64_t>(n, static_cast<uint64_t>(std::max<int64_t>(writer.Missing(), 0)));
+                bytesRead += own;
+                if (!sawData) sawData = !AllZero(block.data(), static_cast<size_t>(own));
             }
             if (!writer.Put(block.data(), static_cast<int64_t>(n), &error)) return false;
             done += clusters;
         }
         if (unreadable) ++result.UnreadableRuns;
     }
+    result.ReadAsZeros = bytesRead > 0 && !sawData;
     return true;
 }
 

@@ -41,6 +41,10 @@ struct FileRestoreResult {
     // Parts of the data no record describes any more (a lost extension
     // record, runs that end before the file), or compressed in an unknown way.
     bool Incomplete = false;
+    // Every byte read from the file's clusters (it has some that are not
+    // sparse) was zero: many SSDs answer so for clusters freed since (TRIM),
+    // and the file's own bytes are gone.
+    bool ReadAsZeros = false;
     bool Stopped = false;  // the stop request came while this file was written
     std::string Error;     // the system's words for a failed write
 };

@@ -7,7 +7,7 @@ namespace vantrel {
 
 bool IsDamaged(const FoundFile& file, const FileRestoreResult& result) {
     const bool overwritten = file.RecoverablePercent != kUnknownRecoverable && file.RecoverablePercent < 100;
-    return result.UnreadableRuns > 0 || result.Incomplete || overwritten;
+    return result.UnreadableRuns > 0 || result.Incomplete || result.ReadAsZeros || overwritten;
 }
 
 RestoreTally RestoreFiles(ScanSession& session, SectorAccess& disks, const std::vector<RestoreItem>& items,

@@ -38,9 +38,10 @@ struct RestoreTally {
     FileRestoreResult Failure;  // the failed write, when there was one
 };
 
-// A restored file that did not come back whole: parts unreadable or lost, or
+// A restored file that did not come back whole: parts unreadable or lost,
 // clusters that the volume has given to other files since (their bytes were
-// restored in the file's place).
+// restored in the file's place), or clusters that all read as zeros (the
+// disk discarded them).
 bool IsDamaged(const FoundFile& file, const FileRestoreResult& result);
 
 RestoreTally RestoreFiles(ScanSession& session, SectorAccess& disks, const std::vector<RestoreItem>& items,

@@ -6,6 +6,7 @@
 
 #include "restore/file_restore.h"
 #include "restore/restore_names.h"
+#include "restore/restore_run.h"
 #include "support/record_builder.h"
 #include "support/temp_dir.h"
 
@@ -83,6 +84,33 @@ TEST_F(RestoreTest, RunsAreCutAtTheRealSize) {
         EXPECT_EQ(result.Status, RestoreStatus::Restored) << c.what;
         EXPECT_EQ(result.UnreadableRuns, 0) << c.what;
         EXPECT_TRUE(Written() == c.expected) << c.what;
+    }
+}
+
+// Clusters that all read as zeros (a disk that discarded them after the
+// delete) make the file damaged; a sparse file, or one whose bytes are
+// there, is not; nor is the zero tail of a last cluster the file does not hold.
+TEST_F(RestoreTest, ClustersThatReadAsZerosAreSaid) {
+    struct Case {
+        const char* what;
+        int64_t size;
+        std::vector<unsigned char> runList;
+        size_t nonZeroAt;  // in clusters 100 and 101, else zeros; SIZE_MAX for none
+        bool zeros;
+    } cases[] = {
+        {"two zero clusters", 8192, {0x11, 0x02, 0x64, 0x00}, SIZE_MAX, true},
+        {"zero bytes but the tail it does not hold", 4196, {0x11, 0x02, 0x64, 0x00}, 4196, true},
+        {"one byte of data among zeros", 8192, {0x11, 0x02, 0x64, 0x00}, 5000, false},
+        {"all sparse", 8192, {0x01, 0x02, 0x00}, SIZE_MAX, false},
+        {"its own bytes", 8192, {0x11, 0x02, 0x20, 0x00}, SIZE_MAX, false},
+    };
+    for (const Case& c : cases) {
+        std::fill(disk_->begin() + 100 * 4096, disk_->begin() + 102 * 4096, 0);
+        if (c.nonZeroAt != SIZE_MAX) (*disk_)[100 * 4096 + c.nonZeroAt] = 7;
+        auto result = Restore(Store(RecordBuilder().FileName(5, u"x").NonResidentData(c.size, c.runList).End().OnDisk()));
+        ASSERT_EQ(result.Status, RestoreStatus::Restored) << c.what;
+        EXPECT_EQ(result.ReadAsZeros, c.zeros) << c.what;
+        EXPECT_EQ(IsDamaged(FoundFile{"x", 0, c.size, {}}, result), c.zeros) << c.what;
     }
 }
 
