@@ -3,7 +3,8 @@
 # libntfs-3g): every cluster size, 4096-byte sectors, a fragmented MFT, a
 # volume of 64 MiB, and a volume large enough in records that the probes of a scan without a boot
 # sector reach its MFT, and a volume of the hard cases (files in several MFT
-# records, compressed, overwritten files, a reused folder record).
+# records, compressed, overwritten files, a reused folder record), and a volume
+# with Recycle Bins as Windows leaves them.
 #   make_geometry_volumes.sh MAKE-SAMPLE-DISK FOLDER
 set -eu
 maker=$1
@@ -25,3 +26,4 @@ make fragmented --files 600 --deleted 100 --fragment-mft --seed 18 --small-files
 make small --files 60 --deleted 20 --size-mib 64 --seed 20
 make probed --files 3000 --deleted 200 --cluster 65536 --seed 19 --tiny-files --check-probe
 make hard --files 100 --deleted 10 --size-mib 64 --hard-cases --seed 21
+make recycled --files 60 --deleted 10 --size-mib 64 --recycle-bin --seed 22
