@@ -1,10 +1,12 @@
 #include "cli/cli_context.h"
 
+#include "cli/terminal.h"
 #include "disk/partition_discovery.h"
+#include "ntfs/lost_volume_search.h"
 #include "platform/drive_map.h"
 
 namespace vantrel::cli {
-CliContext CliContext::Make(const std::vector<std::string>& driveAssignments) {
+CliContext CliContext::Make(const std::vector<std::string>& driveAssignments, bool searchWholeDisks) {
     platform::DriveMap drives;
     if (driveAssignments.empty()) {
         drives = platform::DriveMap::SystemDefault();
@@ -17,6 +19,9 @@ CliContext CliContext::Make(const std::vector<std::string>& driveAssignments) {
     CliContext context{InitFolders(), LoadSettings(), {}, SectorAccess(std::move(drives)), {}, {}};
     context.texts = LanguageFile::ForLanguage(context.folders.ProgramFolder, context.settings.Language);
     DriveSurvey survey = SurveyDrives(context.disks);
+    TerminalSearchProgress progress;
+    AddLostVolumes(context.disks, survey, searchWholeDisks, std::ref(progress));
+    progress.End();
     context.partitions = std::move(survey.Partitions);
     context.unreadable = std::move(survey.Unreadable);
     return context;

@@ -34,8 +34,9 @@ struct CliContext {
     std::vector<UnreadableDrive> unreadable;
 
     // Throws UsageError for a malformed --drive or a drive given with
-    // --drive that cannot be read.
-    static CliContext Make(const std::vector<std::string>& driveAssignments);
+    // --drive that cannot be read. Drives without a table are searched for
+    // lost volumes quickly; every drive whole when searchWholeDisks.
+    static CliContext Make(const std::vector<std::string>& driveAssignments, bool searchWholeDisks = false);
 
     // The selection of partition n as "drives" lists it; throws UsageError
     // when there is no such partition.

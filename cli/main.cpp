@@ -38,6 +38,11 @@ int main(int argc, char** argv) {
                    "When given, only the drives given exist.")
         ->take_all();
 
+    bool search = false;
+    app.add_flag("--search", search,
+                 "Search the whole of each drive for NTFS volumes that no partition table lists (lost "
+                 "partitions), and list them after the drive's own; read-only. Drives without a table are "
+                 "searched near their start without it.");
     auto* drivesCommand = app.add_subcommand("drives", "List the NTFS partitions of the drives");
 
     ScanCommandArguments scanArgs;
@@ -65,7 +70,7 @@ int main(int argc, char** argv) {
 
     InstallInterruptHandler();
     try {
-        CliContext context = CliContext::Make(drives);
+        CliContext context = CliContext::Make(drives, search);
         if (*drivesCommand) return RunDrivesCommand(context);
         if (*scanCommand) return RunScanCommand(context, scanArgs);
         if (*restoreCommand) return RunRestoreCommand(context, restoreArgs);

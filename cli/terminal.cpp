@@ -82,6 +82,22 @@ void TerminalProgress::ShowLine(const std::string& line) {
     std::cerr << "\r\033[K" << line << std::flush;
 }
 
+bool TerminalSearchProgress::operator()(uint64_t done, uint64_t total) {
+    if (Interrupted()) return false;
+    const auto now = std::chrono::steady_clock::now();
+    if (!isatty(fileno(stderr)) || total == 0 || now - lastDraw_ < std::chrono::milliseconds(100)) return true;
+    lastDraw_ = now;
+    drawn_ = true;
+    std::cerr << "\r\033[KSearching for lost partitions: " << std::min<uint64_t>(done * 100 / total, 100) << "%"
+              << std::flush;
+    return true;
+}
+
+void TerminalSearchProgress::End() {
+    if (drawn_) std::cerr << "\r\033[K" << std::flush;
+    drawn_ = false;
+}
+
 void TerminalProgress::Redraw(bool force) {
     auto now = std::chrono::steady_clock::now();
     if (!force && now - lastDraw_ < std::chrono::milliseconds(100)) return;

@@ -22,6 +22,18 @@ public:
     void Inform(const std::string& message) override;
 };
 
+// The progress of a search for lost volumes on stderr (on a terminal), and
+// Ctrl-C as its Stop.
+class TerminalSearchProgress {
+public:
+    bool operator()(uint64_t done, uint64_t total);
+    void End();  // clears the line
+
+private:
+    bool drawn_ = false;
+    std::chrono::steady_clock::time_point lastDraw_{};
+};
+
 class TerminalProgress final : public ScanEvents {
 public:
     TerminalProgress(const LanguageFile& texts, bool quiet);

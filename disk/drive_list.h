@@ -1,13 +1,15 @@
 #pragma once
 // The partitions found on the drives, and the drive list file "Drives.txt"
-// that holds them between the drive tree and the scan: one numbered section
-// per partition ("1", "2", ...) with the keys Drive, Type, Size (whole GiB),
-// StartSector and SectorCount (the table's count minus one, in the drive's
-// sectors: the figure the list has always shown, and the only place where
-// it is one less than the partition's sectors). Other copies of the program may read the file, so those keys keep
-// their meaning; newer facts go into keys of their own: SectorSize (bytes per
-// sector of the drive, 512 when missing) and Table ("MBR", "GPT", or
-// "GPT backup" when the primary GPT was damaged and its backup was read).
+// that other programs read: one numbered section per partition ("1", "2",
+// ...) with the keys Drive, Type, Size (whole GiB), StartSector and
+// SectorCount (the table's count minus one, in the drive's sectors: the
+// figure the list has always shown, and the only place where it is one less
+// than the partition's sectors). Other copies of the program may read the
+// file, so those keys keep their meaning; newer facts go into keys of their
+// own: SectorSize (bytes per sector of the drive, 512 when missing) and Table
+// ("MBR", "GPT", "GPT backup" when the primary GPT was damaged and its backup
+// was read, "none" for a volume that fills its drive or one found where no
+// table lists it). A volume found so has the Type "NTFS found".
 #include <cstdint>
 #include <optional>
 #include <string>

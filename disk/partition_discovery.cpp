@@ -47,7 +47,9 @@ std::vector<Candidate> MbrCandidates(SectorAccess& disks, const std::string& dri
             const unsigned char* entry = table.data() + kFirstEntryOffset + kEntrySize * k;
             const uint8_t type = entry[4];
             const uint64_t start = ReadU32(entry + 8), count = ReadU32(entry + 12);
-            if (start < 1 || count < 1) break;  // the table ends here
+            // An empty slot: the entries after it still count (a partition deleted from the
+            // middle of a table leaves its slot empty).
+            if (start < 1 || count < 1) continue;
             if (IsExtendedLink(type)) {
                 // The first link of a table is the one followed.
                 if (!next) next = inExtended ? extendedStart + start : start;
@@ -91,6 +93,9 @@ uint32_t ImageSectorSize(SectorAccess& disks, const std::string& drive) {
     disks.SetSectorSize(drive, 512);  // the contents are looked at in 512-byte units
     std::vector<unsigned char> head(8192);
     if (!disks.ReadSectors(drive, 0, head.data(), head.size())) return 512;
+    // A volume by itself: its boot sector tells its sectors.
+    if (std::optional<NtfsBootSector> boot = ParseNtfsBootSector(head.data(), 512))
+        if (boot->BytesPerSector == 512 || boot->BytesPerSector == 4096) return boot->BytesPerSector;
     if (std::memcmp(head.data() + 512, "EFI PART", 8) == 0) return 512;
     if (std::memcmp(head.data() + 4096, "EFI PART", 8) == 0) return 4096;
     const uint64_t start = ReadU32(head.data() + kFirstEntryOffset + 8);
@@ -123,6 +128,29 @@ bool HoldsNtfs(SectorAccess& disks, const std::string& drive, PartitionEntry& en
     return ntfsType && entry.SizeGiB >= kSmallestDamagedGiB;
 }
 
+// A drive whose sector 0 is the boot sector of an NTFS volume that fits it:
+// one partition from sector 0 over the whole drive (the volume and its
+// backup boot sector).
+std::optional<PartitionEntry> VolumeFillingTheDrive(SectorAccess& disks, int drive, const std::vector<unsigned char>& first) {
+    const std::string driveText = std::to_string(drive);
+    const std::optional<NtfsBootSector> boot = ParseNtfsBootSector(first.data(), first.size());
+    const uint32_t sectorSize = static_cast<uint32_t>(first.size());
+    if (!boot || boot->VolumeBytes() % sectorSize != 0) return std::nullopt;
+    const uint64_t volumeSectors = boot->VolumeBytes() / sectorSize;
+    PartitionEntry entry;
+    entry.Drive = drive;
+    entry.Type = "NTFS";
+    entry.Table = "none";
+    entry.StartSector = 0;
+    // A drive whose size cannot be told holds what its volume says.
+    entry.Sectors = disks.SectorCount(driveText).value_or(volumeSectors + 1);
+    entry.BytesPerSector = sectorSize;
+    entry.SizeGiB = entry.Sectors * sectorSize >> 30;
+    if (!VolumeFitsPartition(*boot, entry.Selection().Geometry)) return std::nullopt;
+    if (HasBootSectorSignature(first.data())) entry.FirstSectorVolume = boot;
+    return entry;
+}
+
 void WalkDrive(SectorAccess& disks, int drive, DriveSurvey& survey) {
     const std::string driveText = std::to_string(drive);
     if (!disks.ReportsSectorSize(driveText)) disks.SetSectorSize(driveText, ImageSectorSize(disks, driveText));
@@ -130,6 +158,10 @@ void WalkDrive(SectorAccess& disks, int drive, DriveSurvey& survey) {
     std::vector<unsigned char> mbr(sectorSize);
     // Tables without the 0x55 0xAA mark are read too, as they always were.
     if (sectorSize < 512 || !disks.ReadSectors(driveText, 0, mbr.data(), sectorSize)) return;
+    if (std::optional<PartitionEntry> whole = VolumeFillingTheDrive(disks, drive, mbr)) {
+        survey.Partitions.push_back(*whole);
+        return;
+    }
 
     bool protective = false;
     for (int k = 0; k < 4; ++k) protective |= mbr[kFirstEntryOffset + kEntrySize * k + 4] == kProtectiveType;
@@ -145,8 +177,10 @@ void WalkDrive(SectorAccess& disks, int drive, DriveSurvey& survey) {
             table = "GPT backup";
         }
         if (entries) candidates = GptCandidates(*entries);
+        else survey.WithoutTable.push_back(drive);
     } else {
         candidates = MbrCandidates(disks, driveText, mbr);
+        if (candidates.empty()) survey.WithoutTable.push_back(drive);
     }
 
     for (const Candidate& c : candidates) {

@@ -1,7 +1,9 @@
 #pragma once
 // Finds the NTFS partitions of the drives: from the GUID partition table when
 // the master boot record protects one, else from the master and extended
-// boot records. A partition of any type is listed when its first sector, or
+// boot records; a drive whose sector 0 is itself the boot sector of an NTFS
+// volume that fits it (an image of one partition, a stick formatted without a
+// table, a partition's own device) is one partition from sector 0. A partition of any type is listed when its first sector, or
 // the backup boot sector at its end, is an NTFS boot sector, whatever its
 // size; one of the NTFS types (MBR 0x07, GPT basic data) whose boot sectors
 // are both damaged is listed too when it holds 5 GiB or more, so that the
@@ -33,6 +35,10 @@ struct UnreadableDrive {
 struct DriveSurvey {
     std::vector<PartitionEntry> Partitions;
     std::vector<UnreadableDrive> Unreadable;
+    // Drives whose sector 0 holds no table that could be read (none at all,
+    // or a GUID partition table whose both copies are damaged) and no volume
+    // by itself: where lost volumes are looked for first.
+    std::vector<int> WithoutTable;
 };
 
 // Walks every drive of the map. For an image file, the sector size is taken

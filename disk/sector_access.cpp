@@ -58,6 +58,17 @@ std::optional<uint64_t> SectorAccess::ByteOffset(const std::string& drive, uint6
     return sector * size;
 }
 
+std::pair<uint64_t, uint64_t> SectorAccess::DataSectorsFrom(const std::string& drive, uint64_t sector) {
+    platform::BlockDevice* device = Reader(drive);
+    const std::optional<uint64_t> offset = ByteOffset(drive, sector);
+    if (!device || !offset) return {sector, UINT64_MAX};
+    const uint32_t size = SectorSize(drive);
+    const platform::BlockDevice::DataStretch data = device->DataFrom(*offset);
+    if (data.Begin == UINT64_MAX) return {UINT64_MAX, UINT64_MAX};
+    // Whole sectors: the one that holds the first data byte, to the one past the last.
+    return {data.Begin / size, data.End == UINT64_MAX ? UINT64_MAX : (data.End + size - 1) / size};
+}
+
 bool SectorAccess::ReadSectors(const std::string& drive, uint64_t sector, void* buffer, size_t count) {
     // Whatever the read does not deliver reads as zeros. Zeroing only that
     // part, after the read, leaves the same bytes as zeroing all first.

@@ -11,6 +11,7 @@
 #include <optional>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "platform/block_device.h"
 #include "platform/drive_map.h"
@@ -37,6 +38,11 @@ public:
     // read as done (a read cut short by the end of the device still is); the
     // bytes the read did not deliver are zero.
     bool ReadSectors(const std::string& drive, uint64_t sector, void* buffer, size_t count);
+
+    // The sectors from sector on that may hold data, as [first, end): a
+    // sparse image's holes hold none. {sector, UINT64_MAX} when the drive
+    // cannot tell; {UINT64_MAX, UINT64_MAX} when nothing follows.
+    std::pair<uint64_t, uint64_t> DataSectorsFrom(const std::string& drive, uint64_t sector);
 
     // One write of count bytes at the sector; the only path that writes to a drive.
     bool WriteSectors(const std::string& drive, uint64_t sector, const void* buffer, size_t count);

@@ -28,6 +28,14 @@ public:
     // The logical sector size the system reports for a disk; 0 for an image
     // file, whose sectors only its contents can tell.
     virtual uint32_t ReportedSectorSize() const { return 0; }
+    // Where the stretch of bytes that may hold data begins at or after
+    // offset, and where it ends: a sparse image file's holes read as zeros
+    // and hold nothing, and a search may pass over them. A device that cannot
+    // tell answers {offset, UINT64_MAX}; past the last data, {UINT64_MAX, UINT64_MAX}.
+    struct DataStretch {
+        uint64_t Begin, End;
+    };
+    virtual DataStretch DataFrom(uint64_t offset) const { return DataStretch{offset, UINT64_MAX}; }
 };
 
 // Opens a device or image file by path, sharing it with other readers and

@@ -62,6 +62,13 @@ public:
         return true;
     }
 
+    DataStretch DataFrom(uint64_t offset) const override {
+        const off_t data = ::lseek(fd_, static_cast<off_t>(offset), SEEK_DATA);
+        if (data < 0) return errno == ENXIO ? DataStretch{UINT64_MAX, UINT64_MAX} : DataStretch{offset, UINT64_MAX};
+        const off_t hole = ::lseek(fd_, data, SEEK_HOLE);
+        return DataStretch{static_cast<uint64_t>(data), hole < 0 ? UINT64_MAX : static_cast<uint64_t>(hole)};
+    }
+
     std::optional<uint64_t> ByteSize() const override {
         struct stat st {};
         if (::fstat(fd_, &st) != 0) return std::nullopt;

@@ -101,13 +101,13 @@ TEST_F(DiscoveryTest, TableRules) {
         std::vector<unsigned char> mbr;
         std::vector<uint64_t> starts;  // listed, in order
     } cases[] = {
-        {"first entry empty ends the table", Table({{0x00, 0, 0}, {0x07, 63, 20 * kGiB}}), {}},
+        {"an empty first slot: the entries after it count", Table({{0x00, 0, 0}, {0x07, 63, 20 * kGiB}}), {63}},
         {"counts of 2^31 sectors and more are sizes, not negative numbers",
          Table({{0x07, 63, 0x80000000u}, {0x07, 0x80000100u, 20 * kGiB}}), {63, 0x80000100u}},
-        {"count 0 ends the table", Table({{0x07, 63, 0}, {0x07, 64, 20 * kGiB}}), {}},
+        {"a slot of count 0 is empty; the table goes on", Table({{0x07, 63, 0}, {0x07, 64, 20 * kGiB}}), {64}},
         {"protective 0xEE without a GPT lists nothing", Table({{0xEE, 1, 0xFFFFFFFFu}}), {}},
         {"unknown type passed over, table goes on", Table({{0x42, 63, 20 * kGiB}, {0x07, 100, 6 * kGiB}}), {100}},
-        {"start 0 ends the table", Table({{0x07, 0, 20 * kGiB}, {0x07, 100, 6 * kGiB}}), {}},
+        {"a slot of start 0 is empty; the table goes on", Table({{0x07, 0, 20 * kGiB}, {0x07, 100, 6 * kGiB}}), {100}},
     };
     for (const auto& c : cases) {
         auto list = List({Drive(std::string("d") + std::to_string(&c - cases), {{0, c.mbr}})});
