@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QAction>
 #include <QScreen>
 
 #include "app/about_window.h"
@@ -18,6 +19,7 @@
 #include "disk/partition_discovery.h"
 #include "frontend/boot_sector_repair.h"
 #include "frontend/scan_texts.h"
+#include "ntfs/lost_volume_search.h"
 #include "platform/paths.h"
 
 namespace vantrel::gui {
@@ -82,6 +84,11 @@ MainWindow::MainWindow(AppContext& app, QWidget* parent)
     DriveList->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DriveList->installEventFilter(this);
     connect(DriveList, &QTreeWidget::currentItemChanged, this, [this] { DriveSelected(); });
+    DriveList->setContextMenuPolicy(Qt::ActionsContextMenu);
+    auto* search = new QAction(app.Text("Drive", "SearchLost", "Search for lost partitions"), DriveList);
+    search->setObjectName("SearchLostAction");
+    connect(search, &QAction::triggered, this, [this] { SearchClicked(); });
+    DriveList->addAction(search);
 
     DetailsBox = MakeBox(this, "DetailsBox", QRect(254, 68, 220, 236), app.Text("General", "Details", "Details"));
     LogoImage = new QLabel(DetailsBox);
@@ -169,7 +176,8 @@ private:
 
 MainWindow::~MainWindow() {
     if (scanThread_.joinable()) {
-        scanEvents_->Requests().Stop();
+        stopSearch_ = true;
+        if (scanEvents_) scanEvents_->Requests().Stop();
         scanThread_.join();
     }
 }
@@ -187,10 +195,16 @@ void MainWindow::showEvent(QShowEvent* event) {
 // drive list file is written for other programs that read it.
 void MainWindow::ListDrives() {
     shown_ = true;
-    DriveSurvey survey = SurveyDrives(*app_.disks);
+    survey_ = SurveyDrives(*app_.disks);
     drivesNeedRights_ = false;
-    for (const UnreadableDrive& d : survey.Unreadable) drivesNeedRights_ |= d.NeedsRights;
-    partitions_ = std::move(survey.Partitions);
+    for (const UnreadableDrive& d : survey_.Unreadable) drivesNeedRights_ |= d.NeedsRights;
+    DriveSurvey listed = survey_;
+    AddLostVolumes(*app_.disks, listed, false);
+    partitions_ = std::move(listed.Partitions);
+    ShowPartitions();
+}
+
+void MainWindow::ShowPartitions() {
     util::IniDocument& doc = app_.driveList->Document();
     doc.Clear();
     WriteDriveList(partitions_, doc);
@@ -207,10 +221,50 @@ void MainWindow::ListDrives() {
             lastDrive = e.Drive;
         }
         const std::string size = e.SizeGiB > 0 ? std::to_string(e.SizeGiB) + " Gb" : std::to_string(e.SizeMiB()) + " Mb";
-        new QTreeWidgetItem(device, QStringList(partitionWord + " " +
-                                                QString::fromStdString(std::to_string(n) + " (" + e.Type + "," + size + ")")));
+        const QString type = e.Type == kFoundVolumeType ? app_.Text("Drive", "FoundType", "NTFS (found)")
+                                                        : QString::fromStdString(e.Type);
+        new QTreeWidgetItem(device, QStringList(partitionWord + " " + QString::number(n) + " (" + type + "," +
+                                                QString::fromStdString(size) + ")"));
     }
     DriveList->expandAll();
+}
+
+void MainWindow::SearchClicked() {
+    if (app_.ScanRunning || searching_) return;
+    searching_ = true;
+    stopSearch_ = false;
+    ShowBusy(true);
+    InfoLabel->setText(app_.Text("Drive", "Searching", "Searching the drives for lost partitions"));
+    // The search runs on a thread of its own: until it ends nothing else touches the drives.
+    scanThread_ = std::thread([this, survey = survey_]() mutable {
+        AddLostVolumes(*app_.disks, survey, true, [this](uint64_t done, uint64_t total) {
+            const int percent = total ? static_cast<int>(std::min<uint64_t>(done * 100 / total, 100)) : 0;
+            QMetaObject::invokeMethod(this, [this, percent] { ProgressBar->setValue(percent); }, Qt::QueuedConnection);
+            return !stopSearch_.load();
+        });
+        QMetaObject::invokeMethod(
+            this,
+            [this, found = std::move(survey.Partitions)]() mutable {
+                if (scanThread_.joinable()) scanThread_.join();
+                searching_ = false;
+                partitions_ = std::move(found);
+                ShowPartitions();
+                ShowBusy(false);
+                emit SearchEnded();
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+// While a scan or a search runs: the controls are off, Start is Skip and Close is Stop.
+void MainWindow::ShowBusy(bool busy) {
+    SetControlsEnabled(!busy);
+    ProgressBar->setValue(busy ? 0 : 100);
+    if (!busy)
+        InfoLabel->setText(app_.Text("Messages", "Message1",
+                                     "Please select a drive and file mask to restore and press Start button"));
+    SetCaption("StartButton", busy ? app_.Text("Buttons", "Skip", "Skip") : app_.Text("Buttons", "Start", "Start"));
+    SetCaption("CloseButton", busy ? app_.Text("Buttons", "Stop", "Stop") : app_.Text("Buttons", "Close", "Close"));
 }
 
 int MainWindow::PartitionNumberOf(QTreeWidgetItem* node) const {
@@ -242,6 +296,7 @@ void MainWindow::MaskChosen(int index) {
 }
 
 void MainWindow::StartClicked() {
+    if (searching_) return;
     if (app_.ScanRunning) {
         if (confirmation_->Ask(app_.Text("General", "Skip", "Skip current step?")) && scanEvents_)
             scanEvents_->Requests().Skip();
@@ -343,6 +398,10 @@ void MainWindow::SetControlsEnabled(bool enabled) {
 }
 
 void MainWindow::CloseClicked() {
+    if (searching_) {
+        if (confirmation_->Ask(app_.Text("General", "Stop", "Stop operation?"))) stopSearch_ = true;
+        return;
+    }
     if (app_.ScanRunning) {
         if (confirmation_->Ask(app_.Text("General", "Stop", "Stop operation?")) && scanEvents_)
             scanEvents_->Requests().Stop();
@@ -352,7 +411,7 @@ void MainWindow::CloseClicked() {
 }
 
 void MainWindow::OptionsClicked() {
-    if (app_.ScanRunning) return;
+    if (Busy()) return;
     OptionsWindow options(app_, this);
     options.CentreOver(this);
     options.exec();
@@ -368,7 +427,7 @@ void MainWindow::HelpClicked() {
 }
 
 void MainWindow::AboutClicked() {
-    if (app_.ScanRunning) return;
+    if (Busy()) return;
     AboutWindow about(app_, this);
     about.CentreOver(this);
     about.exec();
@@ -377,7 +436,7 @@ void MainWindow::AboutClicked() {
 void MainWindow::MinimiseClicked() { showMinimized(); }
 
 void MainWindow::TitleCloseClicked() {
-    if (app_.ScanRunning) return;
+    if (Busy()) return;
     hide();
     if (app_.settings.ShowLastWindow1) {
         app_.ChildWindowOpen = true;
@@ -399,7 +458,7 @@ void MainWindow::RestoreAndRaise() {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-    if (app_.ChildWindowOpen || app_.ScanRunning) {
+    if (app_.ChildWindowOpen || Busy()) {
         event->ignore();
         return;
     }
@@ -408,7 +467,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 }
 
 void MainWindow::AddImages(const QStringList& paths) {
-    if (app_.ScanRunning) return;
+    if (Busy()) return;
     for (const QString& path : paths) {
         const std::string file = path.toStdString();
         if (std::string problem = platform::DriveSourceProblem(platform::DriveSource{file, nullptr}); !problem.empty()) {
@@ -421,7 +480,7 @@ void MainWindow::AddImages(const QStringList& paths) {
 }
 
 void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
-    if (!app_.ScanRunning && event->mimeData()->hasUrls()) event->acceptProposedAction();
+    if (!Busy() && event->mimeData()->hasUrls()) event->acceptProposedAction();
 }
 
 void MainWindow::dropEvent(QDropEvent* event) {

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QTreeWidget>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -15,6 +16,7 @@
 #include "app/confirmation_box.h"
 #include "app/information_box.h"
 #include "app/skinned_window.h"
+#include "disk/partition_discovery.h"
 
 namespace vantrel::gui {
 
@@ -37,7 +39,12 @@ public:
     // The band y < 68, x < 334 drags the window.
     bool InDragStrip(const QPoint& client) const override;
 
+    // Lists the partitions (and the volumes a quick search finds on drives
+    // without a table) and builds the drive tree.
     void ListDrives();
+    // The search for lost partitions over the whole of every drive, on a
+    // thread of its own; Close stops it. The drive tree's context menu runs it.
+    void SearchClicked();
     // Adds disk images as the next free drives and lists the drives again; a
     // file that is no readable image is said so and left out.
     void AddImages(const QStringList& paths);  // lists the partitions and builds the drive tree
@@ -56,6 +63,8 @@ public:
     int PartitionNumberOf(QTreeWidgetItem* node) const;
 
     InformationBox* Information() { return information_; }
+    // A scan or a search for lost partitions runs.
+    bool Busy() const { return app_.ScanRunning || searching_; }
     // Runs on the scan's thread at each of its polls, with the step under
     // way: tests hold the scan there while they act on the window.
     std::function<void(ScanStep)> ScanPollHook;
@@ -63,6 +72,8 @@ public:
 signals:
     // A scan has ended and its messages and the results window are done with.
     void ScanEnded();
+    // A search for lost partitions has ended and the drive tree shows what it found.
+    void SearchEnded();
 public:
 
     QGroupBox *DrivesBox, *DetailsBox, *ActionsBox;
@@ -91,6 +102,8 @@ private:
     void ShowMftFound(const MftReport& report);
     void ScanFinished(const ScanOutcome& outcome);
     void SetControlsEnabled(bool enabled);
+    void ShowPartitions();
+    void ShowBusy(bool busy);
 
     AppContext& app_;
     InformationBox* information_;
@@ -99,6 +112,9 @@ private:
     bool shown_ = false;
     bool drivesNeedRights_ = false;  // a drive was refused for lack of rights
     std::vector<PartitionEntry> partitions_;  // as the drive tree lists them
+    DriveSurvey survey_;                      // what the drives' tables list
+    std::atomic<bool> stopSearch_{false};
+    bool searching_ = false;
     std::unique_ptr<WindowScanEvents> scanEvents_;
     std::thread scanThread_;
 };

@@ -21,6 +21,8 @@
 namespace vantrel {
 
 inline constexpr const char* kDriveListFileName = "Drives.txt";
+// The type of a volume that the search for lost partitions found.
+inline constexpr const char* kFoundVolumeType = "NTFS found";
 
 struct PartitionEntry {
     int Drive = 0;

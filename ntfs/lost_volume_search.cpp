@@ -90,7 +90,7 @@ private:
         }
         PartitionEntry entry;
         entry.Drive = drive_;
-        entry.Type = "NTFS found";
+        entry.Type = kFoundVolumeType;
         entry.Table = "none";
         entry.StartSector = start;
         entry.Sectors = volumeSectors + 1;

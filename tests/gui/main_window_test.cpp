@@ -5,15 +5,19 @@
 #include <QFile>
 #include <QMimeData>
 #include <filesystem>
+#include <fstream>
 #include <unistd.h>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QTest>
 #include <filesystem>
 
 #include "app/confirmation_box.h"
 #include "app/main_window.h"
 #include "gui_test_support.h"
+#include "support/sample_volume.h"
 #include "platform/paths.h"
+#include "util/ini_file.h"
 #include "app/results_window.h"
 
 using namespace vantrel;
@@ -146,6 +150,47 @@ private slots:
         }});
         w.main.StartClicked();
         QVERIFY(script.Done());
+    }
+
+    // A volume that no table lists: found without asking on a drive whose
+    // table lists nothing, and by the search of the tree's menu on one whose
+    // table lists something else; the tree and the drive list say "found".
+    void LostPartitionsAreFoundAndListed() {
+        if (vantrel::test::SampleVolumePath().empty()) QSKIP("no test volume");
+        TestContext context;
+        const std::string quick = context.File("no-table.img"), asked = context.File("other-table.img");
+        for (const std::string& image : {quick, asked})
+            QCOMPARE(std::system(("cp --sparse=always '" + vantrel::test::SampleVolumePath() + "' '" + image + "'").c_str()), 0);
+        auto writeEntry = [](const std::string& image, const std::vector<char>& entry) {
+            std::fstream io(image, std::ios::binary | std::ios::in | std::ios::out);
+            io.seekp(446);
+            io.write(entry.data(), static_cast<std::streamsize>(entry.size()));
+        };
+        std::vector<char> entry(16, 0);
+        writeEntry(quick, entry);  // the table's one entry gone
+        entry[4] = 0x0B, entry[9] = '\xE1', entry[10] = '\xF5', entry[12] = 0x10;  // a FAT32 entry past the disk's end
+        writeEntry(asked, entry);
+        platform::DriveMap map;
+        map.Assign(0, quick);
+        map.Assign(1, asked);
+        context.app->disks = std::make_unique<SectorAccess>(std::move(map));
+        Windows w(context);
+        w.main.show();
+        QCOMPARE(Tree(w.main.DriveList), QStringList({"Device 0", "  Drive 1 (NTFS (found),6 Gb)"}));
+        QSignalSpy ended(&w.main, &MainWindow::SearchEnded);
+        QAction* search = w.main.DriveList->findChild<QAction*>("SearchLostAction");
+        QVERIFY(search);
+        QCOMPARE(search->text(), QString("Search for lost partitions"));
+        search->trigger();
+        QVERIFY(w.main.Busy());
+        QVERIFY(ended.wait(60000));
+        QVERIFY(!w.main.Busy());
+        QCOMPARE(Tree(w.main.DriveList), QStringList({"Device 0", "  Drive 1 (NTFS (found),6 Gb)", "Device 1",
+                                                      "  Drive 2 (NTFS (found),6 Gb)"}));
+        const util::IniDocument list = util::IniDocument::Load(context.File("Drives.txt"));
+        QCOMPARE(list.ReadString("2", "Type", ""), std::string("NTFS found"));
+        QCOMPARE(list.ReadString("2", "Table", ""), std::string("none"));
+        QCOMPARE(list.ReadString("2", "StartSector", ""), std::string("2048"));
     }
 
     void TitleButtonsDuringAScan() {
