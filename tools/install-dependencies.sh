@@ -13,7 +13,7 @@ for need in "$@"; do
     test) packages+=(libgtest-dev googletest sleuthkit fdisk dosfstools exfatprogs ewf-tools qemu-utils) ;;
     windows) packages+=(g++-mingw-w64-x86-64 wine wine64 googletest libz-mingw-w64-dev xvfb xauth x11-utils file binutils-mingw-w64-x86-64) ;;
     fuzz) packages+=(clang libclang-rt-14-dev fdisk) ;;
-    bench) packages+=(sleuthkit time bc) ;;
+    bench) packages+=(sleuthkit time bc testdisk ntfs-3g fdisk) ;;
     *) echo "unknown dependency group: $need" >&2; exit 2 ;;
   esac
 done
