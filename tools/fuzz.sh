@@ -10,7 +10,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:-60}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(mft_record partition_table gpt boot_sector attribute_list lznt1 cluster_bitmap scan_image ini_file mask_matcher command_program_path recycle_bin_index)
+[ ${#targets[@]} -gt 0 ] || targets=(mft_record partition_table gpt boot_sector attribute_list lznt1 cluster_bitmap scan_image ini_file mask_matcher command_program_path recycle_bin_index lost_volume_search)
 
 tools/install-dependencies.sh build fuzz
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DVANTREL_FUZZ=ON -DVANTREL_BUILD_TESTS=OFF \
@@ -60,6 +60,14 @@ if [ ! -d "$seeds/lznt1" ]; then
   printf '\x05\xb0\x08abc\x06\x20\0\0' > "$seeds/lznt1/abc"
   { printf '\xff\x3f'; head -c 4096 /dev/zero | tr '\0' 'x'; } > "$seeds/lznt1/stored"
   printf '\x03\0\0\0\0\0\0\0\x20\0\0\0\0\0\0\0\x08\x08\xff\x00\x00\x11\x08\x02\0' > "$seeds/cluster_bitmap/range"
+fi
+
+# Seeds of the search for lost partitions: the sample volume's boot sector,
+# at the disk's start and at its first 1 MiB boundary.
+if [ ! -d "$seeds/lost_volume_search" ]; then
+  mkdir -p "$seeds/lost_volume_search"
+  { dd if=build-fuzz/seed-volume.img bs=512 skip=2048 count=1 status=none
+    dd if=build-fuzz/seed-volume.img bs=512 skip=2048 count=1 status=none; } > "$seeds/lost_volume_search/boot"
 fi
 
 # Seeds of the Recycle Bin's index files: a "$I" of version 2 for C:\a.txt.
