@@ -315,6 +315,12 @@ void MainWindow::StartClicked() {
         information_->ShowMessage(app_.Text("RestoreImages", "Message2", "Please select a drive!"));
         return;
     }
+    if (const int n = PartitionNumberOf(DriveList->currentItem());
+        n > 0 && static_cast<size_t>(n) <= partitions_.size() && partitions_[n - 1].Type == kBitLockerType) {
+        information_->ShowMessage(app_.Text("Drive", "Type", "Type") + " BitLocker: " +
+                                  QString::fromStdString(BitLockerNote(app_.texts)));
+        return;
+    }
     const util::NameFilter filter = util::NameFilter::FromUserText(MaskEdit->text().toStdString());
     MaskEdit->setText(QString::fromStdString(filter.Text()));
     if (!filter.Valid()) {

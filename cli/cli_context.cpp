@@ -1,6 +1,7 @@
 #include "cli/cli_context.h"
 
 #include "cli/terminal.h"
+#include "frontend/scan_texts.h"
 #include "disk/partition_discovery.h"
 #include "ntfs/lost_volume_search.h"
 #include "platform/drive_map.h"
@@ -30,7 +31,10 @@ CliContext CliContext::Make(const std::vector<std::string>& driveAssignments, bo
 SelectedPartition CliContext::SelectListedPartition(int n) const {
     if (n < 1 || static_cast<size_t>(n) > partitions.size())
         throw UsageError("no partition " + std::to_string(n) + " is listed; run 'vantrel-cli drives' to see the list");
-    return partitions[static_cast<size_t>(n) - 1].Selection();
+    const PartitionEntry& entry = partitions[static_cast<size_t>(n) - 1];
+    if (entry.Type == kBitLockerType)
+        throw UsageError("partition " + std::to_string(n) + " is " + BitLockerNote(texts));
+    return entry.Selection();
 }
 
 }  // namespace vantrel::cli

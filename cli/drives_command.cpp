@@ -1,6 +1,7 @@
 #include <cstdio>
 
 #include "cli/commands.h"
+#include "frontend/scan_texts.h"
 #include "disk/drive_list.h"
 
 namespace vantrel::cli {
@@ -44,6 +45,9 @@ int RunDrivesCommand(CliContext& context) {
         std::printf("%-4zu %-6d %-20s %10s %14llu %14llu\n", n + 1, e.Drive, e.Type.c_str(), SizeText(e).c_str(),
                     static_cast<unsigned long long>(e.StartSector), static_cast<unsigned long long>(e.ListedSectorCount()));
     }
+    for (size_t n = 0; n < entries.size(); ++n)
+        if (entries[n].Type == kBitLockerType)
+            std::fprintf(stderr, "Partition %zu: %s\n", n + 1, BitLockerNote(context.texts).c_str());
     return kExitDone;
 }
 

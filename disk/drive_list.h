@@ -23,6 +23,9 @@ namespace vantrel {
 inline constexpr const char* kDriveListFileName = "Drives.txt";
 // The type of a volume that the search for lost partitions found.
 inline constexpr const char* kFoundVolumeType = "NTFS found";
+// The type of a volume that BitLocker encrypts: read through its drive letter
+// on Windows once Windows has unlocked it.
+inline constexpr const char* kBitLockerType = "BitLocker";
 
 struct PartitionEntry {
     int Drive = 0;

@@ -27,6 +27,10 @@ struct Candidate {
     bool ntfsType = false;  // MBR 0x07 or GPT basic data
 };
 
+// The first sector of a volume that BitLocker encrypts ("-FVE-FS-" where an
+// NTFS boot sector names NTFS): its NTFS lies under the encryption.
+bool IsBitLockerVolume(const unsigned char* s) { return std::memcmp(s + 3, "-FVE-FS-", 8) == 0; }
+
 // A boot sector that names a file system other than NTFS.
 bool NamesAnotherFileSystem(const unsigned char* s) {
     if (!EndsWithBootMark(s)) return false;
@@ -110,12 +114,17 @@ uint32_t ImageSectorSize(SectorAccess& disks, const std::string& drive) {
     return 512;
 }
 
-// What the partition holds: listed as NTFS, or passed over. A first sector
-// that is a boot sector of an NTFS volume that fits is kept with the entry.
+// What the partition holds: listed as NTFS (or as BitLocker, which holds an
+// NTFS volume under its encryption), or passed over. A first sector that is a
+// boot sector of an NTFS volume that fits is kept with the entry.
 bool HoldsNtfs(SectorAccess& disks, const std::string& drive, PartitionEntry& entry, bool ntfsType) {
     const SelectedPartition partition = entry.Selection();
     std::vector<unsigned char> first(std::max<uint32_t>(entry.BytesPerSector, 512));
     const bool readable = disks.ReadSectors(drive, entry.StartSector, first.data(), first.size());
+    if (readable && IsBitLockerVolume(first.data())) {
+        entry.Type = kBitLockerType;
+        return true;
+    }
     if (readable) {
         std::optional<NtfsBootSector> boot = ParseNtfsBootSector(first.data(), first.size());
         if (boot && VolumeFitsPartition(*boot, partition.Geometry)) {
@@ -160,6 +169,17 @@ void WalkDrive(SectorAccess& disks, int drive, DriveSurvey& survey) {
     if (sectorSize < 512 || !disks.ReadSectors(driveText, 0, mbr.data(), sectorSize)) return;
     if (std::optional<PartitionEntry> whole = VolumeFillingTheDrive(disks, drive, mbr)) {
         survey.Partitions.push_back(*whole);
+        return;
+    }
+    if (IsBitLockerVolume(mbr.data())) {  // an encrypted volume by itself
+        PartitionEntry entry;
+        entry.Drive = drive;
+        entry.Type = kBitLockerType;
+        entry.Table = "none";
+        entry.Sectors = disks.SectorCount(driveText).value_or(0);
+        entry.BytesPerSector = sectorSize;
+        entry.SizeGiB = entry.Sectors * sectorSize >> 30;
+        survey.Partitions.push_back(entry);
         return;
     }
 

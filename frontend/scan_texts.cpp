@@ -28,4 +28,10 @@ std::string MftRecordsText(const LanguageFile& texts, const MftReport& report) {
     return text;
 }
 
+std::string BitLockerNote(const LanguageFile& texts) {
+    return texts.LangText("Drive", "BitLockerNote",
+                          "encrypted with BitLocker: on Windows, once Windows has unlocked it, its files are read "
+                          "through its drive letter.");
+}
+
 }  // namespace vantrel

@@ -14,4 +14,7 @@ std::string MftFoundText(const LanguageFile& texts, MftFound how);
 // "4221 records", followed by ", incomplete" when pieces of the MFT were not found.
 std::string MftRecordsText(const LanguageFile& texts, const MftReport& report);
 
+// What a BitLocker partition is, and how its files are reached.
+std::string BitLockerNote(const LanguageFile& texts);
+
 }  // namespace vantrel

@@ -173,5 +173,28 @@ TEST_F(LostVolumeTest, AVolumeByItselfIsOnePartition) {
     EXPECT_EQ(list[0].StartSector, 0u);
 }
 
+// A volume that Windows encrypted with BitLocker is listed as such, in a
+// table or by itself; its files are not read through it.
+TEST_F(LostVolumeTest, BitLockerVolumesAreListedAsSuch) {
+    if (!std::filesystem::exists(VANTREL_BITLOCKER_IMAGES)) GTEST_SKIP() << "no BitLocker volumes beside the repository";
+    ASSERT_EQ(Shell("tar -xJf '" + std::string(VANTREL_BITLOCKER_IMAGES) + "' -C '" + dir_.Path().string() + "'"), 0);
+    const std::string volume = dir_.File("bitlocker-images/bitlk-aes-xts-128.img");
+    const std::vector<PartitionEntry> alone = Listed(volume, false);
+    ASSERT_EQ(alone.size(), 1u);
+    EXPECT_EQ(alone[0].Type, "BitLocker");
+    EXPECT_EQ(alone[0].StartSector, 0u);
+    // The same volume as the one partition of a disk.
+    const std::string disk = dir_.File("disk.img");
+    test::SparseImage(disk, (2048 + 204800 + 2048) * 512);
+    ASSERT_EQ(Shell("printf 'label: dos\\nstart=2048, size=204800, type=7\\n' | PATH=$PATH:/usr/sbin:/sbin sfdisk -q '" + disk +
+                    "' >/dev/null 2>&1"),
+              0);
+    Shell("dd if='" + volume + "' of='" + disk + "' bs=512 seek=2048 conv=notrunc,sparse status=none");
+    const std::vector<PartitionEntry> listed = Listed(disk, false);
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_EQ(listed[0].Type, "BitLocker");
+    EXPECT_EQ(listed[0].StartSector, 2048u);
+}
+
 }  // namespace
 }  // namespace vantrel
