@@ -4,9 +4,10 @@
 #   - a 3 TiB disk whose MBR is zeroed, with 64 MiB volumes near its start,
 #     near 1 TiB and near its end;
 #   - a 2 GiB disk of three partitions whose middle one sfdisk deleted.
-# Prints wall time, CPU time and the volumes each tool found (medians of
-# RUNS runs, default 3) and the ratios (target: Vantrel <= 0.5 x TestDisk).
-#   bench/search-benchmark.sh
+# Prints wall time and the volumes each tool found (medians of RUNS runs,
+# default 3) and the ratios (target: Vantrel <= 0.5 x TestDisk). TestDisk is
+# given LIMIT seconds (default 900) per run; a run cut there counts as LIMIT.
+#   bench/search-benchmark.sh            (RUNS=1 LIMIT=300 bench/search-benchmark.sh)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/install-dependencies.sh build bench
@@ -14,6 +15,7 @@ cmake -S . -B build -G Ninja >/dev/null
 cmake --build build --target vantrel-cli >/dev/null
 
 runs=${RUNS:-3}
+limit=${LIMIT:-900}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export XDG_CONFIG_HOME=$work/config
@@ -53,13 +55,13 @@ for image in "$big" "$small"; do
     measure "vantrel $name" "$PWD/build/bin/vantrel-cli" --drive "0=$image" --search drives
     found[vantrel $name]=$(grep -c "NTFS found" "$work/out" || true)
     rm -f "$work/testdisk.log"
-    measure "testdisk $name" testdisk /log /cmd "$image" analyze,search
+    measure "testdisk $name" timeout "$limit" testdisk /log /cmd "$image" analyze,search
     found[testdisk $name]=$(grep -c "HPFS - NTFS" "$work/testdisk.log" || true)
   done
 done
 
 echo
-echo "Search for lost partitions, $(date -u +%Y-%m-%d), $(nproc) cores; median of $runs runs (ms)"
+echo "Search for lost partitions, $(date -u +%Y-%m-%d), $(nproc) cores; median of $runs runs (ms; TestDisk cut at ${limit} s)"
 for image in big small; do
   v=$(median "${samples[vantrel $image]}")
   t=$(median "${samples[testdisk $image]}")
