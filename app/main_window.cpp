@@ -355,12 +355,7 @@ void MainWindow::StartClicked() {
 void MainWindow::ScanFinished(const ScanOutcome& outcome) {
     if (scanThread_.joinable()) scanThread_.join();
     app_.ScanRunning = false;
-    SetControlsEnabled(true);
-    ProgressBar->setValue(100);
-    InfoLabel->setText(app_.Text("Messages", "Message1",
-                                 "Please select a drive and file mask to restore and press Start button"));
-    SetCaption("StartButton", app_.Text("Buttons", "Start", "Start"));
-    SetCaption("CloseButton", app_.Text("Buttons", "Close", "Close"));
+    ShowBusy(false);
     if (outcome.FoundCount == 0) {
         information_->ShowMessage(app_.Text("General", "NotFound", "Found 0 deleted files on this drive!"));
     } else {
@@ -381,9 +376,7 @@ void MainWindow::ScanStarted() {
     StartSectorLine->setAlignment(Qt::AlignCenter);
     SizeLine->setText(app_.Text("General", "Found", "Files found:"));
     StartSectorLine->setText("0");
-    SetControlsEnabled(false);
-    SetCaption("StartButton", app_.Text("Buttons", "Skip", "Skip"));
-    SetCaption("CloseButton", app_.Text("Buttons", "Stop", "Stop"));
+    ShowBusy(true);
 }
 
 void MainWindow::ShowStep(ScanStep step) {
