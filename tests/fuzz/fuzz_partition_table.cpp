@@ -20,6 +20,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     WriteDriveList(found, list);
     if (found.size() != list.SectionNames().size()) __builtin_trap();
     for (const PartitionEntry& e : found)
-        if (e.Type != "NTFS" || (e.Drive != 0 && e.Drive != 2)) __builtin_trap();
+        if ((e.Type != "NTFS" && e.Type != kBitLockerType) || (e.Drive != 0 && e.Drive != 2)) __builtin_trap();
     return 0;
 }
