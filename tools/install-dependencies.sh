@@ -10,7 +10,7 @@ for need in "$@"; do
   case "$need" in
     build) ;;
     gui) packages+=(qt6-base-dev qt6-base-dev-tools libgl-dev fp-utils) ;;
-    test) packages+=(libgtest-dev googletest sleuthkit fdisk dosfstools exfatprogs ewf-tools qemu-utils) ;;
+    test) packages+=(libgtest-dev googletest sleuthkit fdisk dosfstools exfatprogs ewf-tools qemu-utils xz-utils) ;;
     windows) packages+=(g++-mingw-w64-x86-64 wine wine64 googletest libz-mingw-w64-dev xvfb xauth x11-utils file binutils-mingw-w64-x86-64) ;;
     fuzz) packages+=(clang libclang-rt-14-dev fdisk) ;;
     bench) packages+=(sleuthkit time bc testdisk ntfs-3g fdisk) ;;
