@@ -20,6 +20,7 @@
 #include "frontend/boot_sector_repair.h"
 #include "frontend/scan_texts.h"
 #include "ntfs/lost_volume_search.h"
+#include "platform/drive_map.h"
 #include "platform/paths.h"
 
 namespace vantrel::gui {
@@ -204,6 +205,14 @@ void MainWindow::ListDrives() {
     ShowPartitions();
 }
 
+// "Device 0" for a disk or image, "Volume C:" for a Windows volume read through its letter.
+QString MainWindow::DeviceCaption(int32_t drive) const {
+    const platform::DriveSource* source = app_.disks->Drives().Find(std::to_string(drive));
+    if (const char letter = source ? platform::VolumeLetterOf(source->path) : 0)
+        return app_.Text("Drive", "VolumeNode", "Volume") + " " + QChar(letter) + ":";
+    return app_.Text("Drive", "DeviceNode", "Device") + " " + QString::number(drive);
+}
+
 void MainWindow::ShowPartitions() {
     util::IniDocument& doc = app_.driveList->Document();
     doc.Clear();
@@ -212,12 +221,11 @@ void MainWindow::ShowPartitions() {
     DriveList->clear();
     QTreeWidgetItem* device = nullptr;
     int32_t lastDrive = 0;
-    const QString deviceWord = app_.Text("Drive", "DeviceNode", "Device");
     const QString partitionWord = app_.Text("Drive", "PartitionNode", "Drive");
     for (size_t n = 1; n <= partitions_.size(); ++n) {
         const PartitionEntry& e = partitions_[n - 1];
         if (n == 1 || e.Drive != lastDrive || !device) {
-            device = new QTreeWidgetItem(DriveList, QStringList(deviceWord + " " + QString::number(e.Drive)));
+            device = new QTreeWidgetItem(DriveList, QStringList(DeviceCaption(e.Drive)));
             lastDrive = e.Drive;
         }
         const std::string size = e.SizeGiB > 0 ? std::to_string(e.SizeGiB) + " Gb" : std::to_string(e.SizeMiB()) + " Mb";

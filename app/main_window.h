@@ -61,6 +61,7 @@ public:
     void RestoreAndRaise();
     // The partition number of a node of DriveList, 0 for a device node.
     int PartitionNumberOf(QTreeWidgetItem* node) const;
+    QString DeviceCaption(int32_t drive) const;
 
     InformationBox* Information() { return information_; }
     // A scan or a search for lost partitions runs.

@@ -3,6 +3,7 @@
 #include "cli/commands.h"
 #include "frontend/scan_texts.h"
 #include "disk/drive_list.h"
+#include "platform/drive_map.h"
 
 namespace vantrel::cli {
 namespace {
@@ -44,6 +45,14 @@ int RunDrivesCommand(CliContext& context) {
         lastDrive = e.Drive;
         std::printf("%-4zu %-6d %-20s %10s %14llu %14llu\n", n + 1, e.Drive, e.Type.c_str(), SizeText(e).c_str(),
                     static_cast<unsigned long long>(e.StartSector), static_cast<unsigned long long>(e.ListedSectorCount()));
+    }
+    lastDrive = -1;
+    for (const PartitionEntry& e : entries) {
+        if (e.Drive == lastDrive) continue;
+        lastDrive = e.Drive;
+        const platform::DriveSource* source = context.disks.Drives().Find(std::to_string(e.Drive));
+        if (const char letter = source ? platform::VolumeLetterOf(source->path) : 0)
+            std::fprintf(stderr, "Drive %d is the volume %c: as Windows shows it.\n", e.Drive, letter);
     }
     for (size_t n = 0; n < entries.size(); ++n)
         if (entries[n].Type == kBitLockerType)

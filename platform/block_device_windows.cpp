@@ -1,4 +1,5 @@
 #include "platform/block_device.h"
+#include "platform/drive_map.h"
 
 #include <windows.h>
 #include <winioctl.h>
@@ -88,6 +89,13 @@ std::unique_ptr<BlockDevice> OpenBlockDevice(const std::string& path, DeviceAcce
         (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
         CloseHandle(h);
         return nullptr;
+    }
+    // A mounted volume read through its letter: Windows stops reads at the
+    // file system's end unless asked, and the volume's backup boot sector lies
+    // just past it.
+    if (VolumeLetterOf(path) != 0) {
+        DWORD unused = 0;
+        DeviceIoControl(h, FSCTL_ALLOW_EXTENDED_DASD_IO, nullptr, 0, nullptr, 0, &unused, nullptr);
     }
     return std::make_unique<WindowsDevice>(h);
 }

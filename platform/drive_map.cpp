@@ -2,6 +2,7 @@
 
 #include "platform/image_format.h"
 
+#include <cctype>
 #include <charconv>
 #include <filesystem>
 #include <fstream>
@@ -65,6 +66,14 @@ std::optional<DriveMap> DriveMap::FromAssignments(const std::vector<std::string>
         }
     }
     return drives;
+}
+
+std::string VolumeDrivePath(char letter) { return std::string("\\\\.\\") + letter + ':'; }
+
+char VolumeLetterOf(const std::string& path) {
+    if (path.size() != 6 || path.compare(0, 4, "\\\\.\\") != 0 || path[5] != ':') return 0;
+    const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(path[4])));
+    return letter >= 'A' && letter <= 'Z' ? letter : 0;
 }
 
 void DriveMap::Assign(int drive, std::string path) { drives_[drive] = DriveSource{std::move(path), nullptr}; }

@@ -49,8 +49,16 @@ private:
     std::map<int, DriveSource> drives_;
 };
 
-// Whole-disk devices of this machine, in drive-number order.
+// Whole-disk devices of this machine, in drive-number order; on Windows the
+// NTFS volumes with a drive letter follow the physical drives.
 std::vector<std::string> DefaultDrivePaths();
+
+// The Windows path of the volume with a drive letter: "\\.\C:" for 'C'.
+std::string VolumeDrivePath(char letter);
+
+// The drive letter of a path made by VolumeDrivePath (upper case), or 0 when
+// the path names anything else.
+char VolumeLetterOf(const std::string& path);
 
 std::unique_ptr<BlockDevice> OpenDriveSource(const DriveSource& source, DeviceAccess access);
 

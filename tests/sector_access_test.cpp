@@ -134,5 +134,13 @@ TEST(DriveMap, ParsesAssignments) {
     }
 }
 
+TEST(DriveMap, VolumeLettersOnlyFromVolumePaths) {
+    EXPECT_EQ(platform::VolumeDrivePath('C'), "\\\\.\\C:");
+    EXPECT_EQ(platform::VolumeLetterOf(platform::VolumeDrivePath('D')), 'D');
+    EXPECT_EQ(platform::VolumeLetterOf("\\\\.\\e:"), 'E');
+    for (const char* other : {"\\\\.\\PHYSICALDRIVE0", "\\\\.\\C:\\", "C:", "\\\\?\\C:", "/dev/sda", "\\\\.\\1:"})
+        EXPECT_EQ(platform::VolumeLetterOf(other), 0) << other;
+}
+
 }  // namespace
 }  // namespace vantrel

@@ -49,12 +49,20 @@ TEST(WindowsFolders, DefaultRestoreFolderIsOnTheDesktop) {
     EXPECT_EQ(f.WindowsFolder.back(), '\\');
 }
 
-TEST(WindowsDrives, PhysicalDrivePaths) {
+TEST(WindowsDrives, PhysicalDrivesThenLetteredVolumes) {
     auto paths = platform::DefaultDrivePaths();
-    // Every number up to the bound; those that do not exist are passed over when the drives are read.
-    ASSERT_EQ(paths.size(), static_cast<size_t>(platform::DriveMap::kHighestDrive + 1));
-    EXPECT_EQ(paths[0], "\\\\.\\PHYSICALDRIVE0");
-    EXPECT_EQ(paths[63], "\\\\.\\PHYSICALDRIVE63");
+    ASSERT_LE(paths.size(), static_cast<size_t>(platform::DriveMap::kHighestDrive + 1));
+    // Drive n is physical drive n, up to the highest present; volumes follow.
+    size_t n = 0;
+    for (; n < paths.size() && platform::VolumeLetterOf(paths[n]) == 0; ++n)
+        EXPECT_EQ(paths[n], "\\\\.\\PHYSICALDRIVE" + std::to_string(n));
+    char lastLetter = 0;
+    for (; n < paths.size(); ++n) {
+        const char letter = platform::VolumeLetterOf(paths[n]);
+        ASSERT_NE(letter, 0) << paths[n];
+        EXPECT_GT(letter, lastLetter);
+        lastLetter = letter;
+    }
 }
 
 }  // namespace

@@ -65,5 +65,24 @@ restored=$(find "$out" -type f | wc -l)
 rm -rf "$out"
 echo "restore under Wine: $summary ($restored files written)"
 [ "$summary" = "$restored file(s) restored!" ] && [ "$restored" -gt 0 ]
+echo "== a volume read through its drive letter"
+# Wine shows a drive letter's raw volume from the device its "Y::" link names:
+# the test volume's partition, copied out, stands for a volume such as \\.\C:.
+start=$(XDG_CONFIG_HOME=$(mktemp -d) build/bin/vantrel-cli --drive "0=$volume" drives | awk '$1 == 1 {print $6}')
+lettered=$(mktemp -d)
+dd if="$volume" of="$lettered/volume" bs=512 skip="$start" conv=sparse status=none
+ln -sfn "$lettered" "$WINEPREFIX/dosdevices/y:"
+ln -sfn "$lettered/volume" "$WINEPREFIX/dosdevices/y::"
+wineserver -k || true
+listing=$(wine build-windows/bin/vantrel-cli.exe drives 2>&1 | tr -d '\r')
+drive=$(echo "$listing" | sed -n 's/^Drive \([0-9]*\) is the volume Y: .*/\1/p')
+partition=$(echo "$listing" | awk -v d="$drive" '$2 == d && $3 == "NTFS" {print $1}')
+echo "Y: is drive ${drive:-none}, partition ${partition:-none}"
+[ -n "$partition" ]
+through_letter=$(wine build-windows/bin/vantrel-cli.exe scan "$partition" --deleted-only --quiet | wc -l)
+rm -f "$WINEPREFIX/dosdevices/y:" "$WINEPREFIX/dosdevices/y::"
+rm -rf "$lettered"
+echo "deleted files listed through Y:: $through_letter"
+[ "$through_letter" -eq "$linux" ]
 [ -z "$qt_prefix" ] || tools/windows-desktop-check.sh "$volume"
 echo "Windows check passed."

@@ -88,6 +88,24 @@ private slots:
         QVERIFY(vantrel::test::ReadWholeFile(context.File("Drives.txt")).size() > 20);  // the list went to the file
     }
 
+    void DriveTreeNamesAWindowsVolumeByItsLetter() {
+        TestContext context;
+        Disk(context, "physical.img", {20});
+        Disk(context, "\\\\.\\C:", {7});
+        // The Windows volume path is also a valid relative file name on Linux.
+        const std::filesystem::path before = std::filesystem::current_path();
+        std::filesystem::current_path(std::filesystem::path(context.File("physical.img")).parent_path());
+        platform::DriveMap map;
+        map.Assign(0, "physical.img");
+        map.Assign(1, "\\\\.\\C:");
+        context.app->disks = std::make_unique<SectorAccess>(std::move(map));
+        Windows w(context);
+        w.main.show();
+        std::filesystem::current_path(before);
+        QCOMPARE(Tree(w.main.DriveList),
+                 QStringList({"Device 0", "  Drive 1 (NTFS,20 Gb)", "Volume C:", "  Drive 2 (NTFS,7 Gb)"}));
+    }
+
     void DriveTreeOfTwoDrivesAndSelection() {
         TestContext context;
         platform::DriveMap map;
