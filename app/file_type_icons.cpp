@@ -35,7 +35,9 @@ QIcon ProgramIcon(const QString& extension, const Folders& folders) {
     std::string program = CommandProgramPath(command, folders);
     if (!platform::FileExists(program)) return {};
     HICON small = nullptr;
-    if (ExtractIconExA(program.c_str(), 0, nullptr, &small, 1) == 0 || !small) return {};
+    const QString wideProgram = QString::fromStdString(program);
+    if (ExtractIconExW(reinterpret_cast<LPCWSTR>(wideProgram.utf16()), 0, nullptr, &small, 1) == 0 || !small)
+        return {};
     QIcon icon(QPixmap::fromImage(QImage::fromHICON(small)));
     DestroyIcon(small);
     return icon;

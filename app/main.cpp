@@ -16,7 +16,9 @@
 #include "app/main_window.h"
 #include "app/screenshots.h"
 #include "app/single_instance.h"
+#include "platform/console_text.h"
 #include "platform/drive_map.h"
+#include "platform/program_arguments.h"
 #include "app/results_window.h"
 #include "app/skin_painter.h"
 
@@ -45,10 +47,11 @@ struct GivenDrives {
     bool help = false;
 };
 
-GivenDrives ReadArguments(int argc, char** argv) {
+GivenDrives ReadArguments(const std::vector<std::string>& argv) {
     GivenDrives given;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
+    const size_t argc = argv.size();
+    for (size_t i = 1; i < argc; ++i) {
+        const std::string& arg = argv[i];
         if (arg == "--drive" && i + 1 < argc) given.assignments.push_back(argv[++i]);
         else if (arg.rfind("--drive=", 0) == 0) given.assignments.push_back(arg.substr(8));
         else if (arg == "--screenshots" || arg == "-platform" || arg == "-style") ++i;  // an option's value
@@ -64,12 +67,12 @@ std::optional<platform::DriveMap> DrivesFromArguments(const GivenDrives& given) 
         given.assignments.empty() ? std::optional<platform::DriveMap>(platform::DriveMap::SystemDefault())
                                   : platform::DriveMap::FromAssignments(given.assignments, &error);
     if (!drives) {
-        std::fprintf(stderr, "vantrel: %s\n", error.c_str());
+        platform::WriteText(stderr, "vantrel: " + error + "\n");
         return std::nullopt;
     }
     for (const std::string& image : given.images) {
         if (std::string problem = platform::DriveSourceProblem(platform::DriveSource{image, nullptr}); !problem.empty()) {
-            std::fprintf(stderr, "vantrel: cannot read %s: %s\n", image.c_str(), problem.c_str());
+            platform::WriteText(stderr, "vantrel: cannot read " + image + ": " + problem + "\n");
             return std::nullopt;
         }
     }
@@ -87,7 +90,8 @@ int main(int argc, char** argv) {
         std::freopen("CONOUT$", "w", stderr);
     }
 #endif
-    const GivenDrives given = ReadArguments(argc, argv);
+    // Paths arrive in any script: on Windows from the wide command line.
+    const GivenDrives given = ReadArguments(platform::ProgramArguments(argc, argv));
     if (given.help) {  // before Qt: no display is needed to read the usage
         std::fputs(kUsage, stdout);
         return 0;

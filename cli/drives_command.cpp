@@ -1,5 +1,6 @@
 #include <cstdio>
 
+#include "cli/terminal.h"
 #include "cli/commands.h"
 #include "frontend/scan_texts.h"
 #include "disk/drive_list.h"
@@ -25,25 +26,25 @@ void ReportDrivesNeedingRights(const CliContext& context) {
 #else
     const char* how = "run vantrel-cli as root (for example with sudo)";
 #endif
-    if (!paths.empty()) std::fprintf(stderr, "Reading %s needs administrator rights: %s.\n", paths.c_str(), how);
+    if (!paths.empty()) Print(stderr, "Reading %s needs administrator rights: %s.\n", paths.c_str(), how);
 }
 
 int RunDrivesCommand(CliContext& context) {
     const auto& entries = context.partitions;
     ReportDrivesNeedingRights(context);
     if (entries.empty()) {
-        std::fprintf(stderr, "No NTFS partitions found on the drives.\n");
+        Print(stderr, "No NTFS partitions found on the drives.\n");
         return kExitDone;
     }
-    std::printf("%-4s %-6s %-20s %10s %14s %14s\n", "#", "Drive", "Type", "Size", "Start sector", "Sectors");
+    Print(stdout, "%-4s %-6s %-20s %10s %14s %14s\n", "#", "Drive", "Type", "Size", "Start sector", "Sectors");
     int lastDrive = -1;
     for (size_t n = 0; n < entries.size(); ++n) {
         const PartitionEntry& e = entries[n];
         if (e.Drive != lastDrive && e.Table == "GPT backup")
-            std::fprintf(stderr, "Drive %d: its GUID partition table is damaged; the backup copy at the disk's end was read.\n",
+            Print(stderr, "Drive %d: its GUID partition table is damaged; the backup copy at the disk's end was read.\n",
                          e.Drive);
         lastDrive = e.Drive;
-        std::printf("%-4zu %-6d %-20s %10s %14llu %14llu\n", n + 1, e.Drive, e.Type.c_str(), SizeText(e).c_str(),
+        Print(stdout, "%-4zu %-6d %-20s %10s %14llu %14llu\n", n + 1, e.Drive, e.Type.c_str(), SizeText(e).c_str(),
                     static_cast<unsigned long long>(e.StartSector), static_cast<unsigned long long>(e.ListedSectorCount()));
     }
     lastDrive = -1;
@@ -52,11 +53,11 @@ int RunDrivesCommand(CliContext& context) {
         lastDrive = e.Drive;
         const platform::DriveSource* source = context.disks.Drives().Find(std::to_string(e.Drive));
         if (const char letter = source ? platform::VolumeLetterOf(source->path) : 0)
-            std::fprintf(stderr, "Drive %d is the volume %c: as Windows shows it.\n", e.Drive, letter);
+            Print(stderr, "Drive %d is the volume %c: as Windows shows it.\n", e.Drive, letter);
     }
     for (size_t n = 0; n < entries.size(); ++n)
         if (entries[n].Type == kBitLockerType)
-            std::fprintf(stderr, "Partition %zu: %s\n", n + 1, BitLockerNote(context.texts).c_str());
+            Print(stderr, "Partition %zu: %s\n", n + 1, BitLockerNote(context.texts).c_str());
     return kExitDone;
 }
 

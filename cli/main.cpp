@@ -6,6 +6,7 @@
 
 #include "cli/commands.h"
 #include "cli/terminal.h"
+#include "platform/program_arguments.h"
 
 using namespace vantrel::cli;
 
@@ -61,8 +62,12 @@ int main(int argc, char** argv) {
     restoreCommand->add_option("--file", restoreArgs.files,
                                "Restore this file: folder and name (e.g. 0\\Users\\Docs\\report.doc); repeatable");
 
+    // Paths and names arrive in any script: on Windows from the wide command line.
+    const std::vector<std::string> arguments = vantrel::platform::ProgramArguments(argc, argv);
+    std::vector<char*> argumentPointers;
+    for (const std::string& a : arguments) argumentPointers.push_back(const_cast<char*>(a.c_str()));
     try {
-        app.parse(argc, argv);
+        app.parse(static_cast<int>(argumentPointers.size()), argumentPointers.data());
     } catch (const CLI::ParseError& e) {
         int code = app.exit(e);
         return code == 0 ? kExitDone : kExitBadInput;
@@ -75,7 +80,7 @@ int main(int argc, char** argv) {
         if (*scanCommand) return RunScanCommand(context, scanArgs);
         if (*restoreCommand) return RunRestoreCommand(context, restoreArgs);
     } catch (const UsageError& e) {
-        std::fprintf(stderr, "vantrel-cli: %s\n", e.what());
+        Print(stderr, "vantrel-cli: %s\n", e.what());
         return kExitBadInput;
     }
     return kExitBadInput;

@@ -4,6 +4,7 @@
 
 #include "cli/commands.h"
 #include "cli/terminal.h"
+#include "platform/native_path.h"
 #include "platform/paths.h"
 #include "platform/text_encoding.h"
 #include "platform/volume_location.h"
@@ -25,7 +26,7 @@ std::string ExistingAncestor(std::filesystem::path path) {
         if (path == path.parent_path()) break;
         path = path.parent_path();
     }
-    return path.string();
+    return platform::Utf8Path(path);
 }
 
 // The files chosen with --folder and --file (all when none is given), each to
@@ -56,12 +57,12 @@ std::vector<RestoreItem> ChooseFiles(const ScanResults& results, const RestoreAr
     unmatched = 0;
     for (const auto& f : args.folders)
         if (!usedFolders.count(platform::FoldCase(WithTrailingBackslash(f)))) {
-            std::fprintf(stderr, "No found file lies in folder %s\n", f.c_str());
+            Print(stderr, "No found file lies in folder %s\n", f.c_str());
             ++unmatched;
         }
     for (const auto& f : args.files)
         if (!usedFiles.count(platform::FoldCase(f))) {
-            std::fprintf(stderr, "No found file is %s\n", f.c_str());
+            Print(stderr, "No found file is %s\n", f.c_str());
             ++unmatched;
         }
     return chosen;
@@ -95,15 +96,15 @@ public:
         switch (result.Status) {
             case RestoreStatus::Restored:
                 if (IsDamaged(*item.File, result))
-                    std::fprintf(stderr, "\ndamaged: %s (%s)\n", result.WrittenPath.c_str(),
+                    Print(stderr, "\ndamaged: %s (%s)\n", result.WrittenPath.c_str(),
                                  DamageText(*item.File, result).c_str());
                 break;
             case RestoreStatus::NoRecord:
-                std::fprintf(stderr, "\nskipped: %s (no data to restore)\n", name.c_str());
+                Print(stderr, "\nskipped: %s (no data to restore)\n", name.c_str());
                 break;
             case RestoreStatus::CannotCreateFolder:
             case RestoreStatus::CannotCreate:
-                std::fprintf(stderr, "\nnot restored: %s (%s)\n", name.c_str(), result.Error.c_str());
+                Print(stderr, "\nnot restored: %s (%s)\n", name.c_str(), result.Error.c_str());
                 break;
             case RestoreStatus::WriteFailed: break;  // said once the run has ended
         }
@@ -120,31 +121,31 @@ int RunRestoreCommand(CliContext& context, const RestoreArguments& args) {
     const SelectedPartition partition = context.SelectListedPartition(args.partition);
     const PartitionGeometry& geometry = partition.Geometry;
     std::error_code ec;
-    std::filesystem::path target = std::filesystem::absolute(args.to, ec);
-    if (platform::FolderLiesOnDriveRange(ExistingAncestor(target), context.disks.DrivePath(partition.Drive),
+    const std::string target = platform::Utf8Path(std::filesystem::absolute(platform::NativePath(args.to), ec));
+    if (platform::FolderLiesOnDriveRange(ExistingAncestor(platform::NativePath(target)), context.disks.DrivePath(partition.Drive),
                                          geometry.DriveByteOffset(), geometry.ByteSize()))
         throw UsageError(context.texts.LangText("Drive", "Message3", "Select another folder to save restored files!") +
-                         " (" + target.string() + " lies on the partition being scanned)");
-    if (!platform::CreateFolders(target.string()))
+                         " (" + target + " lies on the partition being scanned)");
+    if (!platform::CreateFolders(target))
         throw UsageError(context.texts.LangText("Drive", "Message2", "Folder to save restored files does not exist!") +
-                         " (" + target.string() + ")");
+                         " (" + target + ")");
 
     ScanSession session;
     ScanPartition(context, args, session);
 
     int unmatched = 0;
-    const std::vector<RestoreItem> chosen = ChooseFiles(session.Results, args, target.string(), unmatched);
+    const std::vector<RestoreItem> chosen = ChooseFiles(session.Results, args, target, unmatched);
     TerminalProgress progress(context.texts, args.quiet);
     TerminalRestoreProgress restoreProgress(progress, context.texts);
     const RestoreTally tally = RestoreFiles(session, context.disks, chosen, restoreProgress);
     progress.ShowLine("");
     if (tally.WriteFailed) {
-        std::fprintf(stderr, "Restore ended: writing %s failed: %s\n", tally.Failure.WrittenPath.c_str(),
+        Print(stderr, "Restore ended: writing %s failed: %s\n", tally.Failure.WrittenPath.c_str(),
                      tally.Failure.Error.c_str());
         return kExitDoneWithFailures;
     }
-    if (Interrupted()) std::fprintf(stderr, "Restore stopped.\n");
-    std::printf("%d %s\n", tally.Restored, context.texts.LangText("Drive", "Message5", "file(s) restored!").c_str());
+    if (Interrupted()) Print(stderr, "Restore stopped.\n");
+    Print(stdout, "%d %s\n", tally.Restored, context.texts.LangText("Drive", "Message5", "file(s) restored!").c_str());
     const int failures = unmatched + tally.Damaged + tally.NotRestored;
     return failures > 0 ? kExitDoneWithFailures : kExitDone;
 }

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "platform/console_text.h"
 #include "platform/date_time.h"
 
 namespace vantrel::cli {
@@ -120,7 +121,7 @@ private:
         first_ = false;
     }
     void Flush() {
-        std::fwrite(text_.data(), 1, text_.size(), out_);
+        platform::WriteText(out_, text_);
         text_.clear();
     }
 
@@ -169,24 +170,32 @@ void PrintResultsTable(const ScanResults& results, std::FILE* out) {
 }
 
 void PrintResultsJson(const ScanResults& results, std::FILE* out) {
-    bool first = true;
-    std::fputs("[", out);
+    constexpr size_t kFlushAt = 1 << 16;
+    std::string text = "[";
     FileTimeTexts times;
+    bool first = true;
     ForEachFile(results, [&](const std::string& section, const FoundFile& file) {
         const platform::LocalDateTimeText& when = times.Of(file.Times.Created);
-        std::fprintf(out,
-                     "%s\n  {\"section\": %s, \"name\": %s, \"size\": %lld, \"date\": %s, \"time\": %s, "
-                     "\"position\": %llu, \"created\": %s, \"modified\": %s, \"mft_modified\": %s, \"accessed\": %s, "
-                     "\"recoverable_percent\": %s, \"deleted\": %s, \"recycle_bin\": %s}",
-                     first ? "" : ",", JsonString(section).c_str(), JsonString(file.Name).c_str(),
-                     static_cast<long long>(file.Size), JsonString(when.date).c_str(), JsonString(when.time).c_str(),
-                     static_cast<unsigned long long>(file.RecordPosition), Iso8601Utc(file.Times.Created).c_str(),
-                     Iso8601Utc(file.Times.Modified).c_str(), Iso8601Utc(file.Times.MftModified).c_str(),
-                     Iso8601Utc(file.Times.Accessed).c_str(), RecoverableText(file, "null").c_str(),
-                     file.Deleted ? "true" : "false", RecycleBinJson(file).c_str());
+        char numbers[96];
+        text += first ? "\n  {\"section\": " : ",\n  {\"section\": ";
+        text += JsonString(section) + ", \"name\": " + JsonString(file.Name);
+        std::snprintf(numbers, sizeof numbers, ", \"size\": %lld", static_cast<long long>(file.Size));
+        text += numbers;
+        text += ", \"date\": " + JsonString(when.date) + ", \"time\": " + JsonString(when.time);
+        std::snprintf(numbers, sizeof numbers, ", \"position\": %llu", static_cast<unsigned long long>(file.RecordPosition));
+        text += numbers;
+        text += ", \"created\": " + Iso8601Utc(file.Times.Created) + ", \"modified\": " + Iso8601Utc(file.Times.Modified) +
+                ", \"mft_modified\": " + Iso8601Utc(file.Times.MftModified) + ", \"accessed\": " +
+                Iso8601Utc(file.Times.Accessed) + ", \"recoverable_percent\": " + RecoverableText(file, "null") +
+                ", \"deleted\": " + (file.Deleted ? "true" : "false") + ", \"recycle_bin\": " + RecycleBinJson(file) + "}";
         first = false;
+        if (text.size() >= kFlushAt) {
+            platform::WriteText(out, text);
+            text.clear();
+        }
     });
-    std::fputs(first ? "]\n" : "\n]\n", out);
+    text += first ? "]\n" : "\n]\n";
+    platform::WriteText(out, text);
 }
 
 }  // namespace vantrel::cli

@@ -28,8 +28,8 @@ ScanOutcome ScanPartition(CliContext& context, const ScanArguments& args, ScanSe
     ScanOutcome outcome = scan.Run(OpenNtfsVolume(partition, boot.Volume), options, session);
     if (outcome.FoundCount == 0)
         prompt.Inform(context.texts.LangText("General", "NotFound", "Found 0 deleted files on this drive!"));
-    if (!progress.MftLine().empty()) std::fprintf(stderr, "%s\n", progress.MftLine().c_str());
-    if (outcome.Stopped) std::fprintf(stderr, "Scan stopped; the files found until then are kept.\n");
+    if (!progress.MftLine().empty()) Print(stderr, "%s\n", progress.MftLine().c_str());
+    if (outcome.Stopped) Print(stderr, "Scan stopped; the files found until then are kept.\n");
     return outcome;
 }
 
@@ -38,7 +38,7 @@ int RunScanCommand(CliContext& context, const ScanCommandArguments& args) {
     ScanOutcome outcome = ScanPartition(context, args, session);
     if (args.json) PrintResultsJson(session.Results, stdout);
     else PrintResultsTable(session.Results, stdout);
-    std::fprintf(stderr, "%zu file(s) listed; %lld record(s) examined as %s.\n", session.Results.FileCount(),
+    Print(stderr, "%zu file(s) listed; %lld record(s) examined as %s.\n", session.Results.FileCount(),
                  static_cast<long long>(outcome.FoundCount),
                  args.showAllFiles.value_or(context.settings.ShowAllFiles) ? "file records" : "deleted records");
     return kExitDone;

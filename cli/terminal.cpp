@@ -1,11 +1,14 @@
 #include "cli/terminal.h"
 
+#include <algorithm>
 #include <csignal>
+#include <cstdarg>
 #include <cstdio>
 #include <iostream>
 #include <string>
 
 #include "frontend/scan_texts.h"
+#include "platform/console_text.h"
 
 #ifdef _WIN32
 #include <io.h>
@@ -20,6 +23,11 @@ namespace {
 
 std::atomic<bool> interrupted{false};
 
+void ToStderr(const std::string& text) {
+    platform::WriteText(stderr, text);
+    std::fflush(stderr);
+}
+
 extern "C" void OnInterrupt(int) {
     if (interrupted.exchange(true)) {
         std::signal(SIGINT, SIG_DFL);
@@ -29,21 +37,34 @@ extern "C" void OnInterrupt(int) {
 
 }  // namespace
 
+void Print(std::FILE* stream, const char* format, ...) {
+    std::va_list arguments;
+    va_start(arguments, format);
+    std::va_list again;
+    va_copy(again, arguments);
+    const int size = std::vsnprintf(nullptr, 0, format, arguments);
+    va_end(arguments);
+    std::string text(size > 0 ? static_cast<size_t>(size) : 0, '\0');
+    if (size > 0) std::vsnprintf(text.data(), text.size() + 1, format, again);
+    va_end(again);
+    platform::WriteText(stream, text);
+}
+
 void InstallInterruptHandler() { std::signal(SIGINT, OnInterrupt); }
 bool Interrupted() { return interrupted.load(std::memory_order_relaxed); }
 
 bool TerminalPrompt::Confirm(const std::string& question) {
     if (!isatty(fileno(stdin))) {
-        std::cerr << question << " [no terminal to answer: No]\n";
+        ToStderr(question + " [no terminal to answer: No]\n");
         return false;
     }
-    std::cerr << question << " [yes/no] " << std::flush;
+    ToStderr(question + " [yes/no] ");
     std::string answer;
     if (!std::getline(std::cin, answer)) return false;
     return answer == "yes" || answer == "y" || answer == "Yes" || answer == "YES" || answer == "Y";
 }
 
-void TerminalPrompt::Inform(const std::string& message) { std::cerr << message << "\n"; }
+void TerminalPrompt::Inform(const std::string& message) { ToStderr(message + "\n"); }
 
 TerminalProgress::TerminalProgress(const LanguageFile& texts, bool quiet)
     : texts_(texts), quiet_(quiet), tty_(isatty(fileno(stderr)) != 0) {}
@@ -62,7 +83,7 @@ void TerminalProgress::StepStarted(ScanStep step) {
     percent_ = 0;
     if (quiet_) return;
     if (tty_) Redraw(true);
-    else std::cerr << "Step " << step_ << "/" << kScanSteps << ": " << stepName_ << "\n";
+    else ToStderr("Step " + std::to_string(step_) + "/" + std::to_string(kScanSteps) + ": " + stepName_ + "\n");
 }
 
 void TerminalProgress::PercentDone(int percent) { percent_ = percent; }
@@ -74,12 +95,12 @@ void TerminalProgress::MftFound(const MftReport& report) {
 }
 
 void TerminalProgress::ScanEnded() {
-    if (!quiet_ && tty_) std::cerr << "\r\033[K" << std::flush;
+    if (!quiet_ && tty_) ToStderr("\r\033[K");
 }
 
 void TerminalProgress::ShowLine(const std::string& line) {
     if (quiet_ || !tty_) return;
-    std::cerr << "\r\033[K" << line << std::flush;
+    ToStderr("\r\033[K" + line);
 }
 
 bool TerminalSearchProgress::operator()(uint64_t done, uint64_t total) {
@@ -88,13 +109,12 @@ bool TerminalSearchProgress::operator()(uint64_t done, uint64_t total) {
     if (!isatty(fileno(stderr)) || total == 0 || now - lastDraw_ < std::chrono::milliseconds(100)) return true;
     lastDraw_ = now;
     drawn_ = true;
-    std::cerr << "\r\033[KSearching for lost partitions: " << std::min<uint64_t>(done * 100 / total, 100) << "%"
-              << std::flush;
+    ToStderr("\r\033[KSearching for lost partitions: " + std::to_string(std::min<uint64_t>(done * 100 / total, 100)) + "%");
     return true;
 }
 
 void TerminalSearchProgress::End() {
-    if (drawn_) std::cerr << "\r\033[K" << std::flush;
+    if (drawn_) ToStderr("\r\033[K");
     drawn_ = false;
 }
 
@@ -102,8 +122,8 @@ void TerminalProgress::Redraw(bool force) {
     auto now = std::chrono::steady_clock::now();
     if (!force && now - lastDraw_ < std::chrono::milliseconds(100)) return;
     lastDraw_ = now;
-    std::cerr << "\r\033[K[" << step_ << "/4] " << stepName_ << "  " << percent_ << "%  files found: " << found_
-              << std::flush;
+    ToStderr("\r\033[K[" + std::to_string(step_) + "/4] " + stepName_ + "  " + std::to_string(percent_) +
+             "%  files found: " + std::to_string(found_));
 }
 
 }  // namespace vantrel::cli

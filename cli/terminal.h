@@ -3,6 +3,7 @@
 // the terminal (answered No when there is none), and Ctrl-C as Stop.
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <string>
 
 #include "frontend/language_file.h"
@@ -10,6 +11,10 @@
 #include "ntfs/scan_events.h"
 
 namespace vantrel::cli {
+
+// printf to standard output or error; on Windows a console gets the text
+// through its wide call, whatever its code page.
+void Print(std::FILE* stream, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
 // First Ctrl-C: sets the interrupt flag (the running scan or restore stops in
 // order, keeping what it has). Second Ctrl-C: ends the program at once.

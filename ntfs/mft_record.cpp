@@ -49,7 +49,7 @@ std::optional<std::string> FileNameAt(const unsigned char* record, uint32_t reco
     if (f + 0x5A > recordSize) return std::nullopt;
     uint32_t units = record[f + 0x58];
     if (f + 0x5A + 2 * units > recordSize) return std::nullopt;
-    return platform::NarrowFromUtf16Le(record + f + 0x5A, units);
+    return platform::Utf8FromUtf16Le(record + f + 0x5A, units);
 }
 
 std::optional<uint64_t> ParentReferenceAt(const unsigned char* record, uint32_t recordSize, uint32_t f) {

@@ -18,7 +18,7 @@ std::optional<std::string> TerminatedPath(const unsigned char* units, size_t max
     for (size_t n = 0; n < maxUnits; ++n)
         if (ReadU16(units + 2 * n) == 0) {
             if (n == 0) return std::nullopt;
-            return platform::NarrowFromUtf16Le(units, n);
+            return platform::Utf8FromUtf16Le(units, n);
         }
     return std::nullopt;
 }
@@ -54,7 +54,7 @@ std::optional<RecycledItem> ParseRecycleBinIndex(const unsigned char* data, size
         if (units < 2 || units > (size - kVersion2PathAt) / 2) return std::nullopt;
         if (ReadU16(data + kVersion2PathAt + 2 * (units - 1)) != 0) return std::nullopt;
         path = TerminatedPath(data + kVersion2PathAt, units);
-        if (path && platform::NarrowFromUtf16Le(data + kVersion2PathAt, units - 1) != *path)
+        if (path && platform::Utf8FromUtf16Le(data + kVersion2PathAt, units - 1) != *path)
             return std::nullopt;  // a NUL inside the path
     } else {
         return std::nullopt;

@@ -1,5 +1,6 @@
 #include "platform/block_device.h"
 #include "platform/drive_map.h"
+#include "platform/wide_text_windows.h"
 
 #include <windows.h>
 #include <winioctl.h>
@@ -81,7 +82,7 @@ private:
 
 std::unique_ptr<BlockDevice> OpenBlockDevice(const std::string& path, DeviceAccess access) {
     DWORD desired = access == DeviceAccess::ReadOnly ? GENERIC_READ : GENERIC_WRITE;
-    HANDLE h = CreateFileA(path.c_str(), desired, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+    HANDLE h = CreateFileW(LongPath(path).c_str(), desired, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                            OPEN_EXISTING, 0, nullptr);
     if (h == INVALID_HANDLE_VALUE) return nullptr;
     BY_HANDLE_FILE_INFORMATION info{};
@@ -105,7 +106,7 @@ std::unique_ptr<BlockDevice> OpenBlockDevice(const std::string& path, DeviceAcce
 namespace vantrel::platform {
 
 bool DeviceAccessDenied(const std::string& path) {
-    HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+    HANDLE h = CreateFileW(LongPath(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
                            nullptr);
     if (h != INVALID_HANDLE_VALUE) {
         CloseHandle(h);

@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include "platform/date_time.h"
+#include "platform/wide_text_windows.h"
 
 namespace vantrel::platform {
 LocalDateTimeText FormatFileTime(int64_t fileTimeUtc) {
@@ -10,10 +11,10 @@ LocalDateTimeText FormatFileTime(int64_t fileTimeUtc) {
     SYSTEMTIME fields{};
     // The zone rules in force now, as FileTimeToLocalFileTime applies them.
     if (!FileTimeToLocalFileTime(&utc, &local) || !FileTimeToSystemTime(&local, &fields)) return {};
-    char date[128] = {}, time[128] = {};
-    if (!GetDateFormatA(LOCALE_USER_DEFAULT, DATE_SHORTDATE, &fields, nullptr, date, sizeof date)) return {};
-    if (!GetTimeFormatA(LOCALE_USER_DEFAULT, 0, &fields, nullptr, time, sizeof time)) return {};
-    return {WithoutHash(date), WithoutHash(time)};
+    wchar_t date[128] = {}, time[128] = {};
+    if (!GetDateFormatW(LOCALE_USER_DEFAULT, DATE_SHORTDATE, &fields, nullptr, date, 128)) return {};
+    if (!GetTimeFormatW(LOCALE_USER_DEFAULT, 0, &fields, nullptr, time, 128)) return {};
+    return {WithoutHash(Utf8(date)), WithoutHash(Utf8(time))};
 }
 
 }  // namespace vantrel::platform

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "platform/drive_map.h"
+#include "platform/wide_text_windows.h"
 
 namespace vantrel::platform {
 namespace {
@@ -16,7 +17,7 @@ std::string PhysicalDrivePath(int n) { return "\\\\.\\PHYSICALDRIVE" + std::to_s
 
 // Opening with no access asks for no rights: it only tells whether the device exists.
 bool DeviceExists(const std::string& path) {
-    HANDLE h = CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+    HANDLE h = CreateFileW(Wide(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
     if (h == INVALID_HANDLE_VALUE) return false;
     CloseHandle(h);
     return true;
@@ -34,7 +35,7 @@ bool IsNtfsVolume(char letter) {
     if (!GetVolumeInformationW(root, nullptr, 0, nullptr, nullptr, nullptr, fileSystem, MAX_PATH + 1)) return false;
     if (std::wcscmp(fileSystem, L"NTFS") != 0) return false;
     const std::string path = VolumeDrivePath(letter);
-    HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+    HANDLE h = CreateFileW(Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
                            nullptr);
     if (h == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_ACCESS_DENIED;
     // Raw reads of a volume go by whole sectors: 4096 bytes suit 512- and 4096-byte sectors.

@@ -1,4 +1,5 @@
 #include "platform/drive_map.h"
+#include "platform/native_path.h"
 
 #include "platform/image_format.h"
 
@@ -100,7 +101,7 @@ namespace {
 ImageFormat ContainerFormat(const DriveSource& source) {
     if (source.memory || source.path.empty()) return ImageFormat::Raw;
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(source.path, ec)) return ImageFormat::Raw;
+    if (!std::filesystem::is_regular_file(NativePath(source.path), ec)) return ImageFormat::Raw;
     return DetectImageFormat(source.path);
 }
 
@@ -116,10 +117,10 @@ std::string DriveSourceProblem(const DriveSource& source) {
     }
     if (OpenDriveSource(source, DeviceAccess::ReadOnly)) return {};
     std::error_code ec;
-    auto status = std::filesystem::status(source.path, ec);
+    auto status = std::filesystem::status(NativePath(source.path), ec);
     if (ec || !std::filesystem::exists(status)) return "no such file or device";
     if (std::filesystem::is_directory(status)) return "it is a folder, not a disk image or device";
-    std::ifstream probe(source.path, std::ios::binary);
+    std::ifstream probe(NativePath(source.path), std::ios::binary);
     if (!probe) return "permission denied";
     return "not a disk image or block device";
 }

@@ -1,4 +1,6 @@
 #include "platform/image_format.h"
+#include "platform/native_path.h"
+#include "platform/paths.h"
 
 #include <cstring>
 #include <filesystem>
@@ -15,7 +17,7 @@ bool StartsWith(const unsigned char* bytes, const char* magic, size_t length) {
 }  // namespace
 
 ImageFormat DetectImageFormat(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(NativePath(path), std::ios::binary);
     unsigned char head[64] = {};
     in.read(reinterpret_cast<char*>(head), sizeof head);
     const auto got = static_cast<size_t>(in.gcount());
@@ -27,7 +29,7 @@ ImageFormat DetectImageFormat(const std::string& path) {
     if (got >= 21 && StartsWith(head, "# Disk DescriptorFile", 21)) return ImageFormat::Vmdk;
     // A fixed VHD carries its footer in its last 512 bytes only.
     std::error_code ec;
-    const uint64_t size = std::filesystem::file_size(path, ec);
+    const uint64_t size = std::filesystem::file_size(NativePath(path), ec);
     if (!ec && size >= 512) {
         unsigned char footer[8] = {};
         in.clear();
@@ -39,7 +41,7 @@ ImageFormat DetectImageFormat(const std::string& path) {
     if (path.size() > 4 && path.compare(path.size() - 4, 4, ".001") == 0) {
         const std::string base = path.substr(0, path.size() - 4);
         for (const char* later : {".002", ".003", ".004", ".005", ".006", ".007", ".008", ".009"})
-            if (std::filesystem::exists(base + later, ec)) return ImageFormat::SplitRaw;
+            if (FileExists(base + later)) return ImageFormat::SplitRaw;
     }
     return ImageFormat::Raw;
 }

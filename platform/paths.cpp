@@ -4,6 +4,8 @@
 #include <fstream>
 #include <random>
 
+#include "platform/native_path.h"
+
 namespace vantrel::platform {
 
 std::string JoinPath(std::string_view folder, std::string_view name) {
@@ -19,42 +21,25 @@ std::string WithTrailingSeparator(std::string_view folder) {
     return out;
 }
 
-bool FolderExists(const std::string& path) {
-    std::error_code ec;
-    return !path.empty() && std::filesystem::is_directory(std::filesystem::path(path), ec);
-}
-
-bool FileExists(const std::string& path) {
-    std::error_code ec;
-    return !path.empty() && std::filesystem::exists(std::filesystem::path(path), ec);
-}
-
-bool CreateFolders(const std::string& path) {
-    if (path.empty()) return false;
-    std::error_code ec;
-    std::filesystem::create_directories(std::filesystem::path(path), ec);
-    return FolderExists(path);
-}
-
 bool WriteFileAtomically(const std::string& path, std::string_view contents) {
     std::random_device rd;
     std::string temp = path + ".tmp" + std::to_string(rd());
     {
-        std::ofstream out(std::filesystem::path(temp), std::ios::binary | std::ios::trunc);
+        std::ofstream out(NativePath(temp), std::ios::binary | std::ios::trunc);
         if (!out) return false;
         out.write(contents.data(), static_cast<std::streamsize>(contents.size()));
         out.flush();
         if (!out) {
             out.close();
             std::error_code ec;
-            std::filesystem::remove(std::filesystem::path(temp), ec);
+            std::filesystem::remove(NativePath(temp), ec);
             return false;
         }
     }
     std::error_code ec;
-    std::filesystem::rename(std::filesystem::path(temp), std::filesystem::path(path), ec);
+    std::filesystem::rename(NativePath(temp), NativePath(path), ec);
     if (ec) {
-        std::filesystem::remove(std::filesystem::path(temp), ec);
+        std::filesystem::remove(NativePath(temp), ec);
         return false;
     }
     return true;

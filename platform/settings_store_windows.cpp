@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include "platform/settings_store.h"
+#include "platform/wide_text_windows.h"
 
 namespace vantrel::platform {
 namespace {
@@ -21,8 +22,8 @@ public:
 
     std::optional<RegistryValueType> TypeOf(std::string_view name) const override {
         DWORD type = 0;
-        std::string n(name);
-        if (RegQueryValueExA(key_, n.c_str(), nullptr, &type, nullptr, nullptr) != ERROR_SUCCESS) return std::nullopt;
+        const std::wstring n = Wide(name);
+        if (RegQueryValueExW(key_, n.c_str(), nullptr, &type, nullptr, nullptr) != ERROR_SUCCESS) return std::nullopt;
         switch (type) {
             case REG_SZ: return RegistryValueType::String;
             case REG_EXPAND_SZ: return RegistryValueType::ExpandString;
@@ -32,23 +33,23 @@ public:
     }
 
     std::string ReadString(std::string_view name) const override {
-        std::string n(name);
+        const std::wstring n = Wide(name);
         DWORD type = 0, size = 0;
-        if (RegQueryValueExA(key_, n.c_str(), nullptr, &type, nullptr, &size) != ERROR_SUCCESS) return {};
+        if (RegQueryValueExW(key_, n.c_str(), nullptr, &type, nullptr, &size) != ERROR_SUCCESS) return {};
         if (type != REG_SZ && type != REG_EXPAND_SZ) return {};
-        std::string value(size, '\0');
-        if (RegQueryValueExA(key_, n.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(value.data()), &size) !=
+        std::wstring value(size / sizeof(wchar_t) + 1, L'\0');
+        if (RegQueryValueExW(key_, n.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(value.data()), &size) !=
             ERROR_SUCCESS)
             return {};
-        value.resize(size);
-        while (!value.empty() && value.back() == '\0') value.pop_back();
-        return value;
+        value.resize(size / sizeof(wchar_t));
+        while (!value.empty() && value.back() == L'\0') value.pop_back();
+        return Utf8(value);
     }
 
     int32_t ReadInteger(std::string_view name) const override {
-        std::string n(name);
+        const std::wstring n = Wide(name);
         DWORD type = 0, value = 0, size = sizeof value;
-        if (RegQueryValueExA(key_, n.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(&value), &size) !=
+        if (RegQueryValueExW(key_, n.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(&value), &size) !=
                 ERROR_SUCCESS ||
             type != REG_DWORD)
             return 0;
@@ -56,15 +57,15 @@ public:
     }
 
     bool WriteString(std::string_view name, std::string_view value) override {
-        std::string n(name), v(value);
-        return RegSetValueExA(key_, n.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(v.c_str()),
-                              static_cast<DWORD>(v.size() + 1)) == ERROR_SUCCESS;
+        const std::wstring n = Wide(name), v = Wide(value);
+        return RegSetValueExW(key_, n.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(v.c_str()),
+                              static_cast<DWORD>((v.size() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS;
     }
 
     bool WriteInteger(std::string_view name, int32_t value) override {
-        std::string n(name);
+        const std::wstring n = Wide(name);
         DWORD v = static_cast<DWORD>(value);
-        return RegSetValueExA(key_, n.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&v), sizeof v) ==
+        return RegSetValueExW(key_, n.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&v), sizeof v) ==
                ERROR_SUCCESS;
     }
 
@@ -75,11 +76,11 @@ private:
 }  // namespace
 
 std::unique_ptr<SettingsKey> SettingsKey::Open(RegistryRoot root, std::string_view path, bool create) {
-    std::string p(path);
+    const std::wstring p = Wide(path);
     HKEY key = nullptr;
-    LONG status = create ? RegCreateKeyExA(RootHandle(root), p.c_str(), 0, nullptr, 0, KEY_READ | KEY_WRITE, nullptr,
+    LONG status = create ? RegCreateKeyExW(RootHandle(root), p.c_str(), 0, nullptr, 0, KEY_READ | KEY_WRITE, nullptr,
                                            &key, nullptr)
-                         : RegOpenKeyExA(RootHandle(root), p.c_str(), 0, KEY_READ, &key);
+                         : RegOpenKeyExW(RootHandle(root), p.c_str(), 0, KEY_READ, &key);
     if (status != ERROR_SUCCESS) return nullptr;
     return std::make_unique<RegistryKey>(key);
 }

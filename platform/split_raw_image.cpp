@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/image_format.h"
+#include "platform/paths.h"
 #include "platform/split_raw_image.h"
 
 namespace vantrel::platform {
@@ -57,9 +58,8 @@ std::unique_ptr<BlockDevice> OpenSplitRawImage(const std::string& firstPiece, st
     const std::string base = firstPiece.substr(0, firstPiece.size() - 4);
     std::vector<SplitRawDevice::Piece> pieces;
     uint64_t first = 0;
-    std::error_code ec;
     int n = 1;
-    for (; n <= 999 && std::filesystem::exists(PieceName(base, n), ec); ++n) {
+    for (; n <= 999 && FileExists(PieceName(base, n)); ++n) {
         auto device = OpenBlockDevice(PieceName(base, n), DeviceAccess::ReadOnly);
         std::optional<uint64_t> size = device ? device->ByteSize() : std::nullopt;
         if (!size) {
@@ -71,7 +71,7 @@ std::unique_ptr<BlockDevice> OpenSplitRawImage(const std::string& firstPiece, st
     }
     // A piece missing between others leaves a gap no reader can bridge.
     for (int later = n + 1; later <= std::min(n + 8, 999); ++later)
-        if (std::filesystem::exists(PieceName(base, later), ec)) {
+        if (FileExists(PieceName(base, later))) {
             if (error) *error = "the piece " + PieceName(base, n) + " of the split image is missing";
             return nullptr;
         }

@@ -32,11 +32,10 @@ Folders InitFolders() {
     f.WindowsFolder = platform::WithTrailingSeparator(platform::WindowsFolder());
     f.ProgramFilesFolder = platform::WithTrailingSeparator(
         ReadRegString(RegistryRoot::LocalMachine, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion", "ProgramFilesDir"));
-    f.DefaultRestoreFolder =
-        platform::WithTrailingSeparator(ReadRegString(RegistryRoot::CurrentUser,
-                                                      "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders",
-                                                      "Desktop")) +
-        "Restored Files";
+    std::string desktop = ReadRegString(RegistryRoot::CurrentUser,
+                                        "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders", "Desktop");
+    if (desktop.empty()) desktop = platform::DesktopFolder();
+    f.DefaultRestoreFolder = platform::WithTrailingSeparator(desktop) + "Restored Files";
     // The folder the user chose in the options, kept as it was typed (not
     // upper-cased): it serves from one start to the next.
     f.RestoreFolder = f.DefaultRestoreFolder;

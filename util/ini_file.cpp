@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/native_path.h"
 #include "platform/paths.h"
 
 namespace vantrel::util {
@@ -61,7 +62,7 @@ IniDocument IniDocument::Parse(std::string_view text) {
 }
 
 IniDocument IniDocument::Load(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(platform::NativePath(path), std::ios::binary);
     if (!in) return {};
     std::ostringstream text;
     text << in.rdbuf();

@@ -7,7 +7,7 @@
 namespace vantrel::util {
 
 std::optional<FileMask> FileMask::Compile(std::string_view mask, std::string* error) {
-    std::u32string chars = platform::DecodeNarrow(mask);
+    std::u32string chars = platform::DecodeUtf8(mask);
     FileMask out;
     for (size_t i = 0; i < chars.size(); ++i) {
         char32_t c = chars[i];
@@ -72,7 +72,7 @@ bool FileMask::TokenMatches(const Token& t, char32_t c) const {
 }
 
 bool FileMask::Matches(std::string_view name) const {
-    std::u32string text = platform::DecodeNarrow(name);
+    std::u32string text = platform::DecodeUtf8(name);
     for (auto& c : text) c = platform::FoldChar(c);
     // Greedy match with one backtrack point per '*': linear in practice and
     // never worse than tokens x characters.
