@@ -95,6 +95,9 @@ public:
         const std::string name = item.Section + item.File->Name;
         switch (result.Status) {
             case RestoreStatus::Restored:
+                if (result.Renamed)
+                    Print(stderr, "\nrenamed: %s restored as %s (a name Windows does not allow)\n", name.c_str(),
+                          result.WrittenPath.c_str());
                 if (IsDamaged(*item.File, result))
                     Print(stderr, "\ndamaged: %s (%s)\n", result.WrittenPath.c_str(),
                                  DamageText(*item.File, result).c_str());

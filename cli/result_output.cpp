@@ -169,7 +169,10 @@ void PrintResultsTable(const ScanResults& results, std::FILE* out) {
     });
 }
 
-void PrintResultsJson(const ScanResults& results, std::FILE* out) {
+void PrintResultsJson(const ScanResults& results, std::FILE* out) { PrintResultsJson(results, out, {}); }
+
+void PrintResultsJson(const ScanResults& results, std::FILE* out,
+                      const std::function<std::string(const FoundFile&)>& nameUnitsHex) {
     constexpr size_t kFlushAt = 1 << 16;
     std::string text = "[";
     FileTimeTexts times;
@@ -179,6 +182,8 @@ void PrintResultsJson(const ScanResults& results, std::FILE* out) {
         char numbers[96];
         text += first ? "\n  {\"section\": " : ",\n  {\"section\": ";
         text += JsonString(section) + ", \"name\": " + JsonString(file.Name);
+        if (nameUnitsHex && file.Name.find("\xEF\xBF\xBD") != std::string::npos)  // U+FFFD
+            if (const std::string hex = nameUnitsHex(file); !hex.empty()) text += ", \"name_utf16_hex\": \"" + hex + "\"";
         std::snprintf(numbers, sizeof numbers, ", \"size\": %lld", static_cast<long long>(file.Size));
         text += numbers;
         text += ", \"date\": " + JsonString(when.date) + ", \"time\": " + JsonString(when.time);

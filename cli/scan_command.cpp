@@ -5,6 +5,7 @@
 #include "cli/terminal.h"
 #include "disk/boot_sector_check.h"
 #include "frontend/boot_sector_repair.h"
+#include "ntfs/record_reading.h"
 #include "util/mask_matcher.h"
 
 namespace vantrel::cli {
@@ -36,7 +37,11 @@ ScanOutcome ScanPartition(CliContext& context, const ScanArguments& args, ScanSe
 int RunScanCommand(CliContext& context, const ScanCommandArguments& args) {
     ScanSession session;
     ScanOutcome outcome = ScanPartition(context, args, session);
-    if (args.json) PrintResultsJson(session.Results, stdout);
+    if (args.json) {
+        const MftRecords records = session.Records();
+        PrintResultsJson(session.Results, stdout,
+                         [&records](const FoundFile& file) { return UnpairedNameUnitsHex(records, file); });
+    }
     else PrintResultsTable(session.Results, stdout);
     Print(stderr, "%zu file(s) listed; %lld record(s) examined as %s.\n", session.Results.FileCount(),
                  static_cast<long long>(outcome.FoundCount),

@@ -2,8 +2,30 @@
 
 #include "ntfs/file_data.h"
 #include "ntfs/file_records.h"
+#include "platform/text_encoding.h"
 
 namespace vantrel {
+
+std::string UnpairedNameUnitsHex(const MftRecords& mft, const FoundFile& file) {
+    const unsigned char* record = mft.At(file.RecordPosition);
+    if (!record) return {};
+    std::string hex;
+    ForEachAttribute(record, mft.RecordSize, [&](uint32_t a) {
+        if (record[a] != kFileNameType || a + 0x5A > mft.RecordSize) return true;
+        const uint32_t units = record[a + 0x58];
+        const unsigned char* name = record + a + 0x5A;
+        if (a + 0x5A + 2 * units > mft.RecordSize || !platform::HasUnpairedSurrogate(name, units) ||
+            platform::Utf8FromUtf16Le(name, units) != file.Name)
+            return true;
+        static constexpr char kDigits[] = "0123456789abcdef";
+        for (uint32_t i = 0; i < 2 * units; ++i) {
+            hex += kDigits[name[i] >> 4];
+            hex += kDigits[name[i] & 15];
+        }
+        return false;
+    });
+    return hex;
+}
 
 std::optional<SpreadName> ReadSpreadName(const MftRecords& mft, PartitionReader* volume, uint64_t position) {
     const unsigned char* base = mft.At(position);

@@ -27,6 +27,11 @@ struct SpreadName {
     uint64_t ParentReference = 0;
     std::optional<NtfsTimes> Times;  // the times kept with the name
 };
+// The UTF-16 units of the file's name in its record, as hex of their
+// little-endian bytes, when they hold a half of a surrogate pair standing
+// alone (the UTF-8 name shows U+FFFD there); "" otherwise.
+std::string UnpairedNameUnitsHex(const MftRecords& mft, const FoundFile& file);
+
 std::optional<SpreadName> ReadSpreadName(const MftRecords& mft, PartitionReader* volume, uint64_t position);
 
 template <class Step>

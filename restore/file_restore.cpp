@@ -168,11 +168,14 @@ FileRestoreResult RestoreFile(ScanSession& session, SectorAccess& disks, const F
 
     std::string error;
     std::unique_ptr<platform::OutputFile> out;
-    if (IsSafeFileName(name)) {
-        result.WrittenPath = platform::JoinPath(folder, name);
+    const std::string safeName = RestoreName(name);
+    result.Renamed = safeName != name;
+    if (!safeName.empty()) {
+        result.WrittenPath = platform::JoinPath(folder, safeName);
         out = platform::OutputFile::Create(result.WrittenPath, &error);
     }
     if (!out) {
+        result.Renamed = true;
         result.WrittenPath = platform::JoinPath(folder, fallbackName);
         out = platform::OutputFile::Create(result.WrittenPath, &error);
     }

@@ -37,6 +37,9 @@ enum class RestoreStatus {
 struct FileRestoreResult {
     RestoreStatus Status = RestoreStatus::NoRecord;
     std::string WrittenPath;
+    // Written under another name than its own: one that Windows could not
+    // hold, spelled out (see RestoreName), or the fallback name.
+    bool Renamed = false;
     int UnreadableRuns = 0;
     // Parts of the data no record describes any more (a lost extension
     // record, runs that end before the file), or compressed in an unknown way.
@@ -50,7 +53,7 @@ struct FileRestoreResult {
 };
 
 // file: a file of the session's results; name: the name to give it inside
-// folder; fallbackName: the name when that fails. keepGoing runs once per run
+// folder (made safe by RestoreName); fallbackName: the name when that fails. keepGoing runs once per run
 // and answers false when the user asked to stop.
 FileRestoreResult RestoreFile(ScanSession& session, SectorAccess& disks, const FoundFile& file,
                               const std::string& folder, const std::string& name, const std::string& fallbackName,

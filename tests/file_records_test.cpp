@@ -53,6 +53,23 @@ Mft SpreadFile(uint16_t extensionBaseSequence = 2, uint64_t secondPieceRecord = 
     return mft;
 }
 
+// A name holding a half of a surrogate pair standing alone lists with U+FFFD;
+// its units stay to be told as they are.
+TEST(NameUnits, UnpairedHalfIsToldAsItsUnits) {
+    Mft mft;
+    mft.image = ImageOf({RecordBuilder(30, 0).StandardInformation(1).FileName(5, std::u16string(u"a\xD800" u".txt"))
+                             .ResidentData({1}).End().OnDisk(),
+                         RecordBuilder(31, 0).StandardInformation(1).FileName(5, u"plain\U0001F600.txt")
+                             .ResidentData({2}).End().OnDisk()});
+    const util::NameFilter all = util::NameFilter::FromUserText("*.*");
+    FileRecordReading lone = ReadFileRecord(mft.Records(), nullptr, 0, true, all, [] { return true; });
+    FileRecordReading paired = ReadFileRecord(mft.Records(), nullptr, 1024, true, all, [] { return true; });
+    ASSERT_TRUE(lone.file && paired.file);
+    EXPECT_EQ(lone.file->Name, "a\xEF\xBF\xBD.txt");
+    EXPECT_EQ(UnpairedNameUnitsHex(mft.Records(), *lone.file), "610000d82e00740078007400");
+    EXPECT_EQ(UnpairedNameUnitsHex(mft.Records(), *paired.file), "");
+}
+
 TEST(SpreadFile, DataJoinedFromTheExtensionRecordAndNamedThroughIt) {
     Mft mft = SpreadFile();
     FileData data;

@@ -203,15 +203,27 @@ TEST_F(RestoreTest, NoRecordNoFile) {
     EXPECT_FALSE(std::filesystem::exists(dir_.File("out.bin")));
 }
 
-TEST_F(RestoreTest, UnsafeNamesGoToTheFallbackName) {
+// Names Windows cannot hold are spelled out, the same on every system, and
+// never lead out of the folder; a name no system takes gets the fallback.
+TEST_F(RestoreTest, NamesWindowsCannotHoldAreSpelledOut) {
     auto value = Store(RecordBuilder().FileName(5, u"x").ResidentData({1, 2, 3}).End().OnDisk());
-    const std::string names[] = {"../escape.txt", "a/b", "a\\b", "..", ".", "", "c:stream", std::string(300, 'n')};
-    for (const std::string& name : names) {
-        std::filesystem::remove(dir_.File("File7"));
+    const std::pair<std::string, std::string> cases[] = {
+        {"../escape.txt", "..%2Fescape.txt"}, {"a/b", "a%2Fb"},       {"a\\b", "a%5Cb"},
+        {"..", "%2E%2E"},                     {".", "%2E"},           {"c:stream", "c%3Astream"},
+        {"what?.txt", "what%3F.txt"},         {"50%? off", "50%25%3F off"}, {"tab\there", "tab%09here"},
+        {"dots..", "dots%2E%2E"},             {"space ", "space%20"}, {"CON", "%43ON"},
+        {"nul.txt", "%6Eul.txt"},             {"com7.log", "%63om7.log"}, {"a<b>|\"*", "a%3Cb%3E%7C%22%2A"},
+        {"", "File7"},                        {std::string(300, 'n'), "File7"},
+        {"Привет мир.mp3", "Привет мир.mp3"}, {"100%.txt", "100%.txt"}, {"CONSOLE.txt", "CONSOLE.txt"},
+        {"COM0", "COM0"},                     {"smile😀.txt", "smile😀.txt"},
+    };
+    for (const auto& [name, written] : cases) {
+        std::filesystem::remove(dir_.File(written));
         auto result = Restore(value, name);
         ASSERT_EQ(result.Status, RestoreStatus::Restored) << name;
-        EXPECT_EQ(result.WrittenPath, dir_.File("File7")) << name;
-        EXPECT_EQ(Written("File7"), (std::vector<unsigned char>{1, 2, 3})) << name;
+        EXPECT_EQ(result.WrittenPath, dir_.File(written)) << name;
+        EXPECT_EQ(result.Renamed, written != name) << name;
+        EXPECT_EQ(Written(written), (std::vector<unsigned char>{1, 2, 3})) << name;
     }
     EXPECT_FALSE(std::filesystem::exists(dir_.Path().parent_path() / "escape.txt"));
 }

@@ -69,5 +69,21 @@ TEST(ResultsJson, RecycleBinFacts) {
     EXPECT_NE(json.find("\"recycle_bin\": null}"), std::string::npos) << json;
 }
 
+// A name that showed U+FFFD for a lone surrogate half carries its units too;
+// other names do not, even when asked.
+TEST(ResultsJson, UnitsOfANameWithALoneHalf) {
+    ScanResults results;
+    results.Add("0\\", Undated("a\xEF\xBF\xBD.txt", 1024, 1));
+    results.Add("0\\", Undated("b.txt", 2048, 1));
+    std::FILE* out = std::tmpfile();
+    PrintResultsJson(results, out, [](const FoundFile& file) { return file.RecordPosition == 1024 ? "6100" : "ffff"; });
+    std::string json(static_cast<size_t>(std::ftell(out)), '\0');
+    std::rewind(out);
+    json.resize(std::fread(json.data(), 1, json.size(), out));
+    std::fclose(out);
+    EXPECT_NE(json.find("\"name\": \"a\xEF\xBF\xBD.txt\", \"name_utf16_hex\": \"6100\", \"size\""), std::string::npos) << json;
+    EXPECT_EQ(json.find("ffff"), std::string::npos) << json;
+}
+
 }  // namespace
 }  // namespace vantrel::cli
