@@ -156,7 +156,8 @@ INSTANTIATE_TEST_SUITE_P(Volumes, GeometryVolumeTest,
                                            VolumeCase{"c131072", 131072, 1024},
                                            VolumeCase{"c2097152", 2u << 20, 1024},
                                            VolumeCase{"s4096", 4096, 4096},
-                                           VolumeCase{"fragmented", 4096, 1024}, VolumeCase{"small", 4096, 1024}),
+                                           VolumeCase{"fragmented", 4096, 1024}, VolumeCase{"small", 4096, 1024},
+                                           VolumeCase{"scripts", 4096, 1024}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A copy of a volume's image (sparse) that a test may damage.

@@ -4,7 +4,8 @@
 # volume of 64 MiB, and a volume large enough in records that the probes of a scan without a boot
 # sector reach its MFT, and a volume of the hard cases (files in several MFT
 # records, compressed, overwritten files, a reused folder record), and a volume
-# with Recycle Bins as Windows leaves them.
+# with Recycle Bins as Windows leaves them, and a volume of names in many
+# scripts and names Windows cannot hold.
 #   make_geometry_volumes.sh MAKE-SAMPLE-DISK FOLDER
 set -eu
 maker=$1
@@ -27,3 +28,4 @@ make small --files 60 --deleted 20 --size-mib 64 --seed 20
 make probed --files 3000 --deleted 200 --cluster 65536 --seed 19 --tiny-files --check-probe
 make hard --files 100 --deleted 10 --size-mib 64 --hard-cases --seed 21
 make recycled --files 60 --deleted 10 --size-mib 64 --recycle-bin --seed 22
+make scripts --files 60 --deleted 10 --size-mib 64 --unicode-names --seed 23

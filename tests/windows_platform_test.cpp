@@ -4,8 +4,13 @@
 
 #include <windows.h>
 
+#include <filesystem>
+
 #include "settings/settings.h"
 #include "platform/drive_map.h"
+#include "platform/output_file.h"
+#include "platform/paths.h"
+#include "support/temp_dir.h"
 
 namespace vantrel {
 namespace {
@@ -31,6 +36,26 @@ TEST_F(RegistryTest, StringsComeBackUpperCasedAndIntegersAreNoStrings) {
     EXPECT_EQ(key->TypeOf("ShowNote"), platform::RegistryValueType::Integer);
     EXPECT_EQ(key->ReadInteger("ShowNote"), 0);
     EXPECT_FALSE(platform::SettingsKey::Open(RegistryRoot::CurrentUser, "SOFTWARE\\Oskerby\\NoSuchKey", false));
+}
+
+// The restore folder kept in the registry may hold any character: it is read
+// and written through the wide calls, not the ANSI code page.
+TEST_F(RegistryTest, ARestoreFolderInCyrillicComesBackWhole) {
+    const std::string folder = "C:\\Users\\Юрий\\Восстановленные файлы 資料";
+    WriteRegString(RegistryRoot::CurrentUser, kTestKey, "SaveDir", folder);
+    auto key = platform::SettingsKey::Open(RegistryRoot::CurrentUser, kTestKey, false);
+    ASSERT_TRUE(key);
+    EXPECT_EQ(key->ReadString("SaveDir"), folder);
+    wchar_t wide[128] = {};
+    DWORD size = sizeof wide;
+    ASSERT_EQ(RegGetValueW(HKEY_CURRENT_USER, L"SOFTWARE\\Oskerby\\VantrelTest", L"SaveDir", RRF_RT_REG_SZ, nullptr,
+                           wide, &size),
+              ERROR_SUCCESS);
+    EXPECT_EQ(std::wstring(wide), L"C:\\Users\\Юрий\\Восстановленные файлы 資料");
+
+    WriteRegString(RegistryRoot::CurrentUser, kSettingsKey, "SaveDir", folder);
+    EXPECT_EQ(InitFolders().RestoreFolder, folder);
+    RegDeleteKeyValueA(HKEY_CURRENT_USER, kSettingsKey, "SaveDir");
 }
 
 TEST_F(RegistryTest, LoadSettingsWritesTheDefaultsIntoTheRegistry) {
@@ -63,6 +88,25 @@ TEST(WindowsDrives, PhysicalDrivesThenLetteredVolumes) {
         EXPECT_GT(letter, lastLetter);
         lastLetter = letter;
     }
+}
+
+// A restored tree deeper than 260 characters, in any script, is written:
+// folders and files go through the wide calls on "\\\\?\\" paths.
+TEST(WindowsPaths, DeepFoldersInAnyScriptAreMadeAndWritten) {
+    test::TempDir dir;
+    std::string folder = dir.Path().string();
+    for (int level = 0; level < 12; ++level) folder += "\\Папка " + std::to_string(level) + " 資料 ελληνικά";
+    ASSERT_GT(folder.size(), 300u);
+    ASSERT_TRUE(platform::CreateFolders(folder)) << folder;
+    EXPECT_TRUE(platform::FolderExists(folder));
+    const std::string file = folder + "\\smile😀 Привет.txt";
+    std::string error;
+    auto out = platform::OutputFile::Create(file, &error);
+    ASSERT_TRUE(out) << error;
+    ASSERT_TRUE(out->Write("abc", 3, &error)) << error;
+    ASSERT_TRUE(out->Close(&error)) << error;
+    EXPECT_TRUE(platform::FileExists(file));
+    EXPECT_FALSE(platform::FolderExists(file));
 }
 
 }  // namespace

@@ -11,7 +11,7 @@ for need in "$@"; do
     build) ;;
     gui) packages+=(qt6-base-dev qt6-base-dev-tools libgl-dev fp-utils) ;;
     test) packages+=(libgtest-dev googletest sleuthkit fdisk dosfstools exfatprogs ewf-tools qemu-utils xz-utils) ;;
-    windows) packages+=(g++-mingw-w64-x86-64 wine wine64 googletest libz-mingw-w64-dev xvfb xauth x11-utils file binutils-mingw-w64-x86-64) ;;
+    windows) packages+=(g++-mingw-w64-x86-64 wine wine64 googletest libz-mingw-w64-dev xvfb xauth x11-utils file binutils-mingw-w64-x86-64 locales python3) ;;
     fuzz) packages+=(clang libclang-rt-14-dev fdisk) ;;
     bench) packages+=(sleuthkit time bc testdisk ntfs-3g fdisk) ;;
     *) echo "unknown dependency group: $need" >&2; exit 2 ;;

@@ -48,5 +48,6 @@ void delete_entry(ntfs_volume *vol, size_t index);
 /* The cases that test a recovery tool hardest (see sample_hard_cases.c). */
 void make_hard_cases(ntfs_volume *vol, unsigned char *buffer, u64 seed);
 void make_recycle_bin(ntfs_volume *vol, unsigned char *buffer, u64 seed);
+void make_unicode_names(ntfs_volume *vol, unsigned char *buffer, u64 seed);
 
 #endif

@@ -2,7 +2,8 @@
 # Windows is the product's home platform: cross-build the core, vantrel-cli and
 # the core's tests with mingw-w64, run the tests under Wine (the real registry,
 # device paths opened with the Windows calls), and run vantrel-cli.exe on the
-# test volume, checking that it finds and restores what the Linux build does.
+# test volume, checking that it finds and restores what the Linux build does,
+# and on a volume of names in many scripts (tools/windows-unicode-check.sh).
 # With a static Qt 6 for mingw-w64 (../shared/qt6-mingw/qt6-mingw.tar.xz, or
 # the folder QT_MINGW names), it also builds the desktop program vantrel.exe
 # and runs it under Wine with Xvfb: every window rendered, the Windows-only
@@ -84,5 +85,6 @@ rm -f "$WINEPREFIX/dosdevices/y:" "$WINEPREFIX/dosdevices/y::"
 rm -rf "$lettered"
 echo "deleted files listed through Y:: $through_letter"
 [ "$through_letter" -eq "$linux" ]
+tools/windows-unicode-check.sh
 [ -z "$qt_prefix" ] || tools/windows-desktop-check.sh "$volume"
 echo "Windows check passed."

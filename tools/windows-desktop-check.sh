@@ -6,7 +6,8 @@
 #     window in docs/screenshots (rendered by the Linux build);
 #   - the desktop tests for Windows (title-bar drag, folder chooser, registry
 #     icons, options in the registry, captions in five languages with Windows'
-#     fonts, the hand-over to a running instance, a whole scan and restore);
+#     fonts, the hand-over to a running instance, a whole scan and restore, names
+#     in many scripts shown and restored whole);
 #   - a second vantrel.exe under the same Wine prefix hands over to the first
 #     and ends.
 #   tools/windows-desktop-check.sh TEST-VOLUME
@@ -53,7 +54,8 @@ done
 echo "$count windows rendered, each of its size"
 
 echo "== desktop tests for Windows under Wine"
-VANTREL_EXE=$(winpath $bin/vantrel.exe) VANTREL_TEST_VOLUME=$(winpath "$volume") \
+scripts=build/test-fixtures/geometry/scripts.img  # made by tools/windows-unicode-check.sh
+VANTREL_EXE=$(winpath $bin/vantrel.exe) VANTREL_TEST_VOLUME=$(winpath "$volume") VANTREL_SCRIPTS_VOLUME=$(winpath "$scripts") \
   VANTREL_LANGUAGE_FOLDER=$(winpath resources/lang) \
   on_display timeout 900 wine $bin/windows_desktop_test.exe --gtest_brief=1 ||
   { echo "the desktop tests for Windows failed or did not end within 15 minutes" >&2; exit 1; }

@@ -225,6 +225,58 @@ TEST(WindowsDesktop, WholeScanAndRestoreThroughTheWindows) {
     EXPECT_EQ(whole, 5);
 }
 
+// Names in every script reach the windows whole (as UTF-16 in the widgets),
+// and a file ticked there is restored under its own name.
+TEST(WindowsDesktop, NamesInEveryScriptAreShownAndRestoredAsTheyAre) {
+    // Copied at once: setting the environment later may move what getenv pointed at.
+    const char* given = std::getenv("VANTREL_SCRIPTS_VOLUME");
+    if (!given) GTEST_SKIP() << "VANTREL_SCRIPTS_VOLUME names the volume of names in many scripts";
+    const std::string volume = given;
+    platform::DriveMap drives;
+    drives.Assign(0, volume);
+    TestContext context(std::move(drives));
+    MainWindow main(*context.app);
+    ConfirmationBox confirmation(*context.app);
+    ResultsWindow results(*context.app, *main.Information(), confirmation, &main);
+    main.SetWindows(&results, &confirmation);
+    main.show();
+    for (QTreeWidgetItemIterator it(main.DriveList); *it; ++it)
+        if ((*it)->childCount() == 0) main.DriveList->setCurrentItem(*it);
+    const std::u16string song = u"Привет мир.mp3";
+    QStringList folders, names;
+    ModalScript script({
+        {"ResultsWindow", [&](QWidget*) {
+            for (QTreeWidgetItemIterator it(results.FolderView); *it; ++it) folders << (*it)->text(0);
+            results.FolderView->setCurrentItem(FindNode(results.FolderView, QString::fromStdU16String(u"Фото")));
+            for (int i = 0; i < results.FileView->topLevelItemCount(); ++i) {
+                QTreeWidgetItem* row = results.FileView->topLevelItem(i);
+                names << row->text(0);
+                if (row->text(0).toStdU16String() == song) row->setCheckState(0, Qt::Checked);
+            }
+            results.ClickButton("RestoreButton");
+        }},
+        {"NoteWindow", Press("ContinueButton")},
+        {"ConfirmationBox", Press("YesButton")},
+        {"InformationBox", Key(Qt::Key_Return)},
+        {"ResultsWindow", Press("CloseButton")},
+    });
+    StartAndWait(main, *context.app);
+    EXPECT_TRUE(script.Done());
+    for (const char16_t* folder : {u"Zoë", u"Übersicht", u"Фото", u"資料", u"Ελληνικά", u"عربي"})
+        EXPECT_TRUE(folders.contains(QString::fromStdU16String(folder))) << folders.join("|").toStdString();
+    EXPECT_TRUE(names.contains(QString::fromStdU16String(song))) << names.join("|").toStdString();
+    // Written through the wide calls under its own name; the manifest knows its bytes.
+    int checked = 0;
+    for (const auto& e : vantrel::test::ReadManifest(volume + ".manifest.tsv")) {
+        if (e.path != "Scripts/Фото/Привет мир.mp3") continue;
+        const auto bytes = vantrel::test::ReadWholeFile(context.app->folders.RestoreFolder + "\\Привет мир.mp3");
+        EXPECT_EQ(bytes.size(), e.size);
+        EXPECT_EQ(vantrel::test::Fnv1a64(bytes), e.fnv);
+        ++checked;
+    }
+    EXPECT_EQ(checked, 1);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {

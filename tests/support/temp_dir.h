@@ -10,6 +10,8 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/native_path.h"
+
 #ifdef _WIN32
 #include <windows.h>
 #include <winioctl.h>
@@ -33,19 +35,20 @@ public:
     TempDir& operator=(const TempDir&) = delete;
 
     const std::filesystem::path& Path() const { return path_; }
-    std::string File(const std::string& name) const { return (path_ / name).string(); }
+    // A path in the folder, as the program's UTF-8 text.
+    std::string File(const std::string& name) const { return platform::Utf8Path(path_ / platform::NativePath(name)); }
 
 private:
     std::filesystem::path path_;
 };
 
 inline std::vector<unsigned char> ReadWholeFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(platform::NativePath(path), std::ios::binary);
     return std::vector<unsigned char>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
 inline void WriteWholeFile(const std::string& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    std::ofstream out(platform::NativePath(path), std::ios::binary | std::ios::trunc);
     out << text;
 }
 
@@ -55,7 +58,7 @@ inline void WriteWholeFile(const std::string& path, const std::string& text) {
 // and the drive images of the tests are tens of GiB.
 inline void MakeSparseFile(const std::string& path, uint64_t size) {
 #ifdef _WIN32
-    HANDLE file = CreateFileW(std::filesystem::path(path).wstring().c_str(), GENERIC_READ | GENERIC_WRITE, 0,
+    HANDLE file = CreateFileW(platform::NativePath(path).wstring().c_str(), GENERIC_READ | GENERIC_WRITE, 0,
                               nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) throw std::runtime_error("cannot create " + path);
     DWORD returned = 0;
