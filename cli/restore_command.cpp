@@ -34,19 +34,19 @@ std::string ExistingAncestor(std::filesystem::path path) {
 std::vector<RestoreItem> ChooseFiles(const ScanResults& results, const RestoreArguments& args,
                                      const std::string& target, int& unmatched) {
     std::set<std::string> folders, files;
-    for (const auto& f : args.folders) folders.insert(platform::FoldCase(WithTrailingBackslash(f)));
-    for (const auto& f : args.files) files.insert(platform::FoldCase(f));
+    for (const auto& f : args.folders) folders.insert(results.Folding().Fold(WithTrailingBackslash(f)));
+    for (const auto& f : args.files) files.insert(results.Folding().Fold(f));
     std::set<std::string> usedFolders, usedFiles;
     std::vector<RestoreItem> chosen;
     const bool all = folders.empty() && files.empty();
     for (size_t found : results.FoldersWithFiles()) {
         const std::string section = results.PathOf(found);
-        std::string foldedSection = platform::FoldCase(section);
+        std::string foldedSection = results.Folding().Fold(section);
         std::string folder = target;
         for (const auto& part : RestoreFolderNames(results, found)) folder = platform::JoinPath(folder, part);
         int row = 0;
         for (const FoundFile& file : results.Folder(found).Files) {
-            std::string foldedFile = foldedSection + platform::FoldCase(file.Name);
+            std::string foldedFile = foldedSection + results.Folding().Fold(file.Name);
             bool byFolder = folders.count(foldedSection) != 0, byFile = files.count(foldedFile) != 0;
             if (byFolder) usedFolders.insert(foldedSection);
             if (byFile) usedFiles.insert(foldedFile);
@@ -56,12 +56,12 @@ std::vector<RestoreItem> ChooseFiles(const ScanResults& results, const RestoreAr
     }
     unmatched = 0;
     for (const auto& f : args.folders)
-        if (!usedFolders.count(platform::FoldCase(WithTrailingBackslash(f)))) {
+        if (!usedFolders.count(results.Folding().Fold(WithTrailingBackslash(f)))) {
             Print(stderr, "No found file lies in folder %s\n", f.c_str());
             ++unmatched;
         }
     for (const auto& f : args.files)
-        if (!usedFiles.count(platform::FoldCase(f))) {
+        if (!usedFiles.count(results.Folding().Fold(f))) {
             Print(stderr, "No found file is %s\n", f.c_str());
             ++unmatched;
         }

@@ -12,6 +12,7 @@
 #include "ntfs/mft_survey.h"
 #include "ntfs/recycle_bin_names.h"
 #include "ntfs/scan_pacer.h"
+#include "ntfs/volume_case_table.h"
 
 namespace vantrel {
 namespace {
@@ -114,12 +115,18 @@ ScanOutcome DeletedFileScan::Run(const NtfsVolume& volume, const ScanOptions& op
     events_.MftFound(MftReport{outcome.Mft, outcome.MftRecords, outcome.MftComplete});
     if (!pacer.BetweenSteps() || session.Image.size() <= recordSize) return endScan();
 
+    // Names compare as the volume compares them, by its own case table.
+    const util::CaseFolding folding = ReadVolumeCaseTable(session, &reader).value_or(util::CaseFolding{});
+    session.Results.Start(volume.Partition.Drive, folding);
+    const util::NameFilter listingFilter = util::NameFilter::FromUserText(options.FileMask, folding);
+
     // Steps 3 and 4.
     FileListing listing(session, &reader, bitmap ? &*bitmap : nullptr, pacer);
     FolderTable folders;
     listing.FindFolders(*survey, folders);
     if (!pacer.BetweenSteps()) return endScan();
-    outcome.FoundCount = listing.FindFiles(*survey, folders, options.ShowAllFiles, filter, early ? &*early : nullptr);
+    outcome.FoundCount =
+        listing.FindFiles(*survey, folders, options.ShowAllFiles, listingFilter, early ? &*early : nullptr);
     ListRecycledUnderOriginalNames(session.Results, session.Records(), &reader);
     return endScan();
 }

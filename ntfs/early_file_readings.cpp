@@ -13,6 +13,8 @@ RecordReadingAhead ReadListedRecord(const MftRecords& records, uint64_t position
     out.leftToCaller = record && AttributeListOffset(record, records.RecordSize) != 0;
     if (!out.leftToCaller)
         out.reading = ReadFileRecord(records, nullptr, position, showAllFiles, filter, [] { return true; });
+    // A name the mask may judge otherwise by the volume's case table is judged on the scan's thread.
+    out.leftToCaller = out.leftToCaller || out.reading.maskUnsure;
     return out;
 }
 

@@ -19,7 +19,9 @@ namespace vantrel {
 // What Step 4 takes of one record.
 struct RecordReadingAhead {
     FileRecordReading reading;  // with the recoverable share of a deleted file, once Step 4 knows it
-    bool leftToCaller = false;  // the record has an attribute list: read on the scan's thread
+    // Read on the scan's thread: the record has an attribute list, or the
+    // mask may judge its name otherwise by the volume's case table.
+    bool leftToCaller = false;
 };
 
 class EarlyFileReadings {

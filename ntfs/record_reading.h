@@ -66,6 +66,9 @@ struct FileRecordReading {
     // driver clears those when it deletes a file): the file is listed as
     // "File <record number>" among the lost files.
     bool nameLost = false;
+    // The filter could not answer for this name as one folding by the
+    // volume's case table would (see NameFilter::AnswersAsTheVolumeWould).
+    bool maskUnsure = false;
 };
 
 // The name and size of a file whose base record keeps its name or its data
@@ -116,6 +119,7 @@ FileRecordReading ReadFileRecord(const MftRecords& mft, PartitionReader* volume,
         }
     }
     if (!name || !parent || !size || name->empty() || IsVolumeOwnFile(mft.NumberAt(position), *name)) return reading;
+    reading.maskUnsure = !filter.AnswersAsTheVolumeWould(*name);
     if (!filter.Matches(*name)) return reading;
 
     FoundFile file;

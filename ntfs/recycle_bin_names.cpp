@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ntfs/file_data.h"
+#include "ntfs/small_file.h"
 #include "ntfs/recycle_bin_index.h"
 #include "platform/text_encoding.h"
 
@@ -20,40 +21,9 @@ constexpr uint64_t kLargestIndexFile = 4u << 20;
 
 enum class BinKind { None, Vista, Xp };
 
-std::string Folded(std::string_view text) { return platform::FoldCase(text); }
 
 bool StartsWithLetters(const std::string& name, char first, char second) {
     return name.size() > 2 && (name[0] | 0x20) == (first | 0x20) && (name[1] | 0x20) == (second | 0x20);
-}
-
-// The bytes of a small file: its resident value, or its runs read from the
-// volume; nullopt when they cannot all be had.
-std::optional<std::vector<unsigned char>> ReadSmallFile(const MftRecords& mft, uint64_t position,
-                                                        PartitionReader* volume) {
-    FileData data;
-    if (!DecodeFileData(mft, position, volume, data, nullptr) || !data.HasData) return std::nullopt;
-    if (data.Resident) return std::move(data.ResidentData);
-    if (!volume || data.CompressionUnitClusters != 0 || data.MissingClusters != 0 || data.Size < 0 ||
-        static_cast<uint64_t>(data.Size) > kLargestIndexFile)
-        return std::nullopt;
-    const uint64_t cluster = volume->Geometry().BytesPerCluster;
-    const uint64_t size = static_cast<uint64_t>(data.Size);
-    std::vector<unsigned char> bytes;
-    std::vector<unsigned char> piece;
-    for (const DataRun& run : data.Runs) {
-        if (bytes.size() >= size) break;
-        const uint64_t want = std::min<uint64_t>(size - bytes.size(), run.Length * cluster);
-        if (run.Sparse) {
-            bytes.resize(bytes.size() + want, 0);
-            continue;
-        }
-        const uint64_t clusters = (want + cluster - 1) / cluster;
-        piece.resize(clusters * cluster);
-        if (!volume->ReadClusters(run.Lcn, clusters, piece.data())) return std::nullopt;
-        bytes.insert(bytes.end(), piece.begin(), piece.begin() + static_cast<std::ptrdiff_t>(want));
-    }
-    if (bytes.size() != size) return std::nullopt;
-    return bytes;
 }
 
 // The names of a path the index keeps, after its drive: "C:\Users\a.txt"
@@ -81,10 +51,10 @@ std::string NumberedName(const std::string& name, int n) {
 
 // The id that pairs a data file with its index: "$RKX81QZ.xlsx" and
 // "$IKX81QZ.xlsx" share "KX81QZ.XLSX"; "Dc7.doc" is record 7 of drive C:, "C7".
-std::optional<std::string> DataFileId(const std::string& name, BinKind kind) {
+std::optional<std::string> DataFileId(const std::string& name, BinKind kind, const util::CaseFolding& fold) {
     if (kind == BinKind::Vista) {
         if (!StartsWithLetters(name, '$', 'R')) return std::nullopt;
-        return Folded(name.substr(2));
+        return fold.Fold(name.substr(2));
     }
     if (name.size() < 3 || (name[0] | 0x20) != 'd' || (name[1] | 0x20) < 'a' || (name[1] | 0x20) > 'z')
         return std::nullopt;
@@ -97,16 +67,17 @@ std::optional<std::string> DataFileId(const std::string& name, BinKind kind) {
 // What the bin's index says of each id it names, per folder of a bin.
 using BinIndex = std::unordered_map<std::string, RecycledItem>;
 
-BinIndex ReadBinIndex(const FoundFolder& folder, BinKind kind, const MftRecords& records, PartitionReader* volume) {
+BinIndex ReadBinIndex(const FoundFolder& folder, BinKind kind, const MftRecords& records, PartitionReader* volume,
+                      const util::CaseFolding& fold) {
     BinIndex index;
     for (const FoundFile& file : folder.Files) {
         if (kind == BinKind::Vista && StartsWithLetters(file.Name, '$', 'I')) {
-            const std::optional<std::vector<unsigned char>> bytes = ReadSmallFile(records, file.RecordPosition, volume);
+            const std::optional<std::vector<unsigned char>> bytes = ReadSmallFile(records, file.RecordPosition, volume, kLargestIndexFile);
             if (!bytes) continue;
             if (std::optional<RecycledItem> item = ParseRecycleBinIndex(bytes->data(), bytes->size()))
-                index.try_emplace(Folded(file.Name.substr(2)), std::move(*item));
-        } else if (kind == BinKind::Xp && Folded(file.Name) == Folded("INFO2")) {
-            const std::optional<std::vector<unsigned char>> bytes = ReadSmallFile(records, file.RecordPosition, volume);
+                index.try_emplace(fold.Fold(file.Name.substr(2)), std::move(*item));
+        } else if (kind == BinKind::Xp && fold.Fold(file.Name) == fold.Fold("INFO2")) {
+            const std::optional<std::vector<unsigned char>> bytes = ReadSmallFile(records, file.RecordPosition, volume, kLargestIndexFile);
             if (!bytes) continue;
             for (Info2Record& record : ParseInfo2(bytes->data(), bytes->size()))
                 index.try_emplace(std::string(1, static_cast<char>(record.DriveLetter & ~0x20)) +
@@ -133,6 +104,8 @@ struct RecycledFolder {
 }  // namespace
 
 void ListRecycledUnderOriginalNames(ScanResults& results, const MftRecords& records, PartitionReader* volume) {
+    // Names compare as in the results: by the volume's case table when the scan read it.
+    const util::CaseFolding fold = results.Folding();
     const size_t count = results.FolderCount();
     if (count == 0) return;
     // The bins, the folders in them (one per user), and what their indexes say.
@@ -140,8 +113,8 @@ void ListRecycledUnderOriginalNames(ScanResults& results, const MftRecords& reco
     for (size_t f = 1; f < count; ++f) {
         const FoundFolder& folder = results.Folder(f);
         if (folder.Parent == ScanResults::kDriveFolder && folder.Key.Kind == FolderKind::Record) {
-            const std::string name = Folded(folder.Name);
-            binOf[f] = name == Folded("$Recycle.Bin") ? BinKind::Vista : name == Folded("RECYCLER") ? BinKind::Xp
+            const std::string name = fold.Fold(folder.Name);
+            binOf[f] = name == fold.Fold("$Recycle.Bin") ? BinKind::Vista : name == fold.Fold("RECYCLER") ? BinKind::Xp
                                                                                                      : BinKind::None;
         } else if (folder.Parent != ScanResults::kNoFolder && binOf[folder.Parent] != BinKind::None) {
             userBinOf[f] = binOf[folder.Parent];
@@ -149,11 +122,11 @@ void ListRecycledUnderOriginalNames(ScanResults& results, const MftRecords& reco
     }
     std::map<size_t, BinIndex> indexes;
     for (size_t f = 1; f < count; ++f)
-        if (userBinOf[f] != BinKind::None) indexes[f] = ReadBinIndex(results.Folder(f), userBinOf[f], records, volume);
+        if (userBinOf[f] != BinKind::None) indexes[f] = ReadBinIndex(results.Folder(f), userBinOf[f], records, volume, fold);
     auto itemFor = [&](size_t userBin, const std::string& name) -> const RecycledItem* {
         auto bin = indexes.find(userBin);
         if (bin == indexes.end()) return nullptr;
-        const std::optional<std::string> id = DataFileId(name, userBinOf[userBin]);
+        const std::optional<std::string> id = DataFileId(name, userBinOf[userBin], fold);
         if (!id) return nullptr;
         auto it = bin->second.find(*id);
         return it == bin->second.end() ? nullptr : &it->second;
@@ -212,12 +185,12 @@ void ListRecycledUnderOriginalNames(ScanResults& results, const MftRecords& reco
     // The results again: every other file where it was, then the recycled
     // ones where they lived, the latest deletion first.
     ScanResults out;
-    out.Start(results.Folder(ScanResults::kDriveFolder).Name);
+    out.Start(results.Folder(ScanResults::kDriveFolder).Name, fold);
     std::map<std::pair<size_t, std::string>, size_t> byName;  // (parent, folded name) -> folder of out
     auto makeFolder = [&](size_t parent, FolderKey key, const std::string& name) {
         const size_t made = out.FolderIn(parent, key, name);
         if (key.Kind == FolderKind::Record || key.Kind == FolderKind::Named)
-            byName.try_emplace({parent, Folded(name)}, made);
+            byName.try_emplace({parent, fold.Fold(name)}, made);
         return made;
     };
     std::vector<size_t> copyOf(count, ScanResults::kNoFolder);
@@ -240,11 +213,11 @@ void ListRecycledUnderOriginalNames(ScanResults& results, const MftRecords& reco
     });
     for (Placement& placement : placements) {
         size_t folder = ScanResults::kDriveFolder;
-        std::string path = Folded(out.PathOf(folder));
+        std::string path = fold.Fold(out.PathOf(folder));
         for (size_t n = 0; n + 1 < placement.names.size(); ++n) {
             const std::string& name = placement.names[n];
-            path += Folded(name) + "\\";
-            auto known = byName.find({folder, Folded(name)});
+            path += fold.Fold(name) + "\\";
+            auto known = byName.find({folder, fold.Fold(name)});
             folder = known != byName.end()
                          ? known->second
                          : makeFolder(folder, FolderKey{FolderKind::Named, std::hash<std::string>()(path)}, name);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "platform/text_encoding.h"
 
 namespace vantrel {
 
@@ -15,22 +14,14 @@ bool IsAscii(std::string_view text) {
 }
 
 // Names compare without regard to letter case: ASCII letters fold here, any
-// other text through the system's folding.
-std::string FoldedName(std::string_view name) {
-    if (!IsAscii(name)) return platform::FoldCase(name);
-    std::string out(name);
-    for (char& c : out)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-    return out;
-}
-
-uint64_t FoldedNameHash(uint64_t folder, std::string_view name) {
+// other text through the results' folding.
+uint64_t FoldedNameHash(const util::CaseFolding& folding, uint64_t folder, std::string_view name) {
     uint64_t h = 14695981039346656037ull ^ (folder * 0x9E3779B97F4A7C15ull);
     auto mix = [&h](unsigned char c) { h = (h ^ c) * 1099511628211ull; };
     if (IsAscii(name)) {
         for (unsigned char c : name) mix(c >= 'a' && c <= 'z' ? static_cast<unsigned char>(c - 32) : c);
     } else {
-        for (unsigned char c : platform::FoldCase(name)) mix(c);
+        for (unsigned char c : folding.Fold(name)) mix(c);
     }
     return h;
 }
@@ -51,13 +42,15 @@ void ScanResults::Clear() {
     byPath_.clear();
     names_.clear();
     files_ = 0;
+    folding_ = {};
 }
 
-void ScanResults::Start(const std::string& drive) {
+void ScanResults::Start(const std::string& drive, util::CaseFolding folding) {
     Clear();
+    folding_ = std::move(folding);
     folders_.push_back(FoundFolder{FolderKey{}, kNoFolder, drive, {}});
     paths_.push_back(drive + "\\");
-    byPath_.emplace(platform::FoldCase(paths_.back()), kDriveFolder);
+    byPath_.emplace(folding_.Fold(paths_.back()), kDriveFolder);
 }
 
 size_t ScanResults::FolderIn(size_t parent, FolderKey key, std::string_view name) {
@@ -66,12 +59,12 @@ size_t ScanResults::FolderIn(size_t parent, FolderKey key, std::string_view name
     folders_.push_back(FoundFolder{key, parent, std::string(name), {}});
     const std::string_view shown = key.Kind == FolderKind::LostFiles ? kLostFilesPathName : name;
     paths_.push_back(paths_[parent] + std::string(shown) + "\\");
-    byPath_.try_emplace(platform::FoldCase(paths_.back()), folders_.size() - 1);
+    byPath_.try_emplace(folding_.Fold(paths_.back()), folders_.size() - 1);
     return it->second;
 }
 
 std::optional<size_t> ScanResults::FindPath(std::string_view path) const {
-    auto it = byPath_.find(platform::FoldCase(path));
+    auto it = byPath_.find(folding_.Fold(path));
     if (it == byPath_.end()) return std::nullopt;
     return it->second;
 }
@@ -83,8 +76,8 @@ size_t ScanResults::SlotOf(size_t folder, std::string_view name, uint64_t hash) 
         const NameSlot& slot = names_[i];
         if (slot.file == kFreeSlot) return i;
         if (slot.hash != hash || slot.folder != folder) continue;
-        if (folded.empty()) folded = FoldedName(name);
-        if (FoldedName(folders_[folder].Files[slot.file].Name) == folded) return i;
+        if (folded.empty()) folded = folding_.Fold(name);
+        if (folding_.Fold(folders_[folder].Files[slot.file].Name) == folded) return i;
     }
 }
 
@@ -109,7 +102,7 @@ void ScanResults::GrowNameTable(size_t slots) {
 bool ScanResults::Add(size_t folder, FoundFile file) {
     if (2 * (files_ + 1) > names_.size()) GrowNameTable(std::max<size_t>(64, names_.size() * 2));
     FoundFolder& f = folders_[folder];
-    const uint64_t hash = FoldedNameHash(folder, file.Name);
+    const uint64_t hash = FoldedNameHash(folding_, folder, file.Name);
     NameSlot& slot = names_[SlotOf(folder, file.Name, hash)];
     if (slot.file != kFreeSlot) return false;
     slot = NameSlot{hash, static_cast<uint32_t>(folder), static_cast<uint32_t>(f.Files.size())};
@@ -121,7 +114,7 @@ bool ScanResults::Add(size_t folder, FoundFile file) {
 
 const FoundFile* ScanResults::Find(size_t folder, std::string_view name) const {
     if (names_.empty()) return nullptr;
-    const NameSlot& slot = names_[SlotOf(folder, name, FoldedNameHash(folder, name))];
+    const NameSlot& slot = names_[SlotOf(folder, name, FoldedNameHash(folding_, folder, name))];
     return slot.file == kFreeSlot ? nullptr : &folders_[folder].Files[slot.file];
 }
 
@@ -149,7 +142,7 @@ bool ScanResults::Add(std::string_view path, FoundFile file) {
     while (from != std::string_view::npos && from + 1 < path.size()) {
         const size_t next = path.find('\\', from + 1);
         const std::string_view name = path.substr(from + 1, next == std::string_view::npos ? next : next - from - 1);
-        const uint64_t key = std::hash<std::string>()(platform::FoldCase(name));
+        const uint64_t key = std::hash<std::string>()(folding_.Fold(name));
         folder = FolderIn(folder, FolderKey{FolderKind::Named, key}, name);
         from = next;
     }

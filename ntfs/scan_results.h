@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "ntfs/mft_record.h"
+#include "util/case_folding.h"
 
 namespace vantrel {
 
@@ -80,8 +81,12 @@ public:
 
     // Empty: no folder, no file.
     void Clear();
-    // Empty but for the drive's folder, the top of the tree.
-    void Start(const std::string& drive);
+    // Empty but for the drive's folder, the top of the tree. Names compare
+    // by the folding given (the volume's case table once the scan has read
+    // it); Clear returns to the system's.
+    void Start(const std::string& drive, util::CaseFolding folding = {});
+    // How names and paths compare without regard to letter case here.
+    const util::CaseFolding& Folding() const { return folding_; }
 
     // The folder of this key found in parent, made (with this name) when missing.
     size_t FolderIn(size_t parent, FolderKey key, std::string_view name);
@@ -140,6 +145,7 @@ private:
     std::unordered_map<std::string, size_t> byPath_;  // folded path text -> first folder with it
     std::vector<NameSlot> names_;  // a power of two of slots, at most half of them used
     size_t files_ = 0;
+    util::CaseFolding folding_;
 };
 
 }  // namespace vantrel

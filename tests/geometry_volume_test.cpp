@@ -88,7 +88,8 @@ std::set<uint64_t> ExpectEveryDeletedFileWhole(Scanned& s, const std::string& ma
     for (const auto& e : test::ReadManifest(manifestPath)) {
         if (!e.deleted || e.kind == "dir") continue;
         const std::string section = test::ExpectedSection(e.path), key = test::ExpectedKey(e.path);
-        if (!keys.insert(section + platform::FoldCase(key)).second) continue;  // the other letter case of a name
+        // The other letter case of a name, as the volume's own case table folds it.
+        if (!keys.insert(section + s.session.Results.Folding().Fold(key)).second) continue;
         const FoundFile* file = s.session.Results.Find(section, key);
         EXPECT_NE(file, nullptr) << e.path;
         if (!file) continue;
@@ -128,6 +129,7 @@ TEST_P(GeometryVolumeTest, EveryDeletedFileIsListedAndRestoredWhole) {
     EXPECT_EQ(s.session.ScannedPartition.Geometry.BytesPerCluster, c.cluster);
     EXPECT_EQ(s.session.ScannedPartition.Geometry.BytesPerRecord, c.record);
     EXPECT_TRUE(prompt.questions.empty());
+    EXPECT_TRUE(s.session.Results.Folding().FromVolume());  // names compare by the volume's $UpCase
     std::set<uint64_t> records = ExpectEveryDeletedFileWhole(s, image + ".manifest.tsv");
     ASSERT_FALSE(records.empty());
 
@@ -159,6 +161,27 @@ INSTANTIATE_TEST_SUITE_P(Volumes, GeometryVolumeTest,
                                            VolumeCase{"fragmented", 4096, 1024}, VolumeCase{"small", 4096, 1024},
                                            VolumeCase{"scripts", 4096, 1024}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Masks fold as the volume folds, names beyond ASCII too: on the volume of
+// names in many scripts, "фото.jpg" and "ФОТО.JPG" are one name, and an ASCII
+// mask finds names in any script.
+TEST(VolumeNames, MasksFoldAsTheVolumeDoes) {
+    test::ScriptedPrompt prompt;
+    const std::string image = VolumePath("scripts");
+    auto listed = [](const Scanned& s) {
+        std::set<std::string> out;
+        for (const std::string& section : s.session.Results.FolderPaths())
+            for (const FoundFile& f : s.session.Results.Files(section)) out.insert(section + f.Name);
+        return out;
+    };
+    const std::set<std::string> photos = listed(Scan(image, prompt, false, "*ФоТо*"));
+    ASSERT_EQ(photos.size(), 1u);
+    EXPECT_TRUE(photos.count("0\\Scripts\\Фото\\фото.jpg") || photos.count("0\\Scripts\\Фото\\ФОТО.JPG"));
+    const std::set<std::string> pictures = listed(Scan(image, prompt, false, "*.JPG"));
+    EXPECT_TRUE(pictures.count("0\\Scripts\\資料\\日本の夏.jpg"));
+    const std::set<std::string> greek = listed(Scan(image, prompt, false, "αθήνα.*"));
+    EXPECT_EQ(greek, (std::set<std::string>{"0\\Scripts\\Ελληνικά\\Αθήνα.txt"}));
+}
 
 // A copy of a volume's image (sparse) that a test may damage.
 class DamagedVolumeTest : public ::testing::Test {

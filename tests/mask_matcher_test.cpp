@@ -35,8 +35,7 @@ TEST(FileMask, Matching) {
     }
 }
 
-#ifndef _WIN32
-// On Linux names are UTF-8: letters beyond ASCII fold, and '?' is one character.
+// Names are UTF-8 on every system: letters beyond ASCII fold, and '?' is one character.
 TEST(FileMask, Utf8Names) {
     struct Case {
         const char* mask;
@@ -44,7 +43,6 @@ TEST(FileMask, Utf8Names) {
     } cases[] = {{"ä*.txt", "Ärger.TXT"}, {"файл*", "ФАЙЛ 1"}, {"?.txt", "😀.txt"}};
     for (const auto& c : cases) EXPECT_TRUE(FileMask::Compile(c.mask)->Matches(c.name)) << c.mask;
 }
-#endif
 
 TEST(FileMask, MalformedMasksAreRejected) {
     for (const char* bad : {"[abc", "*.[t", "[-a]", "x[!-z]"}) {

@@ -107,13 +107,11 @@ TEST(ScanResults, FoldersByKeyListedByFirstFile) {
     EXPECT_EQ(r.Folder(ScanResults::kDriveFolder).Parent, ScanResults::kNoFolder);
 }
 
-#ifndef _WIN32
 TEST(ScanResults, LettersOutsideAsciiFoldToo) {
     ScanResults r;
     r.Add("0\\Ärger\\", File("Ünïcödé.txt", 0));
     EXPECT_NE(r.Find("0\\äRGER\\", "üNÏCÖDÉ.TXT"), nullptr);
 }
-#endif
 
 }  // namespace
 }  // namespace vantrel

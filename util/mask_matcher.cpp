@@ -6,9 +6,11 @@
 
 namespace vantrel::util {
 
-std::optional<FileMask> FileMask::Compile(std::string_view mask, std::string* error) {
+std::optional<FileMask> FileMask::Compile(std::string_view mask, std::string* error, CaseFolding folding) {
     std::u32string chars = platform::DecodeUtf8(mask);
     FileMask out;
+    out.folding_ = std::move(folding);
+    const CaseFolding& fold = out.folding_;
     for (size_t i = 0; i < chars.size(); ++i) {
         char32_t c = chars[i];
         if (c == '*') {
@@ -34,11 +36,11 @@ std::optional<FileMask> FileMask::Compile(std::string_view mask, std::string* er
                     return std::nullopt;
                 }
                 if (j + 2 < chars.size() && chars[j + 1] == '-' && chars[j + 2] != ']') {
-                    char32_t lo = platform::FoldChar(a), hi = platform::FoldChar(chars[j + 2]);
+                    char32_t lo = fold.Fold(a), hi = fold.Fold(chars[j + 2]);
                     set.ranges.emplace_back(std::min(lo, hi), std::max(lo, hi));
                     j += 2;
                 } else {
-                    set.ranges.emplace_back(platform::FoldChar(a), platform::FoldChar(a));
+                    set.ranges.emplace_back(fold.Fold(a), fold.Fold(a));
                 }
             }
             if (!closed) {
@@ -49,7 +51,7 @@ std::optional<FileMask> FileMask::Compile(std::string_view mask, std::string* er
             i = j;
         } else {
             Token lit(Token::Literal);
-            lit.ch = platform::FoldChar(c);
+            lit.ch = fold.Fold(c);
             out.tokens_.push_back(std::move(lit));
         }
     }
@@ -73,7 +75,7 @@ bool FileMask::TokenMatches(const Token& t, char32_t c) const {
 
 bool FileMask::Matches(std::string_view name) const {
     std::u32string text = platform::DecodeUtf8(name);
-    for (auto& c : text) c = platform::FoldChar(c);
+    for (auto& c : text) c = folding_.Fold(c);
     // Greedy match with one backtrack point per '*': linear in practice and
     // never worse than tokens x characters.
     size_t t = 0, s = 0;
@@ -100,15 +102,29 @@ bool FileMask::Matches(std::string_view name) const {
 
 namespace vantrel::util {
 
-NameFilter NameFilter::FromUserText(std::string_view text) {
+namespace {
+bool IsAscii(std::string_view text) {
+    for (unsigned char c : text)
+        if (c >= 0x80) return false;
+    return true;
+}
+}  // namespace
+
+NameFilter NameFilter::FromUserText(std::string_view text, CaseFolding folding) {
     NameFilter filter;
     filter.text_ = std::string(Trim(text));
     if (filter.text_.empty()) filter.text_ = kEveryNameMask;
+    filter.foldsByVolume_ = folding.FromVolume();
+    filter.asciiMask_ = IsAscii(filter.text_);
     if (filter.text_ != kEveryNameMask) {
-        filter.mask_ = FileMask::Compile(filter.text_, &filter.error_);
+        filter.mask_ = FileMask::Compile(filter.text_, &filter.error_, std::move(folding));
         if (!filter.mask_ && filter.error_.empty()) filter.error_ = "malformed mask";
     }
     return filter;
+}
+
+bool NameFilter::AnswersAsTheVolumeWould(std::string_view name) const {
+    return !mask_ || foldsByVolume_ || (asciiMask_ && IsAscii(name));
 }
 
 }  // namespace vantrel::util

@@ -9,12 +9,16 @@
 #include <string_view>
 #include <vector>
 
+#include "util/case_folding.h"
+
 namespace vantrel::util {
 
 class FileMask {
 public:
-    // nullopt for a malformed mask, with the reason in *error.
-    static std::optional<FileMask> Compile(std::string_view mask, std::string* error = nullptr);
+    // nullopt for a malformed mask, with the reason in *error. Letters
+    // compare as the folding folds them.
+    static std::optional<FileMask> Compile(std::string_view mask, std::string* error = nullptr,
+                                           CaseFolding folding = {});
 
     bool Matches(std::string_view name) const;
 
@@ -30,6 +34,7 @@ private:
     bool TokenMatches(const Token& t, char32_t c) const;
 
     std::vector<Token> tokens_;
+    CaseFolding folding_;
 };
 
 }  // namespace vantrel::util
@@ -43,18 +48,25 @@ inline constexpr const char* kEveryNameMask = "*.*";
 // every name (with or without a dot).
 class NameFilter {
 public:
-    static NameFilter FromUserText(std::string_view text);
+    static NameFilter FromUserText(std::string_view text, CaseFolding folding = {});
 
     const std::string& Text() const { return text_; }
     bool Valid() const { return error_.empty(); }
     // Why the mask is malformed; empty when it is not.
     const std::string& Error() const { return error_; }
     bool Matches(std::string_view name) const { return !mask_ || mask_->Matches(name); }
+    // Whether this filter's answer for the name is the one a filter folding
+    // by the volume's own case table would give: always when it folds so or
+    // matches every name, else when name and mask are both ASCII (where every
+    // folding agrees).
+    bool AnswersAsTheVolumeWould(std::string_view name) const;
 
 private:
     std::string text_;
     std::optional<FileMask> mask_;
     std::string error_;
+    bool foldsByVolume_ = false;
+    bool asciiMask_ = true;
 };
 
 }  // namespace vantrel::util

@@ -21,7 +21,8 @@ struct Scanned {
 
 // The boot sector's questions go to the prompt, then the scan runs. Nothing
 // is scanned when the image does not hold exactly one partition.
-inline Scanned Scan(const std::string& image, ScriptedPrompt& prompt, bool showAll = false) {
+inline Scanned Scan(const std::string& image, ScriptedPrompt& prompt, bool showAll = false,
+                    const std::string& mask = "*.*") {
     Scanned s;
     platform::DriveMap map;
     map.Assign(0, image);
@@ -35,6 +36,7 @@ inline Scanned Scan(const std::string& image, ScriptedPrompt& prompt, bool showA
     DeletedFileScan scan(*s.disks, events);
     ScanOptions options;
     options.ShowAllFiles = showAll;
+    options.FileMask = mask;
     s.outcome = scan.Run(OpenNtfsVolume(partition, boot.Volume), options, s.session);
     return s;
 }
