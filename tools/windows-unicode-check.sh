@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Names in every script on Windows (part of tools/windows-check.sh): on the
 # sample volume of names in many scripts (make-sample-disk --unicode-names),
-# vantrel-cli.exe under Wine restores the same tree, names and bytes as the
-# Linux build, prints the same JSON (valid UTF-8 when redirected), and
-# restores a file given with --file by a Cyrillic path. Run once with Wine's
+# vantrel-cli.exe under Wine, given the image by a name in Cyrillic, restores
+# the same tree, names and bytes as the Linux build, prints the same JSON
+# (valid UTF-8 when redirected), and restores a file given with --file by a
+# Cyrillic path. Run once with Wine's
 # usual code page (1252) and once with a Cyrillic one (1251), so that nothing
 # depends on the code page.
 #   tools/windows-unicode-check.sh
@@ -21,7 +22,9 @@ trap 'rm -rf "$work"' EXIT
 linux_cli() { XDG_CONFIG_HOME="$work/config" build/bin/vantrel-cli --drive "0=$volume" "$@"; }
 locale_env=()
 on_wine() { env "${locale_env[@]}" wine "$@"; }
-windows_cli() { on_wine build-windows/bin/vantrel-cli.exe --drive "0=Z:$PWD/$volume" "$@"; }
+# The image is given to the Windows build by a name in Cyrillic: --drive takes any character.
+ln -s "$PWD/$volume" "$work/Диск 資料.img"
+windows_cli() { on_wine build-windows/bin/vantrel-cli.exe --drive "0=Z:$work/Диск 資料.img" "$@"; }
 
 linux_cli restore 1 --deleted-only --quiet --to "$work/linux" 2>/dev/null >/dev/null
 linux_cli scan 1 --all-files --json --quiet > "$work/linux.json" 2>/dev/null
