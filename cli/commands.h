@@ -13,6 +13,7 @@ struct ScanArguments {
     int partition = 0;
     std::string mask = "*.*";
     std::optional<bool> showAllFiles;  // unset: the "ShowAllFiles" setting
+    bool deep = false;
     bool quiet = false;
 };
 

@@ -23,6 +23,10 @@ void AddScanOptions(CLI::App* command, ScanArguments& args) {
         "--all-files", [&args] { args.showAllFiles = true; },
         "List every file record, existing files too (default: the ShowAllFiles setting)");
     deleted->excludes(all);
+    command->add_flag("--deep", args.deep,
+                      "Deep scan: then read the whole partition for the MFT records of earlier file systems "
+                      "(after a quick format or a reformat) and list their files under \"Earlier file system\"; "
+                      "takes as long as reading the partition");
     command->add_flag("--quiet,-q", args.quiet, "No progress display");
 }
 

@@ -26,11 +26,14 @@ ScanOutcome ScanPartition(CliContext& context, const ScanArguments& args, ScanSe
     ScanOptions options;
     options.FileMask = filter.Text();
     options.ShowAllFiles = args.showAllFiles.value_or(context.settings.ShowAllFiles);
+    options.Deep = args.deep;
     ScanOutcome outcome = scan.Run(OpenNtfsVolume(partition, boot.Volume), options, session);
     if (outcome.FoundCount == 0)
         prompt.Inform(context.texts.LangText("General", "NotFound", "Found 0 deleted files on this drive!"));
     if (!progress.MftLine().empty()) Print(stderr, "%s\n", progress.MftLine().c_str());
     if (outcome.Stopped) Print(stderr, "Scan stopped; the files found until then are kept.\n");
+    if (args.deep)
+        Print(stderr, "Deep scan: %zu earlier file system(s) with files found.\n", outcome.EarlierFileSystems);
     return outcome;
 }
 
@@ -38,9 +41,8 @@ int RunScanCommand(CliContext& context, const ScanCommandArguments& args) {
     ScanSession session;
     ScanOutcome outcome = ScanPartition(context, args, session);
     if (args.json) {
-        const MftRecords records = session.Records();
         PrintResultsJson(session.Results, stdout,
-                         [&records](const FoundFile& file) { return UnpairedNameUnitsHex(records, file); });
+                         [&session](const FoundFile& file) { return UnpairedNameUnitsHex(session.RecordsOf(file), file); });
     }
     else PrintResultsTable(session.Results, stdout);
     Print(stderr, "%zu file(s) listed; %lld record(s) examined as %s.\n", session.Results.FileCount(),

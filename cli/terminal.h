@@ -48,6 +48,7 @@ public:
     void PercentDone(int percent) override;
     void FilesExamined(int64_t count) override;
     void MftFound(const MftReport& report) override;
+    void PartitionBytesRead(uint64_t done, uint64_t total) override;
     void ScanEnded() override;
 
     // A progress line of the restore ("File 2 of 5").
@@ -66,6 +67,8 @@ private:
     int percent_ = 0;
     int64_t found_ = 0;
     std::string mftLine_;
+    uint64_t bytesDone_ = 0, bytesTotal_ = 0;  // the deep scan's read of the whole partition
+    std::chrono::steady_clock::time_point stepStart_{};
     unsigned pumps_ = 0;
     std::chrono::steady_clock::time_point lastDraw_{};
 };

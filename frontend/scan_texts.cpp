@@ -7,6 +7,8 @@ std::string StepText(const LanguageFile& texts, ScanStep step) {
         case ScanStep::FindMft: return texts.LangText("General", "Step1", "Find MFT records");
         case ScanStep::ReadMft: return texts.LangText("General", "Step2", "Read MFT records");
         case ScanStep::FindFolders: return texts.LangText("General", "Step3", "Find folders");
+        case ScanStep::ReadWholePartition:
+            return texts.LangText("General", "StepDeep", "Read the whole partition for earlier file systems");
         case ScanStep::FindFiles: break;
     }
     return texts.LangText("General", "Step4", "Find files");

@@ -27,6 +27,18 @@ uint64_t ClusterBitmap::CountInUse(int64_t first, uint64_t count) const {
     return inUse;
 }
 
+ClusterBitmap ClusterBitmap::InClustersOf(uint32_t ownBytes, uint32_t otherBytes) const {
+    if (ownBytes == 0 || otherBytes == 0) return {};
+    const uint64_t bytes = ClusterCount() * ownBytes;
+    const uint64_t count = bytes / otherBytes;
+    std::vector<unsigned char> bits((count + 7) / 8, 0);
+    for (uint64_t c = 0; c < count; ++c) {
+        const uint64_t first = c * otherBytes / ownBytes, end = ((c + 1) * otherBytes + ownBytes - 1) / ownBytes;
+        if (CountInUse(static_cast<int64_t>(first), end - first) > 0) bits[c / 8] |= static_cast<unsigned char>(1u << (c % 8));
+    }
+    return ClusterBitmap(std::move(bits));
+}
+
 int RecoverablePercent(const ClusterBitmap& bitmap, const FileData& data) {
     if (!data.HasData || data.Resident) return 100;
     uint64_t total = data.MissingClusters, lost = data.MissingClusters;

@@ -26,6 +26,9 @@ public:
     // the bitmap, or before cluster 0, count as in use (no file of this volume
     // can own them).
     uint64_t CountInUse(int64_t first, uint64_t count) const;
+    // The same bytes counted in clusters of another size (an earlier file
+    // system's): a cluster of that size is in use when any byte of it is.
+    ClusterBitmap InClustersOf(uint32_t ownBytes, uint32_t otherBytes) const;
 
 private:
     std::vector<unsigned char> bits_;

@@ -4,6 +4,7 @@
 
 #include "ntfs/cluster_bitmap.h"
 #include "ntfs/early_file_readings.h"
+#include "ntfs/earlier_file_systems.h"
 #include "ntfs/file_listing.h"
 #include "ntfs/file_records.h"
 #include "ntfs/mft_location.h"
@@ -45,11 +46,31 @@ private:
     std::optional<ClusterBitmapPlan> plan_;
 };
 
+// Where the current MFT's records lie on the partition: what Step 2 read.
+std::vector<ByteRange> CurrentMftBytes(const std::optional<MftLocation>& location, const std::vector<MftChunk>& chunks,
+                                       const PartitionGeometry& geometry) {
+    std::vector<ByteRange> out;
+    const uint64_t cluster = geometry.BytesPerCluster;
+    if (location) {
+        uint64_t left = location->Bytes;
+        for (const DataRun& run : location->Runs) {
+            if (left == 0) break;
+            const uint64_t bytes = std::min<uint64_t>(left, run.Length * cluster);
+            if (!run.Sparse) out.push_back(ByteRange{static_cast<uint64_t>(run.Lcn) * cluster, static_cast<uint64_t>(run.Lcn) * cluster + bytes});
+            left -= bytes;
+        }
+    }
+    for (const MftChunk& chunk : chunks)
+        out.push_back(ByteRange{static_cast<uint64_t>(chunk.Start) * cluster, static_cast<uint64_t>(chunk.Start + static_cast<int64_t>(chunk.Length)) * cluster});
+    return out;
+}
+
 }  // namespace
 
 ScanOutcome DeletedFileScan::Run(const NtfsVolume& volume, const ScanOptions& options, ScanSession& session) {
     ScanOutcome outcome;
     session.Results.Clear();
+    session.Earlier.clear();
     const util::NameFilter filter = util::NameFilter::FromUserText(options.FileMask);
     if (!filter.Valid()) {
         outcome.MaskRejected = true;
@@ -79,7 +100,19 @@ ScanOutcome DeletedFileScan::Run(const NtfsVolume& volume, const ScanOptions& op
     if (!stepGoesOn) location.reset();
     else if (location) pacer.ShowPercent(1, 1);
     else chunks = ProbeForMft(reader, pacer);
-    if (!pacer.BetweenSteps() || (!location && chunks.empty())) return endScan();
+    // The deep scan: after the steps, or in their place when no MFT was found.
+    auto listEarlier = [&](const std::vector<ByteRange>& currentMft, const ClusterBitmap* bitmap,
+                           const util::NameFilter& namesWanted) {
+        if (!options.Deep || pacer.Stopped()) return;
+        const EarlierFileSystemsFound earlier =
+            ListEarlierFileSystems(session, disks_, currentMft, bitmap, namesWanted, pacer);
+        outcome.FoundCount += earlier.FilesExamined;
+        outcome.EarlierFileSystems = earlier.FileSystems;
+    };
+    if (!pacer.BetweenSteps() || (!location && chunks.empty())) {
+        listEarlier({}, nullptr, filter);
+        return endScan();
+    }
 
     // Step 2: the records are surveyed while the MFT is read, when the
     // volume tells where it lies; else in Step 3, once the records tell
@@ -128,6 +161,9 @@ ScanOutcome DeletedFileScan::Run(const NtfsVolume& volume, const ScanOptions& op
     outcome.FoundCount =
         listing.FindFiles(*survey, folders, options.ShowAllFiles, listingFilter, early ? &*early : nullptr);
     ListRecycledUnderOriginalNames(session.Results, session.Records(), &reader);
+    pacer.BetweenSteps();
+    listEarlier(CurrentMftBytes(location, chunks, volume.Partition.Geometry), bitmap ? &*bitmap : nullptr,
+                listingFilter);
     return endScan();
 }
 

@@ -23,13 +23,17 @@ namespace vantrel {
 struct ScanOptions {
     std::string FileMask = util::kEveryNameMask;
     bool ShowAllFiles = true;
+    // Then read the whole partition for the records of earlier file systems
+    // (a quick format, a reformat, a moved MFT) and list their files too.
+    bool Deep = false;
 };
 
 struct ScanOutcome {
     MftFound Mft = MftFound::NotFound;
     uint64_t MftRecords = 0;  // records in the image the scan read
     bool MftComplete = true;  // every piece of the MFT's run list was found
-    int64_t FoundCount = 0;   // records examined in Step 4
+    int64_t FoundCount = 0;   // records examined in Step 4 (and by the deep scan)
+    size_t EarlierFileSystems = 0;  // found by a deep scan, with files listed
     bool Stopped = false;
     bool MaskRejected = false;
     std::string MaskError;

@@ -46,6 +46,7 @@ int64_t FileListing::FindFiles(const MftSurvey& survey, const FolderTable& folde
     auto positionOf = [&](size_t i) { return showAllFiles ? i * recordSize : unused[i]; };
     session_.Results.Reserve(count);
     auto addShare = [&](uint64_t p, PartitionReader* volume, FileRecordReading& reading) {
+        if (reading.file && everyFileDeleted_) reading.file->Deleted = true;
         if (reading.file && reading.file->Deleted)
             reading.file->RecoverablePercent = RecoverableShare(records, p, volume);
     };

@@ -34,6 +34,10 @@ public:
     int64_t FindFiles(const MftSurvey& survey, const FolderTable& folders, bool showAllFiles,
                       const util::NameFilter& filter, EarlyFileReadings* early);
 
+    // The files of an earlier file system: each counts as deleted, whatever
+    // its record said when that file system was replaced.
+    void CountEveryFileDeleted() { everyFileDeleted_ = true; }
+
 private:
     // How much of a deleted file no other file holds now; volume reads an
     // attribute list kept outside the record (null: none is read).
@@ -43,6 +47,7 @@ private:
     PartitionReader* volume_;
     const ClusterBitmap* bitmap_;
     ScanPacer& pacer_;
+    bool everyFileDeleted_ = false;
 };
 
 }  // namespace vantrel

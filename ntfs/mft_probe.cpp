@@ -1,4 +1,5 @@
 #include "ntfs/mft_probe.h"
+#include "ntfs/mft_record_zero.h"
 
 #include <algorithm>
 #include <cstring>
@@ -162,23 +163,13 @@ PartitionGeometry GeometryFromProbedImage(const MftImage& image, const std::vect
         for (uint64_t p = chunkImageStart; p + 2 * recordSize <= end && p < chunkImageStart + chunkBytes; p += recordSize) {
             const unsigned char* record = image.data() + p;
             if (!HasFileSignature(record)) continue;
-            if (const RecordHeader header = ReadRecordHeader(record); header.Number != 0 || !header.IsBase()) continue;
-            std::vector<unsigned char> copy(record, record + recordSize);
-            ApplyFixups(copy.data(), recordSize);
-            AttributeSpots spots;
-            WalkAttributes(copy.data(), recordSize, spots, [] { return true; });
-            std::optional<NonResidentFields> data =
-                spots.Data ? NonResidentAt(copy.data(), recordSize, spots.Data) : std::nullopt;
-            if (!data || data->FirstVcn != 0) continue;
-            const RunList runs = DecodeRunList(copy.data(), data->RunsOffset, recordSize, [] {});
-            if (runs.empty() || runs[0].Sparse || runs[0].Lcn <= 0) continue;
+            const std::optional<RunList> runs = MftRunsOfRecordZero(record, recordSize);
+            if (!runs) continue;
             const uint64_t partitionByte = probedWith.ClustersToBytes(static_cast<uint64_t>(chunk.Start)) +
                                            (p - chunkImageStart);
-            const uint64_t lcn = static_cast<uint64_t>(runs[0].Lcn);
-            const uint64_t cluster = partitionByte / lcn;
-            if (partitionByte % lcn == 0 && cluster >= g.BytesPerSector && cluster <= (2u << 20) &&
-                (cluster & (cluster - 1)) == 0 && cluster % g.BytesPerSector == 0) {
-                g.BytesPerCluster = static_cast<uint32_t>(cluster);
+            if (const std::optional<uint32_t> cluster =
+                    ClusterSizeWhereRecordZeroLies(*runs, partitionByte, g.BytesPerSector)) {
+                g.BytesPerCluster = *cluster;
                 return g;
             }
         }

@@ -8,7 +8,10 @@
 
 namespace vantrel {
 
-enum class ScanStep { FindMft = 1, ReadMft = 2, FindFolders = 3, FindFiles = 4 };
+// The four steps of every scan; a deep scan then reads the whole partition
+// for the records of earlier file systems, and lists their folders and files
+// with Steps 3 and 4 again.
+enum class ScanStep { FindMft = 1, ReadMft = 2, FindFolders = 3, FindFiles = 4, ReadWholePartition = 5 };
 inline constexpr int kScanSteps = 4;
 
 enum class MftFound { NotFound, ThroughBootSector, ThroughMirror, ByProbing };
@@ -55,6 +58,8 @@ public:
     // Records examined as files so far, at each multiple of 100.
     virtual void FilesExamined(int64_t) {}
     virtual void MftFound(const MftReport&) {}
+    // The deep scan's read of the whole partition: bytes read of all, now and then.
+    virtual void PartitionBytesRead(uint64_t, uint64_t) {}
     // The steps are over, whether they ran to the end or not.
     virtual void ScanEnded() {}
 

@@ -39,6 +39,10 @@ struct FoundFile {
     int64_t Size = 0;             // bytes
     NtfsTimes Times;              // the creation time is the one the lists show
     bool Deleted = true;          // false for a file that exists (all files shown)
+    // 0: the file's record lies in the current MFT; n: in the n-th earlier
+    // file system a deep scan found (ScanSession::Earlier). Kept beside
+    // Deleted, in room the next field's alignment leaves.
+    uint16_t Source = 0;
     // The share of the file's clusters no other file holds now, 0 to 100;
     // kUnknownRecoverable when the volume's cluster bitmap could not be read.
     int RecoverablePercent = 100;
@@ -53,6 +57,7 @@ enum class FolderKind : uint8_t {
     LostFiles,  // the files whose own folder is lost (its record now belongs to another folder)
     Unknown,    // a folder the volume no longer describes, known by its record number alone
     Named,      // a folder made from a path's text (results made by hand, in tests and tools)
+    EarlierFileSystem,  // the top of the files of an earlier file system (Reference: its number, from 1)
 };
 
 struct FolderKey {
@@ -73,6 +78,9 @@ struct FoundFolder {
 // How the folder of lost files is spelled in path texts: printed lists and
 // the command line's arguments use these words whatever the language.
 inline constexpr std::string_view kLostFilesPathName = "Lost files";
+// So is the top folder of each earlier file system a deep scan found ("Earlier
+// file system", then "Earlier file system 2", ...).
+inline constexpr std::string_view kEarlierFileSystemPathName = "Earlier file system";
 
 class ScanResults {
 public:

@@ -157,13 +157,15 @@ FileRestoreResult RestoreFile(ScanSession& session, SectorAccess& disks, const F
                               const std::string& folder, const std::string& name, const std::string& fallbackName,
                               const std::function<bool()>& keepGoing) {
     FileRestoreResult result;
-    const PartitionGeometry& geometry = session.ScannedPartition.Geometry;
+    // A file of an earlier file system reads with that file system's cluster size.
+    const SelectedPartition& partition = session.PartitionOf(found);
+    const PartitionGeometry& geometry = partition.Geometry;
     FileData file;
     auto pump = [&keepGoing] {
         if (keepGoing) keepGoing();
     };
-    PartitionReader reader(disks, session.ScannedPartition);
-    if (!DecodeFileData(session.Records(), found.RecordPosition, &reader, file, pump) || !file.HasData)
+    PartitionReader reader(disks, partition);
+    if (!DecodeFileData(session.RecordsOf(found), found.RecordPosition, &reader, file, pump) || !file.HasData)
         return result;  // an empty file (size 0) is written as one
 
     std::string error;

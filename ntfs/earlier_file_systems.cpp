@@ -1,0 +1,165 @@
+#include "ntfs/earlier_file_systems.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "ntfs/earlier_mft_groups.h"
+#include "ntfs/file_listing.h"
+#include "ntfs/former_cluster_size.h"
+#include "ntfs/mft_record_search.h"
+#include "ntfs/mft_survey.h"
+
+namespace vantrel {
+namespace {
+
+// Large reads keep the disk at its sequential speed.
+constexpr size_t kReadBytes = 8u << 20;
+
+bool InsideAny(const std::vector<ByteRange>& ranges, uint64_t begin, uint64_t end) {
+    for (const ByteRange& r : ranges)
+        if (begin >= r.Begin && end <= r.End) return true;
+    return false;
+}
+
+// Reads the partition from start to end, handing each block to the search; a
+// record that a block's end cuts is searched again with the next block's
+// bytes joined to it. Holes of a sparse image are passed over. A block that
+// cannot be read is passed over too. False when a skip or stop ended it.
+bool SearchWholePartition(PartitionReader& reader, SectorAccess& disks, uint32_t recordSize, FoundRecords& found,
+                          ScanPacer& pacer) {
+    const PartitionGeometry& geometry = reader.Geometry();
+    const uint64_t total = geometry.ByteSize();
+    const uint32_t sector = geometry.BytesPerSector;
+    const size_t carry = recordSize - 512;  // a record starting this close to a block's end runs past it
+    std::vector<unsigned char> buffer(carry + kReadBytes);
+    uint64_t offset = 0, carried = 0;  // carried: bytes of the block before, kept in front of the next
+    uint64_t dataEnd = 0;
+    while (offset < total) {
+        if (!pacer.Pump()) return false;
+        if (offset >= dataEnd) {  // where the drive's data goes on, for a sparse image
+            const auto [first, end] = disks.DataSectorsFrom(reader.Partition().Drive, geometry.DriveSectorOf(offset));
+            if (first == UINT64_MAX) break;
+            const uint64_t firstByte = first > geometry.FirstSector ? (first - geometry.FirstSector) * sector : 0;
+            if (firstByte > offset) {
+                offset = std::min(total, firstByte - firstByte % sector);
+                carried = 0;
+                continue;
+            }
+            dataEnd = end == UINT64_MAX || end <= geometry.FirstSector ? UINT64_MAX : (end - geometry.FirstSector) * sector;
+        }
+        const size_t bytes = static_cast<size_t>(std::min<uint64_t>(kReadBytes, total - offset));
+        unsigned char* block = buffer.data() + carry;
+        if (!reader.ReadBytes(offset, block, bytes)) {
+            carried = 0;
+        } else {
+            FindRecordsIn(block - carried, bytes + carried, offset - carried, recordSize, found);
+            carried = std::min<uint64_t>(carry, bytes);
+            std::memmove(buffer.data() + carry - carried, block + bytes - carried, carried);
+        }
+        offset += bytes;
+        pacer.Events().PartitionBytesRead(offset, total);
+        pacer.ShowPercent(static_cast<int64_t>(offset >> 20), static_cast<int64_t>(total >> 20));
+    }
+    return true;
+}
+
+}  // namespace
+
+EarlierFileSystemsFound ListEarlierFileSystems(ScanSession& session, SectorAccess& disks,
+                                               const std::vector<ByteRange>& currentMft, const ClusterBitmap* bitmap,
+                                               const util::NameFilter& filter, ScanPacer& pacer) {
+    EarlierFileSystemsFound result;
+    const SelectedPartition& partition = session.ScannedPartition;
+    const uint32_t recordSize = partition.Geometry.BytesPerRecord;
+    pacer.BeginStep(ScanStep::ReadWholePartition);
+    FoundRecords all;
+    {
+        PartitionReader reader(disks, partition);
+        SearchWholePartition(reader, disks, recordSize, all, pacer);
+    }
+    if (!pacer.BetweenSteps()) return result;
+
+    // The current MFT's own records are the scan's already.
+    FoundRecords outside;
+    for (size_t i = 0; i < all.Records.size(); ++i) {
+        const FoundRecord& r = all.Records[i];
+        if (InsideAny(currentMft, r.Offset, r.Offset + recordSize)) continue;
+        outside.Records.push_back(r);
+        outside.Bytes.insert(outside.Bytes.end(), all.Bytes.begin() + static_cast<std::ptrdiff_t>(i * recordSize),
+                             all.Bytes.begin() + static_cast<std::ptrdiff_t>((i + 1) * recordSize));
+    }
+    all = FoundRecords{};
+    result.Records = outside.Records.size();
+
+    const std::vector<EarlierMftGroup> groups =
+        GroupEarlierRecords(outside, recordSize, partition.Geometry.BytesPerSector);
+    PartitionReader current(disks, partition);
+    for (const EarlierMftGroup& group : groups) {
+        if (pacer.Stopped()) break;
+        // The former cluster size: as record 0 told it, else as $Boot or the folders' index blocks tell it,
+        // else the current volume's.
+        uint32_t clusterBytes = group.ClusterBytes;
+        if (clusterBytes == 0) {
+            std::vector<const unsigned char*> raw;
+            for (size_t i : group.Records) raw.push_back(outside.Bytes.data() + i * recordSize);
+            clusterBytes = FormerClusterSize(raw, recordSize, current).value_or(partition.Geometry.BytesPerCluster);
+        }
+        // The group's records as an MFT image of their own, indexed by the numbers in their headers.
+        auto earlier = std::make_unique<EarlierMft>();
+        earlier->Partition = partition;
+        earlier->Partition.Geometry.BytesPerCluster = clusterBytes;
+        earlier->Partition.FirstSectorVolume.reset();
+        platform::ImageBytes& bytes = earlier->Image.WholeBytes();
+        bytes.resize((group.Records.size() + 1) * recordSize);
+        for (size_t k = 0; k < group.Records.size(); ++k)
+            std::memcpy(bytes.data() + k * recordSize, outside.Bytes.data() + group.Records[k] * recordSize, recordSize);
+        std::memset(bytes.data() + group.Records.size() * recordSize, 0, recordSize);
+        earlier->Index.ReadHeaders(earlier->Image, recordSize);
+
+        // Listed as a scan lists the current MFT, into results of their own.
+        ScanSession listed;
+        listed.ScannedPartition = earlier->Partition;
+        listed.Image = std::move(earlier->Image);
+        listed.Index = std::move(earlier->Index);
+        listed.Results.Start(partition.Drive, session.Results.Folding());
+        MftSurvey survey(listed.Image, recordSize, listed.Index);
+        survey.TakeUpTo(listed.Image.size() - recordSize);
+        PartitionReader reader(disks, earlier->Partition);
+        // The current bitmap, counted in the former clusters when their size differs.
+        std::optional<ClusterBitmap> scaled;
+        if (bitmap && clusterBytes != partition.Geometry.BytesPerCluster)
+            scaled = bitmap->InClustersOf(partition.Geometry.BytesPerCluster, clusterBytes);
+        FileListing listing(listed, &reader, scaled ? &*scaled : bitmap, pacer);
+        listing.CountEveryFileDeleted();
+        FolderTable folders;
+        listing.FindFolders(survey, folders);
+        result.FilesExamined += listing.FindFiles(survey, folders, true, filter, nullptr);
+        pacer.BetweenSteps();
+        if (listed.Results.FileCount() == 0) continue;
+
+        // Under its own top folder in the scan's results.
+        const uint16_t source = static_cast<uint16_t>(session.Earlier.size() + 1);
+        std::string name(kEarlierFileSystemPathName);
+        if (source > 1) name += " " + std::to_string(source);
+        std::vector<size_t> placed(listed.Results.FolderCount(), ScanResults::kNoFolder);
+        placed[ScanResults::kDriveFolder] = session.Results.FolderIn(
+            ScanResults::kDriveFolder, FolderKey{FolderKind::EarlierFileSystem, source}, name);
+        for (size_t f = 1; f < listed.Results.FolderCount(); ++f) {
+            const FoundFolder& folder = listed.Results.Folder(f);
+            placed[f] = session.Results.FolderIn(placed[folder.Parent], folder.Key, folder.Name);
+        }
+        for (size_t f = 0; f < listed.Results.FolderCount(); ++f)
+            for (const FoundFile& file : listed.Results.Folder(f).Files) {
+                FoundFile copy = file;
+                copy.Source = source;
+                session.Results.Add(placed[f], std::move(copy));
+            }
+        earlier->Image = std::move(listed.Image);
+        earlier->Index = std::move(listed.Index);
+        session.Earlier.push_back(std::move(earlier));
+        ++result.FileSystems;
+    }
+    return result;
+}
+
+}  // namespace vantrel
