@@ -11,6 +11,7 @@
 #include <QScreen>
 
 #include "app/about_window.h"
+#include "app/check_box.h"
 #include "app/gui_prompt.h"
 #include "app/options_window.h"
 #include "app/promotion_window.h"
@@ -135,6 +136,15 @@ MainWindow::MainWindow(AppContext& app, QWidget* parent)
     ProgressBar->setRange(0, 100);
     ProgressBar->setValue(0);
     ProgressBar->setTextVisible(false);
+    // The deep scan is asked for before Start; its tip says how long it is likely to take.
+    DeepScanCheck = MakeSkinnedCheckBox(ActionsBox, QPoint(56, 100));
+    DeepScanCheck->setObjectName("DeepScanCheck");
+    DeepScanLabel = new QLabel(app.Text("Drive", "DeepScan", "Deep scan"), ActionsBox);
+    DeepScanLabel->setObjectName("DeepScanLabel");
+    DeepScanLabel->setGeometry(76, 99, 120, 18);
+    DeepScanLabel->setStyleSheet("color: rgb(158, 205, 255);");
+    DeepScanLabel->setBuddy(DeepScanCheck);
+    ShowDeepScanEstimate(0);
 
     const QPoint box3 = ActionsBox->pos();
     AddButton("StartButton", QRect(box3 + QPoint(204, 122), QSize(106, 30)), app.Text("Buttons", "Start", "Start"),
@@ -164,6 +174,9 @@ public:
         Show([w = &window_, count] { w->StartSectorLine->setText(QString::number(count)); });
     }
     void MftFound(const MftReport& report) override { Show([w = &window_, report] { w->ShowMftFound(report); }); }
+    void PartitionBytesRead(uint64_t done, uint64_t total) override {
+        Show([w = &window_, done, total] { w->ShowPartitionRead(done, total); });
+    }
 
 private:
     template <class F>
@@ -297,6 +310,17 @@ void MainWindow::DriveSelected() {
     StartSectorLine->setText(app_.Text("Drive", "StartSector", "Start sector") + ": " +
                         QString::number(e.StartSector));
     SectorsLine->setText(app_.Text("Drive", "Sectors", "Sectors") + ": " + QString::number(e.ListedSectorCount()));
+    ShowDeepScanEstimate(e.Sectors * e.Selection().Geometry.BytesPerSector);
+}
+
+void MainWindow::ShowDeepScanEstimate(uint64_t partitionBytes) {
+    QString tip = app_.Text("Drive", "DeepScanHint",
+                            "Deep scan: reads the whole partition for the files of earlier file systems (after a "
+                            "format); %1 for this partition");
+    tip = partitionBytes > 0 ? tip.arg(QString::fromStdString(DeepScanEstimate(app_.texts, partitionBytes)))
+                             : tip.left(tip.indexOf(';'));
+    DeepScanCheck->setToolTip(tip);
+    DeepScanLabel->setToolTip(tip);
 }
 
 void MainWindow::MaskChosen(int index) {
@@ -339,6 +363,7 @@ void MainWindow::StartClicked() {
     ScanOptions options;
     options.FileMask = filter.Text();
     options.ShowAllFiles = app_.settings.ShowAllFiles;
+    options.Deep = DeepScanCheck->isChecked();
     // The boot sector's questions come before the scan, on this thread.
     const SelectedPartition partition = app_.selection;
     GuiPrompt prompt(*information_, *confirmation_);
@@ -390,6 +415,13 @@ void MainWindow::ScanStarted() {
 void MainWindow::ShowStep(ScanStep step) {
     InfoLabel->setText(QString::fromStdString(StepText(app_.texts, step)));
     ProgressBar->setValue(0);
+    stepClock_.start();
+}
+
+// The deep scan's read: the bytes read of all, and the time left at the speed so far.
+void MainWindow::ShowPartitionRead(uint64_t done, uint64_t total) {
+    InfoLabel->setText(QString::fromStdString(StepText(app_.texts, ScanStep::ReadWholePartition) + "\n" +
+                                              PartitionReadText(app_.texts, done, total, stepClock_.elapsed() / 1000.0)));
 }
 
 // The first and last details lines, free while a scan runs, say how the MFT was found.
@@ -402,6 +434,7 @@ void MainWindow::SetControlsEnabled(bool enabled) {
     DriveList->setEnabled(enabled);
     MaskBox->setEnabled(enabled);
     MaskEdit->setEnabled(enabled);
+    DeepScanCheck->setEnabled(enabled);
 }
 
 void MainWindow::CloseClicked() {

@@ -2,7 +2,9 @@
 // MainWindow, the main window: the drive tree, the details of the selected
 // partition, the file mask, Start (Skip during a scan) and Close (Stop), and
 // the five title-strip buttons.
+#include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -62,6 +64,9 @@ public:
     // The partition number of a node of DriveList, 0 for a device node.
     int PartitionNumberOf(QTreeWidgetItem* node) const;
     QString DeviceCaption(int32_t drive) const;
+    // The deep scan's tip: what it does and how long it is likely to take (0: no partition chosen).
+    void ShowDeepScanEstimate(uint64_t partitionBytes);
+    void ShowPartitionRead(uint64_t done, uint64_t total);
 
     InformationBox* Information() { return information_; }
     // A scan or a search for lost partitions runs.
@@ -85,6 +90,9 @@ public:
     QLineEdit* MaskEdit;
     QComboBox* MaskBox;
     QProgressBar* ProgressBar;
+    // A deep scan: then the whole partition is read for earlier file systems.
+    QCheckBox* DeepScanCheck;
+    QLabel* DeepScanLabel;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -118,6 +126,7 @@ private:
     bool searching_ = false;
     std::unique_ptr<WindowScanEvents> scanEvents_;
     std::thread scanThread_;
+    QElapsedTimer stepClock_;  // since the step under way began
 };
 
 }  // namespace vantrel::gui

@@ -288,9 +288,11 @@ void ResultsWindow::ShowFolders() {
     std::vector<QString> relative(results.FolderCount());
     for (size_t f = 0; f < results.FolderCount(); ++f) {
         const FoundFolder& folder = results.Folder(f);
-        const QString caption = folder.Key.Kind == FolderKind::LostFiles
-                                    ? app_.Text("General", "LostFiles", "Lost files")
-                                    : QString::fromStdString(folder.Name);
+        QString caption = QString::fromStdString(folder.Name);
+        if (folder.Key.Kind == FolderKind::LostFiles) caption = app_.Text("General", "LostFiles", "Lost files");
+        if (folder.Key.Kind == FolderKind::EarlierFileSystem)  // numbered from the second on
+            caption = app_.Text("Drive", "EarlierFileSystem", "Earlier file system") +
+                      (folder.Key.Reference > 1 ? " " + QString::number(folder.Key.Reference) : QString());
         QTreeWidgetItem* item = folder.Parent == ScanResults::kNoFolder
                                     ? new QTreeWidgetItem(FolderView, QStringList(caption))
                                     : new QTreeWidgetItem(items[folder.Parent], QStringList(caption));

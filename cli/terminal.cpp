@@ -23,18 +23,6 @@ namespace {
 
 std::atomic<bool> interrupted{false};
 
-// "1.2 of 2.0 GiB, 0:12 left": the bytes read so far, and the time left at the speed so far.
-std::string ReadProgressText(uint64_t done, uint64_t total, std::chrono::steady_clock::duration spent) {
-    char text[96];
-    const double gib = 1024.0 * 1024 * 1024;
-    const double seconds = std::chrono::duration<double>(spent).count();
-    const double left = done > 0 && total > done ? seconds * static_cast<double>(total - done) / static_cast<double>(done) : 0;
-    const long long whole = static_cast<long long>(left + 0.5);
-    std::snprintf(text, sizeof text, "%.1f of %.1f GiB, %lld:%02lld left", static_cast<double>(done) / gib,
-                  static_cast<double>(total) / gib, whole / 60, whole % 60);
-    return text;
-}
-
 void ToStderr(const std::string& text) {
     platform::WriteText(stderr, text);
     std::fflush(stderr);
@@ -142,7 +130,8 @@ void TerminalProgress::Redraw(bool force) {
     if (!force && now - lastDraw_ < std::chrono::milliseconds(100)) return;
     lastDraw_ = now;
     if (step_ == static_cast<int>(ScanStep::ReadWholePartition)) {
-        ToStderr("\r\033[K" + stepName_ + "  " + ReadProgressText(bytesDone_, bytesTotal_, now - stepStart_));
+        const double spent = std::chrono::duration<double>(now - stepStart_).count();
+        ToStderr("\r\033[K" + stepName_ + "  " + PartitionReadText(texts_, bytesDone_, bytesTotal_, spent));
         return;
     }
     ToStderr("\r\033[K[" + std::to_string(step_) + "/4] " + stepName_ + "  " + std::to_string(percent_) +

@@ -1,5 +1,7 @@
 #include "frontend/scan_texts.h"
 
+#include <cstdio>
+
 namespace vantrel {
 
 std::string StepText(const LanguageFile& texts, ScanStep step) {
@@ -12,6 +14,26 @@ std::string StepText(const LanguageFile& texts, ScanStep step) {
         case ScanStep::FindFiles: break;
     }
     return texts.LangText("General", "Step4", "Find files");
+}
+
+std::string PartitionReadText(const LanguageFile& texts, uint64_t done, uint64_t total, double secondsSpent) {
+    const double gib = 1024.0 * 1024 * 1024;
+    const double left = done > 0 && total > done ? secondsSpent * static_cast<double>(total - done) / static_cast<double>(done) : 0;
+    const long long whole = static_cast<long long>(left + 0.5);
+    char numbers[64];
+    std::snprintf(numbers, sizeof numbers, "%.1f", static_cast<double>(done) / gib);
+    std::string text = numbers + (" " + texts.LangText("Drive", "of", "of") + " ");
+    std::snprintf(numbers, sizeof numbers, "%.1f GiB, %lld:%02lld ", static_cast<double>(total) / gib, whole / 60, whole % 60);
+    return text + numbers + texts.LangText("Drive", "TimeLeft", "left");
+}
+
+std::string DeepScanEstimate(const LanguageFile& texts, uint64_t partitionBytes) {
+    // A hard disk reads some 150 MB/s along its surface; an SSD is faster.
+    const uint64_t seconds = partitionBytes / 150'000'000 + 1;
+    const std::string about = texts.LangText("Drive", "Roughly", "about");
+    if (seconds < 120) return about + " " + std::to_string(seconds) + " s";
+    if (seconds < 7200) return about + " " + std::to_string((seconds + 30) / 60) + " min";
+    return about + " " + std::to_string((seconds + 1800) / 3600) + " h";
 }
 
 std::string MftFoundText(const LanguageFile& texts, MftFound how) {

@@ -1,5 +1,6 @@
 #pragma once
 // The words both programs show for what a scan reports, from the language file.
+#include <cstdint>
 #include <string>
 
 #include "frontend/language_file.h"
@@ -13,6 +14,14 @@ std::string StepText(const LanguageFile& texts, ScanStep step);
 std::string MftFoundText(const LanguageFile& texts, MftFound how);
 // "4221 records", followed by ", incomplete" when pieces of the MFT were not found.
 std::string MftRecordsText(const LanguageFile& texts, const MftReport& report);
+
+// The deep scan's read of the whole partition: "1.2 of 2.0 GiB, 0:12 left",
+// the time left at the speed so far.
+std::string PartitionReadText(const LanguageFile& texts, uint64_t done, uint64_t total, double secondsSpent);
+
+// How long a deep scan of a partition of so many bytes is likely to take:
+// "about 3 min" read at the speed of a common hard disk.
+std::string DeepScanEstimate(const LanguageFile& texts, uint64_t partitionBytes);
 
 // What a BitLocker partition is, and how its files are reached.
 std::string BitLockerNote(const LanguageFile& texts);

@@ -29,3 +29,28 @@ make probed --files 3000 --deleted 200 --cluster 65536 --seed 19 --tiny-files --
 make hard --files 100 --deleted 10 --size-mib 64 --hard-cases --seed 21
 make recycled --files 60 --deleted 10 --size-mib 64 --recycle-bin --seed 22
 make scripts --files 60 --deleted 10 --size-mib 64 --unicode-names --seed 23
+
+# Volumes of the deep scan, each judged by the manifest made before its damage:
+# quick-formatted with the same cluster size, and with another; a stale copy
+# of some MFT records left near the volume's end; the MFT's first records and
+# its mirror zeroed.
+start=2048
+quick_format() {
+  name=$1
+  cluster=$2
+  mkntfs -Q -F -q -c "$cluster" "$out/$name.img.partition" >/dev/null 2>&1
+  dd if="$out/$name.img.partition" of="$out/$name.img" bs=512 seek=$start conv=notrunc,sparse status=none
+  rm -f "$out/$name.img.partition"
+}
+make formatted --files 300 --deleted 30 --size-mib 64 --seed 24 --keep-partition
+quick_format formatted 4096
+make reformatted --files 300 --deleted 30 --size-mib 64 --seed 25 --keep-partition
+quick_format reformatted 16384
+make stale --files 300 --deleted 30 --size-mib 64 --seed 26
+mft=$((start * 512 + 4 * 4096))  # the sample volumes' MFT lies at cluster 4
+dd if="$out/stale.img" of="$out/stale.img" bs=1024 skip=$((mft / 1024 + 300)) seek=$(((start * 512 + 60 * 1048576) / 1024)) count=40 conv=notrunc status=none
+make zeroed --files 300 --deleted 30 --size-mib 64 --seed 27 --keep-partition
+mirror=$(ntfsinfo -m "$out/zeroed.img.partition" 2>/dev/null | sed -n 's/.*LCN of Data Attribute for File_MFTMirr: *//p')
+rm -f "$out/zeroed.img.partition"
+dd if=/dev/zero of="$out/zeroed.img" bs=1024 seek=$((mft / 1024)) count=16 conv=notrunc status=none
+dd if=/dev/zero of="$out/zeroed.img" bs=4096 seek=$((start / 8 + mirror)) count=1 conv=notrunc status=none

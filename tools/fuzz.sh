@@ -10,7 +10,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:-60}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(mft_record partition_table gpt boot_sector attribute_list lznt1 cluster_bitmap scan_image ini_file mask_matcher command_program_path recycle_bin_index lost_volume_search)
+[ ${#targets[@]} -gt 0 ] || targets=(mft_record partition_table gpt boot_sector attribute_list lznt1 cluster_bitmap scan_image ini_file mask_matcher command_program_path recycle_bin_index lost_volume_search earlier_records)
 
 tools/install-dependencies.sh build fuzz
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DVANTREL_FUZZ=ON -DVANTREL_BUILD_TESTS=OFF \
@@ -75,6 +75,13 @@ if [ ! -d "$seeds/recycle_bin_index" ]; then
   mkdir -p "$seeds/recycle_bin_index"
   printf '\x02\0\0\0\0\0\0\0\x88\x13\0\0\0\0\0\0\0\x80\x3e\xd5\xde\xb1\xd9\x01\x09\0\0\0C\0:\0\\\0a\0.\0t\0x\0t\0\0\0' \
     > "$seeds/recycle_bin_index/version2"
+fi
+
+# Seeds of the deep scan's record search: MFT records of the sample volume.
+if [ ! -d "$seeds/earlier_records" ]; then
+  mkdir -p "$seeds/earlier_records"
+  { printf '\0\0\x10\0\0\0\0\0'; dd if=build-fuzz/seed-volume.img bs=1024 skip=$((2048 / 2 + 16 + 64)) count=3 status=none; } \
+    > "$seeds/earlier_records/records"
 fi
 
 mkdir -p build-fuzz/findings

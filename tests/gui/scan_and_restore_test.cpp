@@ -64,6 +64,47 @@ std::function<void(ScanStep)> StopAsked(Program& p) {
 class ScanAndRestoreTest : public QObject {
     Q_OBJECT
 private slots:
+    // A quick-formatted volume: the deep scan, asked for before Start, lists the
+    // former file system's files under a folder of its own, and restores them.
+    void DeepScanFindsTheFilesOfAFormattedVolume() {
+        const std::string volume = std::string(VANTREL_GEOMETRY_VOLUMES) + "/formatted.img";
+        platform::DriveMap drives;
+        drives.Assign(0, volume);
+        TestContext context(std::move(drives));
+        Program p(context);
+        QVERIFY(p.main.DeepScanCheck->toolTip().contains(" s for this partition"));  // 64 MiB: seconds
+        p.main.DeepScanCheck->setChecked(true);
+        int listed = -1;
+        ModalScript script({
+            {"ResultsWindow", [&](QWidget*) {
+                QTreeWidgetItem* earlier = FindNode(p.results.FolderView, "Earlier file system");
+                QVERIFY(earlier);
+                QCOMPARE(earlier->parent(), p.results.FolderView->topLevelItem(0));
+                p.results.FolderView->setCurrentItem(FindNode(p.results.FolderView, "Old Stuff"));
+                QCOMPARE(p.results.ListedFolder, QString("0\\Earlier file system\\Old Stuff\\"));
+                listed = p.results.FileView->topLevelItemCount();
+                for (int i = 0; i < listed; ++i) p.results.FileView->topLevelItem(i)->setCheckState(0, Qt::Checked);
+                p.results.ClickButton("RestoreButton");
+            }},
+            {"NoteWindow", Press("ContinueButton")},
+            {"ConfirmationBox", Press("YesButton")},
+            {"InformationBox", Key(Qt::Key_Return)},
+            {"ResultsWindow", Press("CloseButton")},
+        });
+        p.Start();
+        QVERIFY(script.Done());
+        QCOMPARE(listed, 5);
+        int whole = 0;
+        for (const auto& e : vantrel::test::ReadManifest(volume + ".manifest.tsv")) {
+            if (e.path.rfind("Old Stuff/", 0) != 0 || e.kind == "dir") continue;
+            const auto bytes = vantrel::test::ReadWholeFile(context.app->folders.RestoreFolder + "/" + e.path.substr(10));
+            QCOMPARE(bytes.size(), size_t(e.size));
+            QCOMPARE(vantrel::test::Fnv1a64(bytes), e.fnv);
+            ++whole;
+        }
+        QCOMPARE(whole, 5);
+    }
+
     void WholeRunRestoresTheOriginalContent() {
         TestContext context(Volume());
         Program p(context);
@@ -275,9 +316,12 @@ private slots:
                     {"A.doc", 1, 2147483647LL, true, 100},
                     {"c.", 2, 5, false, 100},
                     {"d.Dir", 4, 0, true, kUnknownRecoverable}};
-        for (const auto& r : rows)
-            results.Add("0\\Docs\\", FoundFile{r.name, 0, r.size, {132000000000000000LL + r.day * 864000000000LL},
-                                             r.deleted, r.recoverable});
+        for (const auto& r : rows) {
+            FoundFile file{r.name, 0, r.size, {132000000000000000LL + r.day * 864000000000LL}};
+            file.Deleted = r.deleted;
+            file.RecoverablePercent = r.recoverable;
+            results.Add("0\\Docs\\", std::move(file));
+        }
         p.results.ShowFolders();
         auto names = [&] {
             QStringList out;

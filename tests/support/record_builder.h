@@ -139,6 +139,7 @@ public:
         Put32(next_, 0xFFFFFFFF);
         bytes_[next_ + 4] = after0;
         bytes_[next_ + 5] = after1;
+        Put32(0x18, static_cast<uint32_t>(next_ + 8));  // bytes in use: up to the end marker's end
         return *this;
     }
 

@@ -1,0 +1,44 @@
+// The deep scan's record search and grouping on any bytes, with records
+// planted in them: records found lie wholly inside the bytes, at multiples of
+// 512, and pass their own check; every group holds each record number once,
+// in number order, with a cluster size of 0 or a power of two.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <set>
+#include <vector>
+
+#include "ntfs/earlier_mft_groups.h"
+#include "ntfs/mft_record_search.h"
+
+using namespace vantrel;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size <= 8) return 0;
+    const uint32_t recordSize = (data[0] & 1) ? 4096 : 1024;
+    uint64_t offset;
+    std::memcpy(&offset, data, 8);
+    offset &= 0xFFFFFFFFFFull;
+    // The input tiled over a few records' worth, so that planted headers repeat as an MFT's do.
+    std::vector<unsigned char> disk(std::min<size_t>(size * 4, 1u << 20));
+    for (size_t i = 0; i < disk.size(); ++i) disk[i] = data[8 + i % (size - 8)];
+    FoundRecords found;
+    FindRecordsIn(disk.data(), disk.size(), offset, recordSize, found);
+    if (found.Bytes.size() != found.Records.size() * recordSize) __builtin_trap();
+    for (size_t i = 0; i < found.Records.size(); ++i) {
+        const FoundRecord& r = found.Records[i];
+        if (r.Offset % 512 != 0 || r.Offset < offset || r.Offset + recordSize > offset + disk.size()) __builtin_trap();
+        if (!LooksLikeMftRecord(found.Bytes.data() + i * recordSize, recordSize)) __builtin_trap();
+    }
+    for (const EarlierMftGroup& group : GroupEarlierRecords(found, recordSize, 512)) {
+        if (group.ClusterBytes != 0 && (group.ClusterBytes & (group.ClusterBytes - 1)) != 0) __builtin_trap();
+        std::set<uint64_t> numbers;
+        uint64_t last = 0;
+        for (size_t i : group.Records) {
+            if (i >= found.Records.size() || !numbers.insert(found.Records[i].Number).second) __builtin_trap();
+            if (found.Records[i].Number < last) __builtin_trap();
+            last = found.Records[i].Number;
+        }
+    }
+    return 0;
+}
