@@ -24,9 +24,10 @@ bool InsideAny(const std::vector<ByteRange>& ranges, uint64_t begin, uint64_t en
 // Reads the partition from start to end, handing each block to the search; a
 // record that a block's end cuts is searched again with the next block's
 // bytes joined to it. Holes of a sparse image are passed over. A block that
-// cannot be read is passed over too. False when a skip or stop ended it.
-bool SearchWholePartition(PartitionReader& reader, SectorAccess& disks, uint32_t recordSize, FoundRecords& found,
-                          ScanPacer& pacer) {
+// cannot be read is passed over too. Records inside currentMft are the scan's
+// already and are not kept. False when a skip or stop ended it.
+bool SearchWholePartition(PartitionReader& reader, SectorAccess& disks, uint32_t recordSize,
+                          const std::vector<ByteRange>& currentMft, FoundRecords& found, ScanPacer& pacer) {
     const PartitionGeometry& geometry = reader.Geometry();
     const uint64_t total = geometry.ByteSize();
     const uint32_t sector = geometry.BytesPerSector;
@@ -52,7 +53,15 @@ bool SearchWholePartition(PartitionReader& reader, SectorAccess& disks, uint32_t
         if (!reader.ReadBytes(offset, block, bytes)) {
             carried = 0;
         } else {
-            FindRecordsIn(block - carried, bytes + carried, offset - carried, recordSize, found);
+            FoundRecords inBlock;
+            FindRecordsIn(block - carried, bytes + carried, offset - carried, recordSize, inBlock);
+            for (size_t i = 0; i < inBlock.Records.size(); ++i) {
+                const FoundRecord& r = inBlock.Records[i];
+                if (InsideAny(currentMft, r.Offset, r.Offset + recordSize)) continue;
+                found.Records.push_back(r);
+                const auto first = inBlock.Bytes.begin() + static_cast<std::ptrdiff_t>(i * recordSize);
+                found.Bytes.insert(found.Bytes.end(), first, first + recordSize);
+            }
             carried = std::min<uint64_t>(carry, bytes);
             std::memmove(buffer.data() + carry - carried, block + bytes - carried, carried);
         }
@@ -72,23 +81,12 @@ EarlierFileSystemsFound ListEarlierFileSystems(ScanSession& session, SectorAcces
     const SelectedPartition& partition = session.ScannedPartition;
     const uint32_t recordSize = partition.Geometry.BytesPerRecord;
     pacer.BeginStep(ScanStep::ReadWholePartition);
-    FoundRecords all;
+    FoundRecords outside;
     {
         PartitionReader reader(disks, partition);
-        SearchWholePartition(reader, disks, recordSize, all, pacer);
+        SearchWholePartition(reader, disks, recordSize, currentMft, outside, pacer);
     }
     if (!pacer.BetweenSteps()) return result;
-
-    // The current MFT's own records are the scan's already.
-    FoundRecords outside;
-    for (size_t i = 0; i < all.Records.size(); ++i) {
-        const FoundRecord& r = all.Records[i];
-        if (InsideAny(currentMft, r.Offset, r.Offset + recordSize)) continue;
-        outside.Records.push_back(r);
-        outside.Bytes.insert(outside.Bytes.end(), all.Bytes.begin() + static_cast<std::ptrdiff_t>(i * recordSize),
-                             all.Bytes.begin() + static_cast<std::ptrdiff_t>((i + 1) * recordSize));
-    }
-    all = FoundRecords{};
     result.Records = outside.Records.size();
 
     const std::vector<EarlierMftGroup> groups =

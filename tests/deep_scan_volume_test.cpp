@@ -14,6 +14,7 @@
 #include "ntfs/deleted_file_scan.h"
 #include "restore/file_restore.h"
 #include "restore/restore_run.h"
+#include "support/cli_run.h"
 #include "support/sample_volume.h"
 #include "support/temp_dir.h"
 
@@ -137,6 +138,22 @@ TEST(DeepScan, MftWithoutItsFirstRecordsAndMirror) {
     }
     EXPECT_GT(deleted, 25u);
     EXPECT_EQ(listed, deleted);
+}
+
+TEST(DeepScan, CommandLineListsAndRestoresEarlierFiles) {
+    test::TempDir work;
+    const std::string drive = "--drive '0=" + VolumePath("formatted") + "' ";
+    const test::CliRun quick = test::RunCli(VANTREL_CLI_PATH, drive + "scan 1 --all-files", work);
+    EXPECT_EQ(quick.out, "");
+    const test::CliRun deep = test::RunCli(VANTREL_CLI_PATH, drive + "scan 1 --all-files --deep", work);
+    ASSERT_EQ(deep.exitCode, 0) << deep.err;
+    EXPECT_NE(deep.out.find("0\\Earlier file system\\Old Stuff\\\told 3.doc\t"), std::string::npos) << deep.out;
+    EXPECT_NE(deep.err.find("Deep scan: 1 earlier file system(s) with files found."), std::string::npos) << deep.err;
+    const test::CliRun restore = test::RunCli(
+        VANTREL_CLI_PATH, drive + "restore 1 --deep --folder '0\\Earlier file system\\Old Stuff\\' --to '" + work.File("out") + "'",
+        work);
+    EXPECT_EQ(restore.exitCode, 0) << restore.err;
+    EXPECT_EQ(test::ReadWholeFile(work.File("out/0/Earlier file system/Old Stuff/old 3.doc")).size(), 3u * 4096 + 100);
 }
 
 }  // namespace

@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# The deep scan against dd reading the same partition, in the same run, on the
+# benchmark's volume (build/bench-data, made by bench/run-benchmarks.sh or
+# here): wall time cold (page cache dropped, when allowed) and warm, CPU time
+# per GiB of partition, peak memory. Medians of RUNS runs (default 3). Target:
+# the deep scan at most 1.2 x dd's wall time.
+#   bench/deep-scan-benchmark.sh            (RUNS=5 bench/deep-scan-benchmark.sh)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+tools/install-dependencies.sh build test bench
+cmake -S . -B build -G Ninja >/dev/null
+cmake --build build --target vantrel-cli make-sample-disk >/dev/null
+
+runs=${RUNS:-3}
+data=build/bench-data
+image=$data/bench.img
+partition=$image.partition
+if [ ! -f "$image" ] || [ ! -f "$partition" ]; then
+  mkdir -p "$data"
+  echo "Making the benchmark image (150,000 files; a few minutes) ..."
+  build/bin/make-sample-disk --out "$image" --size-gib 40 --files 150000 --deleted 30000 --small-files \
+    --large-mib 300 --keep-partition --seed 11 --quiet
+fi
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export XDG_CONFIG_HOME=$work/config
+gib=$(awk -v b="$(stat -c %s "$partition")" 'BEGIN { printf "%.2f", b / 1073741824 }')
+
+if [ -w /proc/sys/vm/drop_caches ] && sync && echo 3 > /proc/sys/vm/drop_caches 2>/dev/null; then
+  cold="dropped before every cold run"
+  drop() { sync; echo 3 > /proc/sys/vm/drop_caches; }
+else
+  cold="NOT dropped (no permission): the cold runs read from the page cache too"
+  drop() { :; }
+fi
+
+declare -A wall cpu rss
+measure() {  # measure NAME COMMAND...
+  local name=$1 start end; shift
+  start=$(date +%s%N)
+  /usr/bin/time -f '%U %S %M' -o "$work/time" "$@" > /dev/null 2> "$work/err" || { cat "$work/err"; exit 1; }
+  end=$(date +%s%N)
+  wall[$name]+=" $(( (end - start) / 1000000 ))"
+  cpu[$name]+=" $(awk '{ printf "%d", ($1 + $2) * 1000 }' "$work/time")"
+  rss[$name]+=" $(awk '{ print int($3 / 1024) }' "$work/time")"
+}
+median() { printf '%s\n' $1 | sort -g | sed -n "$(( (runs + 1) / 2 ))p"; }
+
+# The partition as dd reads it (the holes of the sparse image read as zeros),
+# and the whole deep scan of it through the disk image.
+for _ in $(seq "$runs"); do
+  for mode in cold warm; do
+    [ "$mode" = warm ] || drop
+    measure "dd $mode" dd if="$partition" of=/dev/null bs=8M status=none
+    [ "$mode" = warm ] || drop
+    measure "deep $mode" build/bin/vantrel-cli --drive "0=$image" scan 1 --deleted-only --deep --quiet
+  done
+done
+
+echo "Deep scan of a ${gib} GiB partition (150,000 files; page cache $cold); medians of $runs runs"
+printf '%-12s %10s %14s %10s\n' "" "wall ms" "CPU ms per GiB" "peak MiB"
+for name in "dd cold" "deep cold" "dd warm" "deep warm"; do
+  per=$(awk -v c="$(median "${cpu[$name]}")" -v g="$gib" 'BEGIN { printf "%d", c / g }')
+  printf '%-12s %10s %14s %10s\n' "$name" "$(median "${wall[$name]}")" "$per" "$(median "${rss[$name]}")"
+done
+for mode in cold warm; do
+  awk -v v="$(median "${wall[deep $mode]}")" -v d="$(median "${wall[dd $mode]}")" -v m="$mode" \
+    'BEGIN { printf "deep scan / dd, %s: %.2f (target <= 1.2)\n", m, v / (d > 0 ? d : 1) }'
+done
