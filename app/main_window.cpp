@@ -16,6 +16,7 @@
 #include "app/options_window.h"
 #include "app/promotion_window.h"
 #include "app/results_window.h"
+#include "disk/bitlocker_reading.h"
 #include "disk/boot_sector_check.h"
 #include "disk/partition_discovery.h"
 #include "frontend/boot_sector_repair.h"
@@ -349,7 +350,10 @@ void MainWindow::StartClicked() {
     }
     if (const int n = PartitionNumberOf(DriveList->currentItem());
         n > 0 && static_cast<size_t>(n) <= partitions_.size() && partitions_[n - 1].Type == kBitLockerType) {
-        information_->ShowMessage(app_.Text("Drive", "Type", "Type") + " BitLocker: " +
+        const PartitionEntry& e = partitions_[n - 1];
+        const std::string facts = BitLockerSummary(*app_.disks, std::to_string(e.Drive), e.StartSector);
+        information_->ShowMessage(app_.Text("Drive", "Type", "Type") + " BitLocker" +
+                                  (facts.empty() ? QString() : " (" + QString::fromStdString(facts) + ")") + ": " +
                                   QString::fromStdString(BitLockerNote(app_.texts)));
         return;
     }

@@ -2,12 +2,50 @@
 
 #include "cli/terminal.h"
 #include "frontend/scan_texts.h"
+#include "disk/bitlocker_reading.h"
 #include "disk/partition_discovery.h"
 #include "ntfs/lost_volume_search.h"
 #include "platform/drive_map.h"
 
 namespace vantrel::cli {
-CliContext CliContext::Make(const std::vector<std::string>& driveAssignments, bool searchWholeDisks) {
+namespace {
+
+// Unlocks every BitLocker partition of the survey with the key and adds each
+// clear volume as a drive; answers the drives added. Says on stderr which
+// partition could not be opened, and why.
+std::vector<int> UnlockBitLockerPartitions(SectorAccess& disks, const std::vector<PartitionEntry>& partitions,
+                                           const platform::BitLockerKey& key, std::string* lastError) {
+    std::vector<int> added;
+    for (size_t n = 0; n < partitions.size(); ++n) {
+        const PartitionEntry& e = partitions[n];
+        if (e.Type != kBitLockerType) continue;
+        const std::string drive = std::to_string(e.Drive);
+        const std::string path = disks.DrivePath(drive);
+        const uint64_t sector = disks.SectorSize(drive);
+        std::string why;
+        std::shared_ptr<platform::UnlockedVolume> volume =
+            path.empty() ? nullptr : platform::UnlockBitLockerVolume(path, e.StartSector * sector, e.Sectors * sector, key, &why);
+        if (!volume) {
+            const std::string facts = BitLockerSummary(disks, drive, e.StartSector);
+            *lastError = "partition " + std::to_string(n + 1) + " (BitLocker) cannot be unlocked: " +
+                         (why.empty() ? std::string("it is not a file or device of its own") : why) +
+                         (facts.empty() ? std::string() : " (" + facts + ")");
+            if (facts.find("TPM") != std::string::npos || facts.find("smart card") != std::string::npos)
+                *lastError += "; a TPM or a smart card cannot open it away from its computer: give its recovery password";
+            Print(stderr, "%s\n", lastError->c_str());
+            continue;
+        }
+        const int number = disks.AddUnlocked(path + " (BitLocker partition " + std::to_string(n + 1) + ", unlocked)", volume);
+        Print(stderr, "Partition %zu (BitLocker) unlocked: its volume is drive %d.\n", n + 1, number);
+        added.push_back(number);
+    }
+    return added;
+}
+
+}  // namespace
+
+CliContext CliContext::Make(const std::vector<std::string>& driveAssignments, bool searchWholeDisks,
+                            const platform::BitLockerKey* key) {
     platform::DriveMap drives;
     if (driveAssignments.empty()) {
         drives = platform::DriveMap::SystemDefault();
@@ -20,6 +58,24 @@ CliContext CliContext::Make(const std::vector<std::string>& driveAssignments, bo
     CliContext context{InitFolders(), LoadSettings(), {}, SectorAccess(std::move(drives)), {}, {}};
     context.texts = LanguageFile::ForLanguage(context.folders.ProgramFolder, context.settings.Language);
     DriveSurvey survey = SurveyDrives(context.disks);
+    if (key) {
+        if (!platform::CanUnlockBitLocker()) {
+            std::string why;
+            platform::UnlockBitLockerVolume({}, 0, 0, *key, &why);
+            throw UsageError("BitLocker: " + why);
+        }
+        std::string lastError = "no BitLocker partition is listed on the drives";
+        const std::vector<int> added = UnlockBitLockerPartitions(context.disks, survey.Partitions, *key, &lastError);
+        if (added.empty()) throw UsageError(lastError);
+        survey = SurveyDrives(context.disks);  // the clear volumes too
+        for (int drive : added) {
+            bool listed = false;
+            for (const PartitionEntry& e : survey.Partitions) listed = listed || e.Drive == drive;
+            if (!listed)
+                Print(stderr, "Drive %d: the unlocked volume is not NTFS (BitLocker To Go keeps FAT or exFAT inside).\n",
+                      drive);
+        }
+    }
     TerminalSearchProgress progress;
     AddLostVolumes(context.disks, survey, searchWholeDisks, std::ref(progress));
     progress.End();

@@ -10,6 +10,7 @@
 #include "disk/drive_list.h"
 #include "disk/partition_discovery.h"
 #include "disk/sector_access.h"
+#include "platform/unlocked_volume.h"
 
 namespace vantrel::cli {
 
@@ -36,7 +37,11 @@ struct CliContext {
     // Throws UsageError for a malformed --drive or a drive given with
     // --drive that cannot be read. Drives without a table are searched for
     // lost volumes quickly; every drive whole when searchWholeDisks.
-    static CliContext Make(const std::vector<std::string>& driveAssignments, bool searchWholeDisks = false);
+    // With a key, each BitLocker partition the drives list is unlocked with it
+    // and its clear volume added as a drive of its own; a key that opens none
+    // is a UsageError.
+    static CliContext Make(const std::vector<std::string>& driveAssignments, bool searchWholeDisks = false,
+                           const platform::BitLockerKey* key = nullptr);
 
     // The selection of partition n as "drives" lists it; throws UsageError
     // when there is no such partition.

@@ -3,8 +3,10 @@
 #include "cli/terminal.h"
 #include "cli/commands.h"
 #include "frontend/scan_texts.h"
+#include "disk/bitlocker_reading.h"
 #include "disk/drive_list.h"
 #include "platform/drive_map.h"
+#include "platform/unlocked_volume.h"
 
 namespace vantrel::cli {
 namespace {
@@ -56,8 +58,14 @@ int RunDrivesCommand(CliContext& context) {
             Print(stderr, "Drive %d is the volume %c: as Windows shows it.\n", e.Drive, letter);
     }
     for (size_t n = 0; n < entries.size(); ++n)
-        if (entries[n].Type == kBitLockerType)
+        if (entries[n].Type == kBitLockerType) {
+            const std::string facts = BitLockerSummary(context.disks, std::to_string(entries[n].Drive), entries[n].StartSector);
+            if (!facts.empty()) Print(stderr, "Partition %zu: BitLocker, %s.\n", n + 1, facts.c_str());
             Print(stderr, "Partition %zu: %s\n", n + 1, BitLockerNote(context.texts).c_str());
+            if (platform::CanUnlockBitLocker())
+                Print(stderr, "Partition %zu: give its key to read it here: --recovery-password, --password-prompt or "
+                              "--startup-key.\n", n + 1);
+        }
     return kExitDone;
 }
 

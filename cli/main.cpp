@@ -6,7 +6,9 @@
 
 #include "cli/commands.h"
 #include "cli/terminal.h"
+#include "disk/recovery_password.h"
 #include "platform/program_arguments.h"
+#include "platform/unlocked_volume.h"
 
 using namespace vantrel::cli;
 
@@ -48,6 +50,18 @@ int main(int argc, char** argv) {
                  "Search the whole of each drive for NTFS volumes that no partition table lists (lost "
                  "partitions), and list them after the drive's own; read-only. Drives without a table are "
                  "searched near their start without it.");
+    std::string recoveryPassword, startupKey;
+    bool passwordPrompt = false;
+    auto* recovery = app.add_option("--recovery-password", recoveryPassword,
+                                    "Unlock the BitLocker partitions with this 48-digit recovery password (8 groups "
+                                    "of 6 digits, with or without dashes); their clear volumes are listed as drives");
+    auto* prompt = app.add_flag("--password-prompt", passwordPrompt,
+                                "Unlock the BitLocker partitions with a password, read from the terminal without "
+                                "echo (or from standard input when that is no terminal); never on the command line");
+    auto* startup = app.add_option("--startup-key", startupKey,
+                                   "Unlock the BitLocker partitions with this startup key file (.BEK)");
+    recovery->excludes(prompt)->excludes(startup);
+    prompt->excludes(startup);
     auto* drivesCommand = app.add_subcommand("drives", "List the NTFS partitions of the drives");
 
     ScanCommandArguments scanArgs;
@@ -79,7 +93,27 @@ int main(int argc, char** argv) {
 
     InstallInterruptHandler();
     try {
-        CliContext context = CliContext::Make(drives, search);
+        std::optional<vantrel::platform::BitLockerKey> key;
+        if (*recovery) {
+            std::string why;
+            std::optional<std::string> checked = vantrel::CheckRecoveryPassword(recoveryPassword, &why);
+            std::fill(recoveryPassword.begin(), recoveryPassword.end(), '\0');
+            if (!checked) throw UsageError("--recovery-password: " + why);
+            key.emplace();
+            key->How = vantrel::platform::BitLockerKey::Kind::RecoveryPassword;
+            key->Secret = std::move(*checked);
+        } else if (passwordPrompt) {
+            key.emplace();
+            key->How = vantrel::platform::BitLockerKey::Kind::Password;
+            key->Secret = ReadSecret("BitLocker password: ");
+            if (key->Secret.empty()) throw UsageError("--password-prompt: no password was given");
+        } else if (*startup) {
+            key.emplace();
+            key->How = vantrel::platform::BitLockerKey::Kind::StartupKey;
+            key->Secret = startupKey;
+        }
+        CliContext context = CliContext::Make(drives, search, key ? &*key : nullptr);
+        key.reset();  // the secret is wiped
         if (*drivesCommand) return RunDrivesCommand(context);
         if (*scanCommand) return RunScanCommand(context, scanArgs);
         if (*restoreCommand) return RunRestoreCommand(context, restoreArgs);

@@ -15,6 +15,7 @@
 #define isatty _isatty
 #define fileno _fileno
 #else
+#include <termios.h>
 #include <unistd.h>
 #endif
 
@@ -48,6 +49,31 @@ void Print(std::FILE* stream, const char* format, ...) {
     if (size > 0) std::vsnprintf(text.data(), text.size() + 1, format, again);
     va_end(again);
     platform::WriteText(stream, text);
+}
+
+std::string ReadSecret(const std::string& prompt) {
+    std::string secret;
+#ifndef _WIN32
+    if (isatty(fileno(stdin))) {
+        ToStderr(prompt);
+        termios saved{};
+        const bool quiet = tcgetattr(fileno(stdin), &saved) == 0;
+        if (quiet) {
+            termios hidden = saved;
+            hidden.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+            tcsetattr(fileno(stdin), TCSANOW, &hidden);
+        }
+        std::getline(std::cin, secret);
+        if (quiet) tcsetattr(fileno(stdin), TCSANOW, &saved);
+        ToStderr("\n");
+        return secret;
+    }
+#else
+    if (isatty(fileno(stdin))) ToStderr(prompt);
+#endif
+    std::getline(std::cin, secret);
+    if (!secret.empty() && secret.back() == '\r') secret.pop_back();
+    return secret;
 }
 
 void InstallInterruptHandler() { std::signal(SIGINT, OnInterrupt); }

@@ -16,6 +16,11 @@ namespace vantrel::cli {
 // through its wide call, whatever its code page.
 void Print(std::FILE* stream, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
+// A secret typed on the terminal without echo, after the prompt (on
+// stderr); read as one line from standard input when that is no terminal.
+// Empty when nothing could be read.
+std::string ReadSecret(const std::string& prompt);
+
 // First Ctrl-C: sets the interrupt flag (the running scan or restore stops in
 // order, keeping what it has). Second Ctrl-C: ends the program at once.
 void InstallInterruptHandler();

@@ -28,8 +28,15 @@ struct Candidate {
 };
 
 // The first sector of a volume that BitLocker encrypts ("-FVE-FS-" where an
-// NTFS boot sector names NTFS): its NTFS lies under the encryption.
-bool IsBitLockerVolume(const unsigned char* s) { return std::memcmp(s + 3, "-FVE-FS-", 8) == 0; }
+// NTFS boot sector names NTFS): its NTFS lies under the encryption. BitLocker
+// To Go (removable drives) leaves a FAT boot sector ("MSWIN4.1") carrying its
+// own identifier, 4967d63b-2e29-4ad8-8399-f6a339e3d001, at 0x1A8.
+bool IsBitLockerVolume(const unsigned char* s) {
+    static constexpr unsigned char kToGo[16] = {0x3b, 0xd6, 0x67, 0x49, 0x29, 0x2e, 0xd8, 0x4a,
+                                                0x83, 0x99, 0xf6, 0xa3, 0x39, 0xe3, 0xd0, 0x01};
+    return std::memcmp(s + 3, "-FVE-FS-", 8) == 0 ||
+           (std::memcmp(s + 3, "MSWIN4.1", 8) == 0 && std::memcmp(s + 0x1A8, kToGo, sizeof kToGo) == 0);
+}
 
 // A boot sector that names a file system other than NTFS.
 bool NamesAnotherFileSystem(const unsigned char* s) {

@@ -47,6 +47,13 @@ int SectorAccess::AddImage(const std::string& path) {
     return number;
 }
 
+int SectorAccess::AddUnlocked(const std::string& description, std::shared_ptr<platform::UnlockedVolume> volume) {
+    int number = 0;
+    while (drives_.Contains(number)) ++number;
+    drives_.AssignUnlocked(number, description, std::move(volume));
+    return number;
+}
+
 std::string SectorAccess::DrivePath(const std::string& drive) const {
     const platform::DriveSource* source = drives_.Find(drive);
     return source ? source->path : std::string();

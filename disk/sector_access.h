@@ -52,6 +52,8 @@ public:
     bool IsImageContainer(const std::string& drive) const;
     // Adds a drive for an image file under the next free number; answers that number.
     int AddImage(const std::string& path);
+    // Adds an unlocked encrypted volume as a drive under the next free number; answers that number.
+    int AddUnlocked(const std::string& description, std::shared_ptr<platform::UnlockedVolume> volume);
     // The path behind a drive, empty for an unmapped drive or an in-memory disk.
     std::string DrivePath(const std::string& drive) const;
 

@@ -81,6 +81,10 @@ void DriveMap::Assign(int drive, std::string path) { drives_[drive] = DriveSourc
 
 void DriveMap::AssignMemory(int drive, MemoryDisk disk) { drives_[drive] = DriveSource{{}, std::move(disk)}; }
 
+void DriveMap::AssignUnlocked(int drive, std::string description, std::shared_ptr<UnlockedVolume> volume) {
+    drives_[drive] = DriveSource{std::move(description), nullptr, std::move(volume)};
+}
+
 const DriveSource* DriveMap::Find(const std::string& driveText) const {
     if (!AllDigits(driveText) || driveText.size() > 9) return nullptr;
     int drive = 0;
@@ -99,7 +103,7 @@ namespace {
 
 // The container format of an image file; Raw for a plain image, a device or memory.
 ImageFormat ContainerFormat(const DriveSource& source) {
-    if (source.memory || source.path.empty()) return ImageFormat::Raw;
+    if (source.memory || source.unlocked || source.path.empty()) return ImageFormat::Raw;
     std::error_code ec;
     if (!std::filesystem::is_regular_file(NativePath(source.path), ec)) return ImageFormat::Raw;
     return DetectImageFormat(source.path);
@@ -126,12 +130,13 @@ std::string DriveSourceProblem(const DriveSource& source) {
 }
 
 bool DriveAccessDenied(const DriveSource& source) {
-    if (source.memory || source.path.empty()) return false;
+    if (source.memory || source.unlocked || source.path.empty()) return false;
     return DeviceAccessDenied(source.path);
 }
 
 std::unique_ptr<BlockDevice> OpenDriveSource(const DriveSource& source, DeviceAccess access) {
     if (source.memory) return OpenMemoryDevice(source.memory, access);
+    if (source.unlocked) return access == DeviceAccess::ReadOnly ? source.unlocked->Device() : nullptr;
     // Containers are read through their libraries, and never written.
     if (const ImageFormat format = ContainerFormat(source); format != ImageFormat::Raw)
         return access == DeviceAccess::ReadOnly ? OpenImageContainer(source.path, format, nullptr) : nullptr;

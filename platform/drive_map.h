@@ -11,12 +11,16 @@
 #include <vector>
 
 #include "platform/memory_device.h"
+#include "platform/unlocked_volume.h"
 
 namespace vantrel::platform {
 
 struct DriveSource {
     std::string path;    // device or image file; empty when memory is set
     MemoryDisk memory;   // an in-memory disk (tests, fuzzing)
+    // An encrypted volume unlocked by a key the user gave: read in clear
+    // through it, never written (path then names what it lies on).
+    std::shared_ptr<UnlockedVolume> unlocked = nullptr;
 };
 
 class DriveMap {
@@ -37,6 +41,7 @@ public:
 
     void Assign(int drive, std::string path);
     void AssignMemory(int drive, MemoryDisk disk);
+    void AssignUnlocked(int drive, std::string description, std::shared_ptr<UnlockedVolume> volume);
 
     // The source of a drive given as decimal text; nullptr when the text is not
     // decimal digits or no device stands behind that number.

@@ -10,7 +10,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:-60}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(mft_record partition_table gpt boot_sector attribute_list lznt1 cluster_bitmap scan_image ini_file mask_matcher command_program_path recycle_bin_index lost_volume_search earlier_records)
+[ ${#targets[@]} -gt 0 ] || targets=(mft_record partition_table gpt boot_sector attribute_list lznt1 cluster_bitmap scan_image ini_file mask_matcher command_program_path recycle_bin_index lost_volume_search earlier_records bitlocker_metadata)
 
 tools/install-dependencies.sh build fuzz
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DVANTREL_FUZZ=ON -DVANTREL_BUILD_TESTS=OFF \
@@ -83,6 +83,18 @@ if [ ! -d "$seeds/earlier_records" ]; then
   { printf '\0\0\x10\0\0\0\0\0'; dd if=build-fuzz/seed-volume.img bs=1024 skip=$((2048 / 2 + 16 + 64)) count=3 status=none; } \
     > "$seeds/earlier_records/records"
 fi
+
+# Seeds of BitLocker's metadata: a block of a volume Windows encrypted, when they lie beside the repository.
+if [ ! -d "$seeds/bitlocker_metadata" ] && [ -f ../shared/bitlocker/bitlocker-images.tar.xz ]; then
+  mkdir -p "$seeds/bitlocker_metadata" build-fuzz/bitlocker
+  tar -xJf ../shared/bitlocker/bitlocker-images.tar.xz -C build-fuzz/bitlocker
+  dd if=build-fuzz/bitlocker/bitlocker-images/bitlk-aes-xts-128.img bs=4096 skip=$((0x2195000 / 4096)) count=1 \
+    status=none > "$seeds/bitlocker_metadata/block"
+  dd if=build-fuzz/bitlocker/bitlocker-images/bitlk-aes-xts-128.img bs=512 count=1 status=none \
+    > "$seeds/bitlocker_metadata/first-sector"
+  rm -rf build-fuzz/bitlocker
+fi
+mkdir -p "$seeds/bitlocker_metadata"
 
 mkdir -p build-fuzz/findings
 source tools/leak-checks.sh

@@ -5,7 +5,7 @@
 #   tools/install-dependencies.sh [build|test|windows|fuzz]...
 set -euo pipefail
 
-packages=(cmake ninja-build g++ pkg-config libcli11-dev ntfs-3g ntfs-3g-dev zlib1g-dev libewf-dev libvhdi-dev libvmdk-dev)
+packages=(cmake ninja-build g++ pkg-config libcli11-dev ntfs-3g ntfs-3g-dev zlib1g-dev libewf-dev libvhdi-dev libvmdk-dev libbde-dev)
 for need in "$@"; do
   case "$need" in
     build) ;;

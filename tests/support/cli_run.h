@@ -15,11 +15,13 @@ struct CliRun {
     std::string out, err;
 };
 
-// Runs cli with args; its output, its errors and its settings go to files in work.
-inline CliRun RunCli(const std::string& cli, const std::string& args, const TempDir& work) {
+// Runs cli with args; its output, its errors and its settings go to files in
+// work; its standard input is the file input.
+inline CliRun RunCli(const std::string& cli, const std::string& args, const TempDir& work,
+                     const std::string& input = "/dev/null") {
     const std::string out = work.File("stdout"), err = work.File("stderr");
     const std::string command = "XDG_CONFIG_HOME='" + work.File("config") + "' '" + cli + "' " + args + " >'" + out +
-                                "' 2>'" + err + "' </dev/null";
+                                "' 2>'" + err + "' <'" + input + "'";
     const int status = std::system(command.c_str());
     CliRun run;
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;

@@ -1,0 +1,41 @@
+#pragma once
+// What a BitLocker volume's own metadata says in clear: its cipher and its
+// key protectors (each a way to unlock it: password, recovery password,
+// startup key, TPM, smart card, or a clear key when protection is suspended).
+// The volume's first sector names where the three copies of the metadata
+// lie (at 0xB0 for "-FVE-FS-" volumes, at 0x1B8 for BitLocker To Go); each
+// copy is a block header ("-FVE-FS-", 64 bytes), a metadata header (its
+// size, the volume's identifier, the encryption method) and entries, among
+// them one per volume master key with its protection type.
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vantrel {
+
+struct BitLockerProtector {
+    uint16_t Type = 0;       // as the metadata stores it (0x0800 recovery password, ...)
+    std::string Identifier;  // the key's GUID, "3e55195c-8811-4d9b-97b4-2b9e5f8f5384"
+};
+
+struct BitLockerMetadata {
+    uint16_t EncryptionMethod = 0;  // 0x8000 to 0x8005
+    std::vector<BitLockerProtector> Protectors;
+};
+
+// The partition byte offsets of the metadata copies the volume's first
+// sector names; none when it is no BitLocker volume's.
+std::vector<uint64_t> BitLockerMetadataOffsets(const unsigned char* firstSector, size_t size);
+
+// A metadata copy: its block as read from its offset (at least the block
+// header and the metadata's size); nullopt when it is not one.
+std::optional<BitLockerMetadata> ParseBitLockerMetadata(const unsigned char* block, size_t size);
+
+// "AES-XTS 128", "AES-CBC 256 with the Elephant diffuser", ...
+std::string EncryptionMethodName(uint16_t method);
+// "password", "recovery password", "startup key", "TPM", "TPM and PIN", "smart card", "clear key", ...
+std::string ProtectorName(uint16_t type);
+
+}  // namespace vantrel

@@ -1,0 +1,34 @@
+#include "disk/bitlocker_reading.h"
+
+#include <vector>
+
+namespace vantrel {
+
+namespace {
+constexpr size_t kMetadataBytes = 64 * 1024;  // far more than a copy of the metadata takes
+}  // namespace
+
+std::optional<BitLockerMetadata> ReadBitLockerMetadata(SectorAccess& disks, const std::string& drive,
+                                                       uint64_t startSector) {
+    const uint32_t sector = disks.SectorSize(drive);
+    std::vector<unsigned char> first(std::max<uint32_t>(sector, 512));
+    if (!disks.ReadSectors(drive, startSector, first.data(), first.size())) return std::nullopt;
+    std::vector<unsigned char> block(kMetadataBytes);
+    for (uint64_t offset : BitLockerMetadataOffsets(first.data(), first.size())) {
+        if (offset % sector != 0) continue;
+        if (!disks.ReadSectors(drive, startSector + offset / sector, block.data(), block.size())) continue;
+        if (std::optional<BitLockerMetadata> metadata = ParseBitLockerMetadata(block.data(), block.size())) return metadata;
+    }
+    return std::nullopt;
+}
+
+std::string BitLockerSummary(SectorAccess& disks, const std::string& drive, uint64_t startSector) {
+    const std::optional<BitLockerMetadata> metadata = ReadBitLockerMetadata(disks, drive, startSector);
+    if (!metadata) return {};
+    std::string text = EncryptionMethodName(metadata->EncryptionMethod) + "; key protectors:";
+    for (size_t i = 0; i < metadata->Protectors.size(); ++i)
+        text += (i ? ", " : " ") + ProtectorName(metadata->Protectors[i].Type);
+    return text;
+}
+
+}  // namespace vantrel

@@ -1,0 +1,19 @@
+#pragma once
+// A BitLocker partition's metadata read from the disk: the first copy of the
+// three that reads and parses.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "disk/bitlocker_metadata.h"
+#include "disk/sector_access.h"
+
+namespace vantrel {
+
+std::optional<BitLockerMetadata> ReadBitLockerMetadata(SectorAccess& disks, const std::string& drive,
+                                                       uint64_t startSector);
+
+// "AES-XTS 128; key protectors: password, recovery password"; empty when the metadata cannot be read.
+std::string BitLockerSummary(SectorAccess& disks, const std::string& drive, uint64_t startSector);
+
+}  // namespace vantrel

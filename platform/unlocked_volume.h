@@ -1,0 +1,38 @@
+#pragma once
+// Encrypted volumes (BitLocker) opened read-only with a key the user gives,
+// read in clear through a BlockDevice like any other source. On Linux the
+// libyal library libbde does the metadata, the key derivation and the
+// ciphers; the Windows build has no such library (Windows itself unlocks a
+// BitLocker drive, which is then read through its drive letter).
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/block_device.h"
+
+namespace vantrel::platform {
+
+// What opens the volume. The secret is wiped when the value is destroyed.
+struct BitLockerKey {
+    enum class Kind { RecoveryPassword, Password, StartupKey, None };
+    Kind How = Kind::None;
+    std::string Secret;  // the recovery password ("111111-222222-..."), the password, or the .BEK file's path
+    ~BitLockerKey();
+};
+
+// An unlocked volume: every device it gives reads the same clear bytes.
+class UnlockedVolume {
+public:
+    virtual ~UnlockedVolume() = default;
+    virtual std::unique_ptr<BlockDevice> Device() = 0;
+};
+
+// Whether this build can unlock BitLocker volumes itself.
+bool CanUnlockBitLocker();
+
+// The BitLocker volume lying at [offset, offset + size) of the file or device
+// at path, unlocked with key; nullptr with one line saying why in *error.
+std::shared_ptr<UnlockedVolume> UnlockBitLockerVolume(const std::string& path, uint64_t offset, uint64_t size,
+                                                      const BitLockerKey& key, std::string* error);
+
+}  // namespace vantrel::platform

@@ -1,0 +1,22 @@
+#include "platform/unlocked_volume.h"
+
+namespace vantrel::platform {
+
+BitLockerKey::~BitLockerKey() {
+    volatile char* p = Secret.data();
+    for (size_t i = 0; i < Secret.size(); ++i) p[i] = 0;
+}
+
+bool CanUnlockBitLocker() { return false; }
+
+// Windows unlocks a BitLocker drive attached to it (Explorer, or manage-bde
+// -unlock); its files are then read through its drive letter.
+std::shared_ptr<UnlockedVolume> UnlockBitLockerVolume(const std::string&, uint64_t, uint64_t, const BitLockerKey&,
+                                                      std::string* error) {
+    if (error)
+        *error = "on Windows, unlock the drive in Explorer (or with manage-bde -unlock) and choose its drive letter; "
+                 "Vantrel then reads it without a key";
+    return nullptr;
+}
+
+}  // namespace vantrel::platform

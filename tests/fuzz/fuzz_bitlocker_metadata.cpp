@@ -1,0 +1,19 @@
+// BitLocker's metadata on any bytes: the first sector's offsets and a
+// metadata block parsed without reading past them; every protector has an
+// identifier in GUID form.
+#include <cstddef>
+#include <cstdint>
+
+#include "disk/bitlocker_metadata.h"
+
+using namespace vantrel;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (BitLockerMetadataOffsets(data, size).size() > 3) __builtin_trap();
+    if (const auto metadata = ParseBitLockerMetadata(data, size)) {
+        for (const BitLockerProtector& p : metadata->Protectors)
+            if (p.Identifier.size() != 36) __builtin_trap();
+        EncryptionMethodName(metadata->EncryptionMethod);
+    }
+    return 0;
+}
