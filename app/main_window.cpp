@@ -11,12 +11,14 @@
 #include <QScreen>
 
 #include "app/about_window.h"
+#include "app/bitlocker_window.h"
 #include "app/check_box.h"
 #include "app/gui_prompt.h"
 #include "app/options_window.h"
 #include "app/promotion_window.h"
 #include "app/results_window.h"
 #include "disk/bitlocker_reading.h"
+#include "disk/recovery_password.h"
 #include "disk/boot_sector_check.h"
 #include "disk/partition_discovery.h"
 #include "frontend/boot_sector_repair.h"
@@ -314,6 +316,47 @@ void MainWindow::DriveSelected() {
     ShowDeepScanEstimate(e.Sectors * e.Selection().Geometry.BytesPerSector);
 }
 
+// Asks for the key of BitLocker partition n and, when it opens the volume,
+// adds the clear volume as a drive for this session (nothing is kept once the
+// program ends) and selects its partition.
+void MainWindow::UnlockBitLocker(size_t n, const QString& facts) {
+    const PartitionEntry entry = partitions_[n - 1];
+    BitLockerWindow window(app_, facts, this);
+    window.CentreOver(this);
+    if (window.exec() != QDialog::Accepted) return;
+    platform::BitLockerKey key = window.TakeKey();
+    if (key.How == platform::BitLockerKey::Kind::RecoveryPassword) {
+        std::string why;
+        std::optional<std::string> checked = CheckRecoveryPassword(key.Secret, &why);
+        if (!checked) {
+            information_->ShowMessage(QString::fromStdString(why));
+            return;
+        }
+        key.Secret = std::move(*checked);
+    }
+    const std::string drive = std::to_string(entry.Drive);
+    const std::string path = app_.disks->DrivePath(drive);
+    const uint64_t sector = app_.disks->SectorSize(drive);
+    std::string why;
+    std::shared_ptr<platform::UnlockedVolume> volume =
+        path.empty() ? nullptr
+                     : platform::UnlockBitLockerVolume(path, entry.StartSector * sector, entry.Sectors * sector, key, &why);
+    if (!volume) {
+        information_->ShowMessage(QString::fromStdString(why));
+        return;
+    }
+    const int number = app_.disks->AddUnlocked(path + " (BitLocker, unlocked)", volume);
+    ListDrives();
+    for (QTreeWidgetItemIterator it(DriveList); *it; ++it) {
+        const int listed = PartitionNumberOf(*it);
+        if (listed > 0 && partitions_[static_cast<size_t>(listed) - 1].Drive == number) {
+            DriveList->setCurrentItem(*it);
+            return;
+        }
+    }
+    information_->ShowMessage(app_.Text("Drive", "BitLockerNotNtfs", "The unlocked volume holds no NTFS file system."));
+}
+
 void MainWindow::ShowDeepScanEstimate(uint64_t partitionBytes) {
     QString tip = app_.Text("Drive", "DeepScanHint",
                             "Deep scan: reads the whole partition for the files of earlier file systems (after a "
@@ -352,9 +395,11 @@ void MainWindow::StartClicked() {
         n > 0 && static_cast<size_t>(n) <= partitions_.size() && partitions_[n - 1].Type == kBitLockerType) {
         const PartitionEntry& e = partitions_[n - 1];
         const std::string facts = BitLockerSummary(*app_.disks, std::to_string(e.Drive), e.StartSector);
-        information_->ShowMessage(app_.Text("Drive", "Type", "Type") + " BitLocker" +
-                                  (facts.empty() ? QString() : " (" + QString::fromStdString(facts) + ")") + ": " +
-                                  QString::fromStdString(BitLockerNote(app_.texts)));
+        if (platform::CanUnlockBitLocker()) UnlockBitLocker(static_cast<size_t>(n), QString::fromStdString(facts));
+        else
+            information_->ShowMessage(app_.Text("Drive", "Type", "Type") + " BitLocker" +
+                                      (facts.empty() ? QString() : " (" + QString::fromStdString(facts) + ")") + ": " +
+                                      QString::fromStdString(BitLockerNote(app_.texts)));
         return;
     }
     const util::NameFilter filter = util::NameFilter::FromUserText(MaskEdit->text().toStdString());

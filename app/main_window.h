@@ -67,6 +67,7 @@ public:
     // The deep scan's tip: what it does and how long it is likely to take (0: no partition chosen).
     void ShowDeepScanEstimate(uint64_t partitionBytes);
     void ShowPartitionRead(uint64_t done, uint64_t total);
+    void UnlockBitLocker(size_t partition, const QString& facts);
 
     InformationBox* Information() { return information_; }
     // A scan or a search for lost partitions runs.

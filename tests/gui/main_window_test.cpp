@@ -12,6 +12,7 @@
 #include <QTest>
 #include <filesystem>
 
+#include "app/bitlocker_window.h"
 #include "app/confirmation_box.h"
 #include "app/main_window.h"
 #include "gui_test_support.h"
@@ -142,6 +143,47 @@ private slots:
         QVERIFY(w.main.InDragStrip(QPoint(333, 67)));
         QVERIFY(!w.main.InDragStrip(QPoint(334, 10)));
         QVERIFY(!w.main.InDragStrip(QPoint(10, 68)));
+    }
+
+    // Start on a BitLocker partition asks for its key; a wrong one is said, the
+    // right one adds the clear volume as a drive and selects its partition.
+    void BitLockerPartitionAsksForItsKey() {
+        TestContext context;
+        if (!std::filesystem::exists(VANTREL_BITLOCKER_IMAGES)) QSKIP("no BitLocker volumes beside the repository");
+        const std::string folder = context.File("bitlocker");
+        std::filesystem::create_directories(folder);
+        QCOMPARE(std::system(("tar -xJf '" + std::string(VANTREL_BITLOCKER_IMAGES) + "' -C '" + folder + "'").c_str()), 0);
+        platform::DriveMap map;
+        map.Assign(0, folder + "/bitlocker-images/bitlk-aes-xts-128.img");
+        context.app->disks = std::make_unique<SectorAccess>(std::move(map));
+        Windows w(context);
+        w.main.show();
+        QCOMPARE(Tree(w.main.DriveList), QStringList({"Device 0", "  Drive 1 (BitLocker,100 Mb)"}));
+        w.main.DriveList->setCurrentItem(w.main.DriveList->topLevelItem(0)->child(0));
+        auto typeKey = [](int kind, const char* key) {
+            return [kind, key](QWidget* window) {
+                auto* bitLocker = static_cast<BitLockerWindow*>(window);
+                QVERIFY(bitLocker->InfoLabel->text().contains("key protectors: password, recovery password"));
+                bitLocker->KindBox->setCurrentIndex(kind);
+                QCOMPARE(bitLocker->KeyEdit->echoMode(), kind == 1 ? QLineEdit::Password : QLineEdit::Normal);
+                bitLocker->KeyEdit->setText(key);
+                bitLocker->ClickButton("UnlockButton");
+            };
+        };
+        ModalScript wrong({{"BitLockerWindow", typeKey(1, "wrong")},
+                           [](QWidget* box) {
+                               QCOMPARE(InfoText(box), QString("the password does not open this volume"));
+                               QTest::keyClick(box, Qt::Key_Return);
+                           }});
+        w.main.StartClicked();
+        QVERIFY(wrong.Done());
+        ModalScript right({{"BitLockerWindow", typeKey(0, "235818357951253979013365241120245575342914591910")}});
+        w.main.StartClicked();
+        QVERIFY(right.Done());
+        QCOMPARE(Tree(w.main.DriveList),
+                 QStringList({"Device 0", "  Drive 1 (BitLocker,100 Mb)", "Device 1", "  Drive 2 (NTFS,100 Mb)"}));
+        QCOMPARE(w.main.DriveList->currentItem(), w.main.DriveList->topLevelItem(1)->child(0));
+        QCOMPARE(context.app->selection.Drive, std::string("1"));
     }
 
     void StartChecksDrivesAndSelection() {
