@@ -40,6 +40,11 @@ bool SectorAccess::IsImageContainer(const std::string& drive) const {
     return source && platform::IsImageContainer(*source);
 }
 
+bool SectorAccess::IsUnlockedVolume(const std::string& drive) const {
+    const platform::DriveSource* source = drives_.Find(drive);
+    return source && source->unlocked != nullptr;
+}
+
 int SectorAccess::AddImage(const std::string& path) {
     int number = 0;
     while (drives_.Contains(number)) ++number;

@@ -50,6 +50,8 @@ public:
     const platform::DriveMap& Drives() const { return drives_; }
     // Whether the drive is an image in a container (E01, VHD, VHDX, VMDK, split raw), which is never written.
     bool IsImageContainer(const std::string& drive) const;
+    // Whether the drive is an encrypted volume read in clear through its key, which is never written.
+    bool IsUnlockedVolume(const std::string& drive) const;
     // Adds a drive for an image file under the next free number; answers that number.
     int AddImage(const std::string& path);
     // Adds an unlocked encrypted volume as a drive under the next free number; answers that number.

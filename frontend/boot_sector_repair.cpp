@@ -6,6 +6,13 @@ BootSectorRepair OfferBootSectorRepair(SectorAccess& disks, const SelectedPartit
                                        const BootSectorCheck& check, UserPrompt& prompt, const LanguageFile& texts) {
     if (check.FirstSectorGood) return BootSectorRepair::NotNeeded;
     if (check.Copy.empty()) return BootSectorRepair::NoCopyFound;
+    if (disks.IsUnlockedVolume(partition.Drive)) {
+        // The clear bytes of an encrypted volume: writing them would need the volume's keys and a cipher's write.
+        prompt.Inform(texts.LangText("RestoreImages", "EncryptedReadOnly",
+                                     "Boot sector copy found, but this volume is read through BitLocker's "
+                                     "decryption, which Vantrel never writes: it was not written."));
+        return BootSectorRepair::ContainerReadOnly;
+    }
     if (disks.IsImageContainer(partition.Drive)) {
         // A container's sectors are the container's own business: nothing is written there.
         prompt.Inform(texts.LangText("RestoreImages", "ContainerReadOnly",

@@ -74,6 +74,33 @@ TEST_F(BootSectorTest, CopyAtPlusSixIsOfferedAndWrittenAfterTwoYes) {
     EXPECT_EQ(Sector(kStart + 1), std::vector<unsigned char>(512, 0));
 }
 
+// An encrypted volume read in clear through its key: a copy found is not
+// offered for writing, and the user is told why.
+TEST_F(BootSectorTest, UnlockedVolumeIsNeverOfferedARepair) {
+    class Clear final : public platform::UnlockedVolume {
+    public:
+        explicit Clear(std::string path) : path_(std::move(path)) {}
+        std::unique_ptr<platform::BlockDevice> Device() override {
+            return platform::OpenBlockDevice(path_, platform::DeviceAccess::ReadOnly);
+        }
+
+    private:
+        std::string path_;
+    };
+    PutSector(kStart + 6, BootSector(0xEB, 0x77));
+    platform::DriveMap map;
+    map.AssignUnlocked(0, "encrypted volume", std::make_shared<Clear>(image_.Path()));
+    SectorAccess disks(std::move(map));
+    const SelectedPartition partition{"0", PartitionGeometry{kStart, kSectors + 1, 512, 4096, 1024}};
+    const BootSectorCheck check = CheckBootSector(disks, partition);
+    test::ScriptedPrompt prompt({true, true});
+    EXPECT_EQ(OfferBootSectorRepair(disks, partition, check, prompt, LanguageFile()), BootSectorRepair::ContainerReadOnly);
+    EXPECT_TRUE(prompt.questions.empty());
+    ASSERT_EQ(prompt.messages.size(), 1u);
+    EXPECT_NE(prompt.messages[0].find("BitLocker"), std::string::npos);
+    EXPECT_EQ(Sector(kStart), std::vector<unsigned char>(512, 0));
+}
+
 TEST_F(BootSectorTest, NoAnswerWritesNothing) {
     for (std::deque<bool> answers : {std::deque<bool>{false}, std::deque<bool>{true, false}, std::deque<bool>{}}) {
         PutSector(kStart + 10, BootSector());
