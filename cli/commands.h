@@ -6,6 +6,7 @@
 
 #include "cli/cli_context.h"
 #include "ntfs/deleted_file_scan.h"
+#include "ntfs/result_filter.h"
 
 namespace vantrel::cli {
 
@@ -15,7 +16,13 @@ struct ScanArguments {
     std::optional<bool> showAllFiles;  // unset: the "ShowAllFiles" setting
     bool deep = false;
     bool quiet = false;
+    // Filters on what the scan found (see ResultFilter).
+    std::string name, minSize, maxSize, since;
+    bool recoverableOnly = false;
 };
+
+// The filters the arguments ask for; throws UsageError for a malformed one.
+ResultFilter FilterOf(const ScanArguments& args);
 
 struct ScanCommandArguments : ScanArguments {
     bool json = false;

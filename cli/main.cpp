@@ -25,6 +25,14 @@ void AddScanOptions(CLI::App* command, ScanArguments& args) {
         "--all-files", [&args] { args.showAllFiles = true; },
         "List every file record, existing files too (default: the ShowAllFiles setting)");
     deleted->excludes(all);
+    command->add_option("--name", args.name,
+                        "Only files whose name holds this text (letter case aside), or matches it as a mask when "
+                        "it holds * or ?");
+    command->add_option("--min-size", args.minSize, "Only files of at least this size: bytes, or with K, M or G");
+    command->add_option("--max-size", args.maxSize, "Only files of at most this size: bytes, or with K, M or G");
+    command->add_option("--since", args.since, "Only files last modified on or after this date (YYYY-MM-DD, UTC)");
+    command->add_flag("--recoverable-only", args.recoverableOnly,
+                      "Only files whose clusters no other file has taken since (recoverable 100 %)");
     command->add_flag("--deep", args.deep,
                       "Deep scan: then read the whole partition for the MFT records of earlier file systems "
                       "(after a quick format or a reformat) and list their files under \"Earlier file system\"; "

@@ -32,7 +32,7 @@ std::string ExistingAncestor(std::filesystem::path path) {
 // The files chosen with --folder and --file (all when none is given), each to
 // be written under target in its folders.
 std::vector<RestoreItem> ChooseFiles(const ScanResults& results, const RestoreArguments& args,
-                                     const std::string& target, int& unmatched) {
+                                     const ResultFilter& filter, const std::string& target, int& unmatched) {
     std::set<std::string> folders, files;
     for (const auto& f : args.folders) folders.insert(results.Folding().Fold(WithTrailingBackslash(f)));
     for (const auto& f : args.files) files.insert(results.Folding().Fold(f));
@@ -50,7 +50,7 @@ std::vector<RestoreItem> ChooseFiles(const ScanResults& results, const RestoreAr
             bool byFolder = folders.count(foldedSection) != 0, byFile = files.count(foldedFile) != 0;
             if (byFolder) usedFolders.insert(foldedSection);
             if (byFile) usedFiles.insert(foldedFile);
-            if (all || byFolder || byFile) chosen.push_back(RestoreItem{&file, section, folder, row});
+            if ((all || byFolder || byFile) && filter.Matches(file)) chosen.push_back(RestoreItem{&file, section, folder, row});
             ++row;
         }
     }
@@ -121,6 +121,7 @@ private:
 }  // namespace
 
 int RunRestoreCommand(CliContext& context, const RestoreArguments& args) {
+    const ResultFilter filter = FilterOf(args);
     const SelectedPartition partition = context.SelectListedPartition(args.partition);
     const PartitionGeometry& geometry = partition.Geometry;
     std::error_code ec;
@@ -137,7 +138,7 @@ int RunRestoreCommand(CliContext& context, const RestoreArguments& args) {
     ScanPartition(context, args, session);
 
     int unmatched = 0;
-    const std::vector<RestoreItem> chosen = ChooseFiles(session.Results, args, target, unmatched);
+    const std::vector<RestoreItem> chosen = ChooseFiles(session.Results, args, filter, target, unmatched);
     TerminalProgress progress(context.texts, args.quiet);
     TerminalRestoreProgress restoreProgress(progress, context.texts);
     const RestoreTally tally = RestoreFiles(session, context.disks, chosen, restoreProgress);

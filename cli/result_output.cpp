@@ -75,10 +75,11 @@ std::string RecycleBinJson(const FoundFile& file) {
 }
 
 template <class Visit>
-void ForEachFile(const ScanResults& results, Visit&& visit) {
+void ForEachFile(const ScanResults& results, const ResultFilter& filter, Visit&& visit) {
     for (size_t folder : results.FoldersWithFiles()) {
         const std::string path = results.PathOf(folder);
-        for (const FoundFile& file : results.Folder(folder).Files) visit(path, file);
+        for (const FoundFile& file : results.Folder(folder).Files)
+            if (filter.Matches(file)) visit(path, file);
     }
 }
 
@@ -150,10 +151,12 @@ private:
 
 }  // namespace
 
-void PrintResultsTable(const ScanResults& results, std::FILE* out) {
+void PrintResultsTable(const ScanResults& results, std::FILE* out) { PrintResultsTable(results, out, ResultFilter()); }
+
+void PrintResultsTable(const ScanResults& results, std::FILE* out, const ResultFilter& filter) {
     TableLines lines(out);
     FileTimeTexts times;
-    ForEachFile(results, [&](const std::string& section, const FoundFile& file) {
+    ForEachFile(results, filter, [&](const std::string& section, const FoundFile& file) {
         const platform::LocalDateTimeText& when = times.Of(file.Times.Created);
         lines.Field(section);
         lines.Field(file.Name);
@@ -169,15 +172,15 @@ void PrintResultsTable(const ScanResults& results, std::FILE* out) {
     });
 }
 
-void PrintResultsJson(const ScanResults& results, std::FILE* out) { PrintResultsJson(results, out, {}); }
+void PrintResultsJson(const ScanResults& results, std::FILE* out) { PrintResultsJson(results, out, {}, ResultFilter()); }
 
 void PrintResultsJson(const ScanResults& results, std::FILE* out,
-                      const std::function<std::string(const FoundFile&)>& nameUnitsHex) {
+                      const std::function<std::string(const FoundFile&)>& nameUnitsHex, const ResultFilter& filter) {
     constexpr size_t kFlushAt = 1 << 16;
     std::string text = "[";
     FileTimeTexts times;
     bool first = true;
-    ForEachFile(results, [&](const std::string& section, const FoundFile& file) {
+    ForEachFile(results, filter, [&](const std::string& section, const FoundFile& file) {
         const platform::LocalDateTimeText& when = times.Of(file.Times.Created);
         char numbers[96];
         text += first ? "\n  {\"section\": " : ",\n  {\"section\": ";

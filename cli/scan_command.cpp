@@ -37,14 +37,24 @@ ScanOutcome ScanPartition(CliContext& context, const ScanArguments& args, ScanSe
     return outcome;
 }
 
+ResultFilter FilterOf(const ScanArguments& args) {
+    std::string why;
+    std::optional<ResultFilter> filter =
+        ResultFilter::FromText(args.name, args.minSize, args.maxSize, args.since, args.recoverableOnly, &why);
+    if (!filter) throw UsageError(why);
+    return *filter;
+}
+
 int RunScanCommand(CliContext& context, const ScanCommandArguments& args) {
+    const ResultFilter filter = FilterOf(args);
     ScanSession session;
     ScanOutcome outcome = ScanPartition(context, args, session);
     if (args.json) {
-        PrintResultsJson(session.Results, stdout,
-                         [&session](const FoundFile& file) { return UnpairedNameUnitsHex(session.RecordsOf(file), file); });
+        PrintResultsJson(
+            session.Results, stdout,
+            [&session](const FoundFile& file) { return UnpairedNameUnitsHex(session.RecordsOf(file), file); }, filter);
     }
-    else PrintResultsTable(session.Results, stdout);
+    else PrintResultsTable(session.Results, stdout, filter);
     Print(stderr, "%zu file(s) listed; %lld record(s) examined as %s.\n", session.Results.FileCount(),
                  static_cast<long long>(outcome.FoundCount),
                  args.showAllFiles.value_or(context.settings.ShowAllFiles) ? "file records" : "deleted records");

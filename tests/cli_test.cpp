@@ -166,6 +166,26 @@ TEST_F(CliTest, ScanPrintsEveryDeletedFile) {
     EXPECT_NE(entry.find("\"modified\": \"" + tsk + "Z\""), std::string::npos) << entry << "\n" << tsk;
 }
 
+// The filters on what the scan found, for the scan's list and the restore alike.
+TEST_F(CliTest, FiltersNarrowTheListAndTheRestore) {
+    const CliRun old = Cli(OnVolume() + "scan 1 --deleted-only --quiet --name 'OLD ' --min-size 8K --max-size 16K");
+    ASSERT_EQ(old.exitCode, 0) << old.err;
+    // old 1.doc to old 5.doc are 4 KiB x n + 100 bytes: only 2 and 3 lie between 8 and 16 KiB.
+    EXPECT_EQ(std::count(old.out.begin(), old.out.end(), '\n'), 2) << old.out;
+    EXPECT_NE(old.out.find("\told 2.doc\t8292\t"), std::string::npos) << old.out;
+    EXPECT_NE(old.out.find("\told 3.doc\t12388\t"), std::string::npos) << old.out;
+    const CliRun future = Cli(OnVolume() + "scan 1 --deleted-only --quiet --since 2999-01-01");
+    EXPECT_EQ(future.out, "");
+    const CliRun restore =
+        Cli(OnVolume() + "restore 1 --deleted-only --quiet --name '*.doc' --max-size 5000 --to '" + dir_.File("out") + "'");
+    EXPECT_EQ(restore.exitCode, 0) << restore.err;
+    EXPECT_TRUE(std::filesystem::exists(dir_.File("out/0/Old Stuff/old 1.doc")));
+    EXPECT_FALSE(std::filesystem::exists(dir_.File("out/0/Old Stuff/old 2.doc")));
+    const CliRun bad = Cli(OnVolume() + "scan 1 --min-size lots");
+    EXPECT_EQ(bad.exitCode, 2);
+    EXPECT_NE(bad.err.find("--min-size"), std::string::npos) << bad.err;
+}
+
 TEST_F(CliTest, RestoreKeepsFoldersAndContent) {
     auto manifest = test::ReadManifest(volume_ + ".manifest.tsv");
     std::string to = dir_.File("restored");

@@ -76,7 +76,8 @@ TEST(ResultsJson, UnitsOfANameWithALoneHalf) {
     results.Add("0\\", Undated("a\xEF\xBF\xBD.txt", 1024, 1));
     results.Add("0\\", Undated("b.txt", 2048, 1));
     std::FILE* out = std::tmpfile();
-    PrintResultsJson(results, out, [](const FoundFile& file) { return file.RecordPosition == 1024 ? "6100" : "ffff"; });
+    PrintResultsJson(
+        results, out, [](const FoundFile& file) { return file.RecordPosition == 1024 ? "6100" : "ffff"; }, ResultFilter());
     std::string json(static_cast<size_t>(std::ftell(out)), '\0');
     std::rewind(out);
     json.resize(std::fread(json.data(), 1, json.size(), out));
