@@ -12,15 +12,7 @@ cmake -S . -B build -G Ninja >/dev/null
 cmake --build build --target vantrel-cli make-sample-disk >/dev/null
 
 runs=${RUNS:-3}
-data=build/bench-data
-image=$data/bench.img
-partition=$image.partition
-if [ ! -f "$image" ] || [ ! -f "$partition" ]; then
-  mkdir -p "$data"
-  echo "Making the benchmark image (150,000 files; a few minutes) ..."
-  build/bin/make-sample-disk --out "$image" --size-gib 40 --files 150000 --deleted 30000 --small-files \
-    --large-mib 300 --keep-partition --seed 11 --quiet
-fi
+source bench/benchmark-image.sh
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export XDG_CONFIG_HOME=$work/config

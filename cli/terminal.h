@@ -14,7 +14,12 @@ namespace vantrel::cli {
 
 // printf to standard output or error; on Windows a console gets the text
 // through its wide call, whatever its code page.
-void Print(std::FILE* stream, const char* format, ...) __attribute__((format(printf, 2, 3)));
+#ifdef __MINGW32__
+#define VANTREL_PRINTF_LIKE __attribute__((format(gnu_printf, 2, 3)))  // mingw's C99 printf, as libstdc++ selects
+#else
+#define VANTREL_PRINTF_LIKE __attribute__((format(printf, 2, 3)))
+#endif
+void Print(std::FILE* stream, const char* format, ...) VANTREL_PRINTF_LIKE;
 
 // A secret typed on the terminal without echo, after the prompt (on
 // stderr); read as one line from standard input when that is no terminal.

@@ -18,10 +18,10 @@ bool LooksLikeMftRecord(const unsigned char* record, uint32_t recordSize) {
     const uint32_t entries = recordSize / kBlock;
     // The array at 0x30 or later: the layout of NTFS 3.1 (Windows XP on), whose
     // header holds the record's own number.
-    if (h.UpdateSequenceCount != entries + 1 || h.UpdateSequenceOffset < 0x30 || h.UpdateSequenceOffset % 2 != 0)
+    if (uint32_t{h.UpdateSequenceCount} != entries + 1 || h.UpdateSequenceOffset < 0x30 || h.UpdateSequenceOffset % 2 != 0)
         return false;
     const uint32_t arrayEnd = h.UpdateSequenceOffset + 2u * h.UpdateSequenceCount;
-    if (h.FirstAttribute < arrayEnd || h.FirstAttribute % 8 != 0 || h.FirstAttribute + 8 > h.UsedSize ||
+    if (h.FirstAttribute < arrayEnd || h.FirstAttribute % 8 != 0 || uint32_t{h.FirstAttribute} + 8 > h.UsedSize ||
         h.UsedSize > recordSize || h.UsedSize % 8 != 0)
         return false;
     const unsigned char* check = record + h.UpdateSequenceOffset;

@@ -103,17 +103,4 @@ std::string Utf8FromUtf16(std::u16string_view text) {
     return Utf8FromUtf16Le(reinterpret_cast<const unsigned char*>(bytes.data()), text.size());
 }
 
-std::string FoldCase(std::string_view text) {
-    std::string out(text);
-    bool ascii = true;
-    for (char& ch : out) {
-        if (static_cast<unsigned char>(ch) >= 0x80) ascii = false;
-        else if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 32);
-    }
-    if (ascii) return out;
-    out.clear();
-    for (char32_t c : DecodeUtf8(text)) AppendUtf8(out, FoldChar(c));
-    return out;
-}
-
 }  // namespace vantrel::platform

@@ -27,10 +27,8 @@ std::u16string Utf16FromUtf8(std::string_view text);
 std::string Utf8FromUtf16(std::u16string_view text);
 
 // One character in its upper-case form by the system's simple case mapping
-// (used where a volume's own case table is not at hand).
+// (used where a volume's own case table is not at hand; util::CaseFolding
+// folds whole names).
 char32_t FoldChar(char32_t c);
-
-// UTF-8 text folded for case-insensitive comparison, character by character with FoldChar.
-std::string FoldCase(std::string_view text);
 
 }  // namespace vantrel::platform

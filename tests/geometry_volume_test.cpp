@@ -14,7 +14,6 @@
 
 #include "disk/partition_discovery.h"
 #include "ntfs/deleted_file_scan.h"
-#include "platform/text_encoding.h"
 #include "restore/file_restore.h"
 #include "support/sample_volume.h"
 #include "support/scripted_prompt.h"

@@ -8,7 +8,7 @@
 #include <map>
 #include <set>
 
-#include "platform/text_encoding.h"
+#include "util/case_folding.h"
 #include "restore/file_restore.h"
 #include "support/cli_run.h"
 #include "support/sample_volume.h"
@@ -98,7 +98,7 @@ TEST_F(RecycleBinVolumeTest, WhatCannotBeNamedKeepsItsOwnName) {
     // (of two names that differ in letter case alone in one folder, one).
     std::set<std::string> deletedFiles;
     for (const auto& [path, e] : manifest_)
-        if (e.deleted && e.kind != "dir") deletedFiles.insert(platform::FoldCase(path));
+        if (e.deleted && e.kind != "dir") deletedFiles.insert(util::CaseFolding().Fold(path));
     EXPECT_EQ(r.FileCount(), deletedFiles.size());
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/text_encoding.h"
+#include "util/case_folding.h"
 
 namespace vantrel::platform {
 namespace {
@@ -32,7 +33,9 @@ TEST(TextEncoding, Utf16NamesBecomeUtf8Exactly) {
     };
     for (const auto& [units, utf8] : cases) {
         EXPECT_EQ(FromUnits(units), utf8);
-        if (utf8.find("\xEF\xBF\xBD") == std::string::npos) EXPECT_EQ(Utf16FromUtf8(utf8), units);
+        if (utf8.find("\xEF\xBF\xBD") == std::string::npos) {
+            EXPECT_EQ(Utf16FromUtf8(utf8), units);
+        }
     }
 }
 
@@ -50,11 +53,14 @@ TEST(TextEncoding, BrokenUtf8DecodesToReplacements) {
     EXPECT_EQ(Utf8FromUtf16(Utf16FromUtf8("\xF0\x9F\x98\x80")), "\xF0\x9F\x98\x80");
 }
 
+// Without a volume's table, names fold by the system's simple case mapping.
 TEST(TextEncoding, CaseFoldsBeyondAscii) {
-    EXPECT_EQ(FoldCase("report.doc"), "REPORT.DOC");
-    EXPECT_EQ(FoldCase("Zoë"), FoldCase("ZOË"));
-    EXPECT_EQ(FoldCase("фото"), "ФОТО");
-    EXPECT_NE(FoldCase("Фото"), FoldCase("Фотo"));  // a Latin "o" is another letter
+    const util::CaseFolding system;
+    EXPECT_EQ(system.Fold("report.doc"), "REPORT.DOC");
+    EXPECT_EQ(system.Fold("Zoë"), system.Fold("ZOË"));
+    EXPECT_EQ(system.Fold("фото"), "ФОТО");
+    EXPECT_NE(system.Fold("Фото"), system.Fold("Фотo"));  // a Latin "o" is another letter
+    EXPECT_EQ(FoldChar(U'ж'), U'Ж');
 }
 
 }  // namespace

@@ -12,7 +12,7 @@
 #include "restore/file_restore.h"
 #include "support/recording_events.h"
 #include "support/sample_volume.h"
-#include "platform/text_encoding.h"
+#include "util/case_folding.h"
 #include "support/temp_dir.h"
 
 namespace vantrel {
@@ -90,7 +90,7 @@ TEST_F(VolumeTest, DeletedFilesAreListedWhereTheyLived) {
         ASSERT_TRUE(sleuthKit.count(e.record)) << e.path;
         EXPECT_EQ(sleuthKit[e.record], e.path);
         std::string section = ExpectedSection(e.path), key = ExpectedKey(e.path);
-        std::string folded = section + platform::FoldCase(key);
+        std::string folded = section + util::CaseFolding().Fold(key);
         if (firstOfKey.count(folded)) continue;  // another letter case of a name met first
         firstOfKey[folded] = e.record;
         const FoundFile* file = session.Results.Find(section, key);
@@ -168,7 +168,7 @@ TEST_F(VolumeTest, AllFilesListsExistingFilesToo) {
     std::set<std::string> keys;
     for (const auto& e : manifest_)
         if (e.kind != "dir" && read.count(e.record))
-            keys.insert(ExpectedSection(e.path) + platform::FoldCase(ExpectedKey(e.path)));
+            keys.insert(ExpectedSection(e.path) + util::CaseFolding().Fold(ExpectedKey(e.path)));
     for (const auto& e : manifest_) {
         if (e.kind == "dir" || e.deleted) continue;
         if (!read.count(e.record)) {
@@ -189,7 +189,7 @@ TEST_F(VolumeTest, MaskSelectsNames) {
     ASSERT_GT(session.Results.FileCount(), 10u);
     for (const auto& section : session.Results.FolderPaths())
         for (const FoundFile& file : session.Results.Files(section))
-            EXPECT_EQ(platform::FoldCase(file.Name.substr(file.Name.size() - 4)), ".DOC") << file.Name;
+            EXPECT_EQ(util::CaseFolding().Fold(file.Name.substr(file.Name.size() - 4)), ".DOC") << file.Name;
 }
 
 TEST_F(VolumeTest, MalformedMaskEndsTheScanInOrder) {

@@ -180,19 +180,34 @@ QTreeWidgetItem* FindNode(QTreeWidget* tree, const QString& caption) {
     return nullptr;
 }
 
+// The windows of a scan over one drive, shown, with the drive's last partition selected.
+struct ScanWindows {
+    explicit ScanWindows(const std::string& volume)
+        : context(OneDrive(volume)), main(*context.app), confirmation(*context.app),
+          results(*context.app, *main.Information(), confirmation, &main) {
+        main.SetWindows(&results, &confirmation);
+        main.show();
+        for (QTreeWidgetItemIterator it(main.DriveList); *it; ++it)
+            if ((*it)->childCount() == 0) main.DriveList->setCurrentItem(*it);
+    }
+    static platform::DriveMap OneDrive(const std::string& volume) {
+        platform::DriveMap drives;
+        drives.Assign(0, volume);
+        return drives;
+    }
+    TestContext context;
+    MainWindow main;
+    ConfirmationBox confirmation;
+    ResultsWindow results;
+};
+
 TEST(WindowsDesktop, WholeScanAndRestoreThroughTheWindows) {
     const std::string volume = vantrel::test::SampleVolumePath();
     if (volume.empty()) GTEST_SKIP() << "VANTREL_TEST_VOLUME names the test volume";
-    platform::DriveMap drives;
-    drives.Assign(0, volume);
-    TestContext context(std::move(drives));
-    MainWindow main(*context.app);
-    ConfirmationBox confirmation(*context.app);
-    ResultsWindow results(*context.app, *main.Information(), confirmation, &main);
-    main.SetWindows(&results, &confirmation);
-    main.show();
-    for (QTreeWidgetItemIterator it(main.DriveList); *it; ++it)
-        if ((*it)->childCount() == 0) main.DriveList->setCurrentItem(*it);
+    ScanWindows w(volume);
+    TestContext& context = w.context;
+    MainWindow& main = w.main;
+    ResultsWindow& results = w.results;
     int listed = -1;
     QStringList recoverable;
     ModalScript script({
@@ -232,16 +247,10 @@ TEST(WindowsDesktop, NamesInEveryScriptAreShownAndRestoredAsTheyAre) {
     const char* given = std::getenv("VANTREL_SCRIPTS_VOLUME");
     if (!given) GTEST_SKIP() << "VANTREL_SCRIPTS_VOLUME names the volume of names in many scripts";
     const std::string volume = given;
-    platform::DriveMap drives;
-    drives.Assign(0, volume);
-    TestContext context(std::move(drives));
-    MainWindow main(*context.app);
-    ConfirmationBox confirmation(*context.app);
-    ResultsWindow results(*context.app, *main.Information(), confirmation, &main);
-    main.SetWindows(&results, &confirmation);
-    main.show();
-    for (QTreeWidgetItemIterator it(main.DriveList); *it; ++it)
-        if ((*it)->childCount() == 0) main.DriveList->setCurrentItem(*it);
+    ScanWindows w(volume);
+    TestContext& context = w.context;
+    MainWindow& main = w.main;
+    ResultsWindow& results = w.results;
     const std::u16string song = u"Привет мир.mp3";
     QStringList folders, names;
     ModalScript script({
