@@ -8,6 +8,7 @@
 # scripts and names Windows cannot hold.
 #   make_geometry_volumes.sh MAKE-SAMPLE-DISK FOLDER
 set -eu
+PATH=$PATH:/usr/sbin:/sbin  # mkntfs and ntfsinfo, for a user other than root too
 maker=$1
 out=$2
 mkdir -p "$out"
