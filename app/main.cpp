@@ -36,6 +36,7 @@ const char* const kUsage =
     "  IMAGE               A disk image (raw, split raw .001, E01, VHD, VHDX, VMDK) to add as the next free drive;\n"
     "                      images can also be dropped on the main window.\n"
     "  --screenshots DIR   Render every window to PNG files in DIR and end (no display needed).\n"
+    "  --version           Show the version and end.\n"
     "  -h, --help          Show this help and end.\n";
 
 // The drives given with --drive and the images given as arguments, checked
@@ -45,6 +46,7 @@ struct GivenDrives {
     std::vector<std::string> assignments;  // N=PATH
     std::vector<std::string> images;
     bool help = false;
+    bool version = false;
 };
 
 GivenDrives ReadArguments(const std::vector<std::string>& argv) {
@@ -56,6 +58,7 @@ GivenDrives ReadArguments(const std::vector<std::string>& argv) {
         else if (arg.rfind("--drive=", 0) == 0) given.assignments.push_back(arg.substr(8));
         else if (arg == "--screenshots" || arg == "-platform" || arg == "-style") ++i;  // an option's value
         else if (arg == "--help" || arg == "-h" || arg == "-?") given.help = true;
+        else if (arg == "--version") given.version = true;
         else if (!arg.empty() && arg[0] != '-') given.images.push_back(arg);
     }
     return given;
@@ -94,6 +97,10 @@ int main(int argc, char** argv) {
     const GivenDrives given = ReadArguments(platform::ProgramArguments(argc, argv));
     if (given.help) {  // before Qt: no display is needed to read the usage
         std::fputs(kUsage, stdout);
+        return 0;
+    }
+    if (given.version) {
+        std::fputs("vantrel " VANTREL_VERSION "\n", stdout);
         return 0;
     }
     std::optional<platform::DriveMap> givenDrives = DrivesFromArguments(given);

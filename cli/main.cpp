@@ -46,6 +46,7 @@ int main(int argc, char** argv) {
     std::setlocale(LC_ALL, "");
     CLI::App app{"vantrel-cli: find and restore deleted files on NTFS partitions, reading the disk sector by sector."};
     app.require_subcommand(1);
+    app.set_version_flag("--version", "vantrel-cli " VANTREL_VERSION, "Show the version and end");
     app.fallthrough();
     std::vector<std::string> drives;
     app.add_option("--drive", drives,

@@ -128,8 +128,15 @@ TEST_F(CliTest, HelpExplainsEveryOption) {
     EXPECT_EQ(run.exitCode, 0);
     for (const char* word : {"--drive", "drives", "scan", "restore"}) EXPECT_NE(run.out.find(word), std::string::npos) << word;
     CliRun restore = Cli("restore --help");
-    for (const char* word : {"--to", "--mask", "--folder", "--file", "--deleted-only", "--all-files", "--quiet"})
+    for (const char* word : {"--to", "--mask", "--folder", "--file", "--deleted-only", "--all-files", "--quiet", "--deep",
+                             "--name", "--min-size", "--max-size", "--since", "--recoverable-only"})
         EXPECT_NE(restore.out.find(word), std::string::npos) << word;
+    for (const char* word : {"--recovery-password", "--password-prompt", "--startup-key", "--version"})
+        EXPECT_NE(run.out.find(word), std::string::npos) << word;
+    const CliRun version = Cli("--version");
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.out.rfind("vantrel-cli ", 0), 0u) << version.out;
+    EXPECT_GT(version.out.size(), std::string("vantrel-cli \n").size());
 }
 
 TEST_F(CliTest, ScanPrintsEveryDeletedFile) {

@@ -360,7 +360,11 @@ private slots:
         QVERIFY(p.waitForFinished(10000));
         QCOMPARE(p.exitCode(), 0);
         const QString out = QString::fromUtf8(p.readAllStandardOutput());
-        QVERIFY2(out.contains("--drive") && out.contains("IMAGE"), qPrintable(out));
+        QVERIFY2(out.contains("--drive") && out.contains("IMAGE") && out.contains("--version"), qPrintable(out));
+        p.start(VANTREL_GUI_PATH, {"--version"});
+        QVERIFY(p.waitForFinished(10000));
+        QCOMPARE(p.exitCode(), 0);
+        QVERIFY(QString::fromUtf8(p.readAllStandardOutput()).startsWith("vantrel 2."));
     }
 
     void BadDriveArgumentsGetOneClearLine() {
