@@ -22,6 +22,11 @@
 #include "app/results_window.h"
 #include "app/skin_painter.h"
 
+// The build gives the project's version; a compile without it (a syntax check) says so.
+#ifndef VANTREL_VERSION
+#define VANTREL_VERSION "(version not set by the build)"
+#endif
+
 using namespace vantrel;
 using namespace vantrel::gui;
 

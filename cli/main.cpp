@@ -10,6 +10,11 @@
 #include "platform/program_arguments.h"
 #include "platform/unlocked_volume.h"
 
+// The build gives the project's version; a compile without it (a syntax check) says so.
+#ifndef VANTREL_VERSION
+#define VANTREL_VERSION "(version not set by the build)"
+#endif
+
 using namespace vantrel::cli;
 
 namespace {
