@@ -63,12 +63,19 @@ std::optional<ResultFilter> ResultFilter::FromText(const std::string& name, cons
     return filter;
 }
 
+bool ResultFilter::FiltersAnything() const {
+    return name_ || minSize_ || maxSize_ || since_ || recoverableOnly_ || deletedOnly_ ||
+           typeGroup_ != FileTypeGroup::Any;
+}
+
 bool ResultFilter::Matches(const FoundFile& file) const {
     if (name_ && !name_->Matches(file.Name)) return false;
     if (minSize_ && file.Size < *minSize_) return false;
     if (maxSize_ && file.Size > *maxSize_) return false;
     if (since_ && file.Times.Modified < *since_) return false;
     if (recoverableOnly_ && file.RecoverablePercent != 100) return false;
+    if (deletedOnly_ && !file.Deleted) return false;
+    if (typeGroup_ != FileTypeGroup::Any && TypeGroupOf(file.Name) != typeGroup_) return false;
     return true;
 }
 

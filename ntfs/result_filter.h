@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "ntfs/file_type_groups.h"
 #include "ntfs/scan_results.h"
 #include "util/mask_matcher.h"
 
@@ -21,6 +22,13 @@ public:
                                                 const std::string& maxSize, const std::string& since,
                                                 bool recoverableOnly, std::string* error);
 
+    // The results window's quick filters: deleted files only (when the scan
+    // listed every file), and one group of file types.
+    void SetDeletedOnly(bool deletedOnly) { deletedOnly_ = deletedOnly; }
+    void SetTypeGroup(FileTypeGroup group) { typeGroup_ = group; }
+    // Whether any part of the filter is set.
+    bool FiltersAnything() const;
+
     bool Matches(const FoundFile& file) const;
 
 private:
@@ -28,6 +36,8 @@ private:
     std::optional<int64_t> minSize_, maxSize_;
     std::optional<int64_t> since_;  // an NTFS file time
     bool recoverableOnly_ = false;
+    bool deletedOnly_ = false;
+    FileTypeGroup typeGroup_ = FileTypeGroup::Any;
 };
 
 }  // namespace vantrel

@@ -1,13 +1,7 @@
 #include "restore/file_restore.h"
 
-#include <algorithm>
-#include <cstring>
 #include <memory>
-#include <vector>
 
-#include "disk/partition_reader.h"
-#include "ntfs/file_data.h"
-#include "ntfs/lznt1.h"
 #include "platform/output_file.h"
 #include "platform/paths.h"
 #include "restore/restore_names.h"
@@ -15,158 +9,31 @@
 namespace vantrel {
 namespace {
 
-class RunWriter {
+// The restored file, counting what is written for the restore's progress.
+class OutputFileSink final : public ByteSink {
 public:
-    RunWriter(platform::OutputFile& out, int64_t size) : out_(out), size_(size) {}
-
-    // Writes up to count bytes of the buffer, never past the file's size.
-    bool Put(const unsigned char* data, int64_t count, std::string* error) {
-        int64_t take = std::min(count, size_ - accounted_);
-        accounted_ += count;
-        return take <= 0 || out_.Write(data, static_cast<size_t>(take), error);
+    OutputFileSink(platform::OutputFile& out, const std::function<void(uint64_t)>& wrote) : out_(out), wrote_(wrote) {}
+    bool Put(const unsigned char* data, size_t count, std::string* error) override {
+        if (!out_.Write(data, count, error)) return false;
+        if (wrote_) wrote_(count);
+        return true;
     }
-    bool Full() const { return accounted_ >= size_; }
-    int64_t Missing() const { return size_ - accounted_; }  // bytes the file's data did not reach
 
 private:
     platform::OutputFile& out_;
-    int64_t size_;
-    int64_t accounted_ = 0;
+    const std::function<void(uint64_t)>& wrote_;
 };
-
-// One block for every file of the run, allocated once and not zeroed: each
-// read fills what it covers and zeroes what it could not read.
-std::vector<unsigned char>& Block(size_t bytes) {
-    thread_local std::vector<unsigned char> block;
-    if (block.size() < bytes) block.resize(bytes);
-    return block;
-}
-
-// Whether every byte is zero; fast on long stretches.
-bool AllZero(const unsigned char* data, size_t count) {
-    return count == 0 || (data[0] == 0 && std::memcmp(data, data + 1, count - 1) == 0);
-}
-
-// The data as it lies in its runs; result.ReadAsZeros tells whether all it
-// read of them was zeros.
-bool WriteRuns(const RunList& runs, PartitionReader& reader, RunWriter& writer, const std::function<bool()>& keepGoing,
-               FileRestoreResult& result, std::string& error) {
-    uint64_t bytesRead = 0;
-    bool sawData = false;
-    const uint64_t clusterBytes = reader.Geometry().BytesPerCluster;
-    // Blocks hold whole clusters.
-    const uint64_t blockBytes = std::max<uint64_t>(kRestoreBlockBytes / clusterBytes, 1) * clusterBytes;
-    std::vector<unsigned char>& block = Block(blockBytes);
-    for (const DataRun& run : runs) {
-        if (keepGoing && !keepGoing()) {
-            result.Stopped = true;
-            break;
-        }
-        if (writer.Full()) break;
-        if (run.Length == 0) continue;
-        bool unreadable = false;
-        for (uint64_t done = 0; done < run.Length && !writer.Full();) {
-            const uint64_t clusters = std::min<uint64_t>(blockBytes / clusterBytes, run.Length - done);
-            const uint64_t n = clusters * clusterBytes;
-            if (run.Sparse) {
-                std::memset(block.data(), 0, n);
-            } else if (!reader.ReadClusters(static_cast<int64_t>(static_cast<uint64_t>(run.Lcn) + done), clusters,
-                                            block.data())) {
-                unreadable = true;  // the block stays zero
-            } else {
-                // Only the bytes the file holds count: its last cluster's tail is not its own.
-                const uint64_t own = std::min<uint64_t>(n, static_cast<uint64_t>(std::max<int64_t>(writer.Missing(), 0)));
-                bytesRead += own;
-                if (!sawData) sawData = !AllZero(block.data(), static_cast<size_t>(own));
-            }
-            if (!writer.Put(block.data(), static_cast<int64_t>(n), &error)) return false;
-            done += clusters;
-        }
-        if (unreadable) ++result.UnreadableRuns;
-    }
-    result.ReadAsZeros = bytesRead > 0 && !sawData;
-    return true;
-}
-
-// A compressed file, one compression unit at a time: a unit with no sparse
-// cluster is stored as it is, a unit of none on the disk is zeros, any other
-// unit is LZNT1 in the clusters it has.
-bool WriteCompressedUnits(const FileData& file, PartitionReader& reader, RunWriter& writer,
-                          const std::function<bool()>& keepGoing, FileRestoreResult& result, std::string& error) {
-    const uint64_t clusterBytes = reader.Geometry().BytesPerCluster;
-    const uint64_t unitClusters = file.CompressionUnitClusters;
-    const uint64_t unitBytes = unitClusters * clusterBytes;
-    std::vector<unsigned char> stored(static_cast<size_t>(unitBytes)), unit(static_cast<size_t>(unitBytes));
-    struct Stretch {
-        int64_t Lcn;
-        uint64_t Clusters;
-        bool Sparse;
-    };
-    std::vector<Stretch> stretches;
-    size_t r = 0;
-    uint64_t intoRun = 0;
-    while (!writer.Full()) {
-        if (keepGoing && !keepGoing()) {
-            result.Stopped = true;
-            break;
-        }
-        stretches.clear();
-        for (uint64_t need = unitClusters; need > 0 && r < file.Runs.size();) {
-            const DataRun& run = file.Runs[r];
-            const uint64_t take = std::min(need, run.Length - intoRun);
-            if (take > 0)
-                stretches.push_back(Stretch{static_cast<int64_t>(static_cast<uint64_t>(run.Lcn) + intoRun), take, run.Sparse});
-            need -= take;
-            intoRun += take;
-            if (intoRun >= run.Length) ++r, intoRun = 0;
-        }
-        if (stretches.empty()) break;
-        uint64_t onDisk = 0;
-        bool unreadable = false;
-        for (const Stretch& s : stretches) {
-            if (s.Sparse) continue;
-            if (!reader.ReadClusters(s.Lcn, s.Clusters, stored.data() + onDisk * clusterBytes)) unreadable = true;
-            onDisk += s.Clusters;
-        }
-        uint64_t described = 0;
-        for (const Stretch& st : stretches) described += st.Clusters;
-        if (onDisk == described) {
-            // No sparse cluster in the unit: it is stored as it is (the last
-            // unit of a file may end with the file's runs, short of a whole unit).
-            std::memcpy(unit.data(), stored.data(), static_cast<size_t>(onDisk * clusterBytes));
-            std::memset(unit.data() + onDisk * clusterBytes, 0, static_cast<size_t>((unitClusters - onDisk) * clusterBytes));
-        } else if (onDisk == 0) {
-            std::memset(unit.data(), 0, unit.size());
-        } else if (!Lznt1Decompress(stored.data(), onDisk * clusterBytes, unit.data(), unit.size())) {
-            std::memset(unit.data(), 0, unit.size());
-            unreadable = true;  // the unit's bytes are not LZNT1: nothing of it can be trusted
-        }
-        if (unreadable) ++result.UnreadableRuns;
-        if (!writer.Put(unit.data(), static_cast<int64_t>(unit.size()), &error)) return false;
-    }
-    return true;
-}
-
-// NTFS compresses only on volumes of clusters up to 4 KiB, in units of 16
-// clusters; a unit far larger than that is no compression this code knows.
-constexpr uint64_t kLargestCompressionUnitBytes = 1u << 20;
 
 }  // namespace
 
 FileRestoreResult RestoreFile(ScanSession& session, SectorAccess& disks, const FoundFile& found,
                               const std::string& folder, const std::string& name, const std::string& fallbackName,
-                              const std::function<bool()>& keepGoing) {
+                              const std::function<bool()>& keepGoing, const std::function<void(uint64_t)>& wrote) {
     FileRestoreResult result;
     // A file of an earlier file system reads with that file system's cluster size.
-    const SelectedPartition& partition = session.PartitionOf(found);
-    const PartitionGeometry& geometry = partition.Geometry;
+    PartitionReader reader(disks, session.PartitionOf(found));
     FileData file;
-    auto pump = [&keepGoing] {
-        if (keepGoing) keepGoing();
-    };
-    PartitionReader reader(disks, partition);
-    if (!DecodeFileData(session.RecordsOf(found), found.RecordPosition, &reader, file, pump) || !file.HasData)
-        return result;  // an empty file (size 0) is written as one
+    if (!DecodeFoundFile(session, reader, found, file, keepGoing)) return result;  // an empty file (size 0) is written as one
 
     std::string error;
     std::unique_ptr<platform::OutputFile> out;
@@ -195,24 +62,13 @@ FileRestoreResult RestoreFile(ScanSession& session, SectorAccess& disks, const F
         return result;
     };
 
-    if (file.Resident) {
-        if (!out->Write(file.ResidentData.data(), file.ResidentData.size(), &error)) return fail(error);
-    } else {
-        int64_t size = file.Size;
-        const uint64_t partitionBytes = geometry.ClustersToBytes(geometry.ClusterCount());
-        if (partitionBytes > 0) size = static_cast<int64_t>(std::min<uint64_t>(static_cast<uint64_t>(size), partitionBytes));
-        RunWriter writer(*out, size);
-        const uint64_t unitBytes = uint64_t{file.CompressionUnitClusters} * geometry.BytesPerCluster;
-        const bool compressed = unitBytes > 0 && unitBytes <= kLargestCompressionUnitBytes;
-        const bool written = compressed ? WriteCompressedUnits(file, reader, writer, keepGoing, result, error)
-                                        : WriteRuns(file.Runs, reader, writer, keepGoing, result, error);
-        if (!written) return fail(error);
-        // Runs that end before the file does, or units compressed in a way
-        // this code does not know: the file cannot come back whole. (No
-        // zeros are added: a damaged record may claim any size.)
-        result.Incomplete = (!result.Stopped && writer.Missing() > 0) || (file.CompressionUnitClusters > 0 && !compressed);
-    }
-    result.Incomplete = result.Incomplete || file.MissingRecords || file.MissingClusters > 0;
+    OutputFileSink sink(*out, wrote);
+    const DataCopyOutcome copied = CopyFileData(file, reader, sink, UINT64_MAX, keepGoing);
+    if (copied.SinkFailed) return fail(copied.Error);
+    result.UnreadableRuns = copied.UnreadableRuns;
+    result.Incomplete = copied.Incomplete;
+    result.ReadAsZeros = copied.ReadAsZeros;
+    result.Stopped = copied.Stopped;
     // The file's own times, not the time of the restore.
     out->SetTimes(found.Times.Created, found.Times.Modified, found.Times.Accessed);
     if (!out->Close(&error)) return fail(error);

@@ -1,13 +1,8 @@
 #pragma once
 // Restores one found file: decodes its records in the MFT image and writes its
-// data (the resident bytes, or its runs read from the disk, decompressed when
-// the file is compressed) into a new file.
-//   - Runs are read in blocks of at most kRestoreBlockBytes, so any run
-//     restores in bounded memory.
+// data into a new file (see CopyFileData for how the data is read).
 //   - A run that cannot be read is written as zeros of its length, so the
-//     runs after it keep their place and the file keeps its size; the file is
-//     reported as damaged.
-//   - A sparse run is written as zeros.
+//     file keeps its size; the file is reported as damaged.
 //   - A file in several MFT records comes back whole from all of them; a
 //     piece whose record is lost is written as zeros and the file reported
 //     incomplete.
@@ -21,10 +16,9 @@
 
 #include "disk/sector_access.h"
 #include "ntfs/scan_session.h"
+#include "restore/file_data_copy.h"
 
 namespace vantrel {
-
-inline constexpr uint32_t kRestoreBlockBytes = 4u << 20;
 
 enum class RestoreStatus {
     Restored,            // a file was written (possibly stopped early, possibly damaged)
@@ -54,9 +48,11 @@ struct FileRestoreResult {
 
 // file: a file of the session's results; name: the name to give it inside
 // folder (made safe by RestoreName); fallbackName: the name when that fails. keepGoing runs once per run
-// and answers false when the user asked to stop.
+// and answers false when the user asked to stop; wrote, when given, hears of
+// every block written (its byte count).
 FileRestoreResult RestoreFile(ScanSession& session, SectorAccess& disks, const FoundFile& file,
                               const std::string& folder, const std::string& name, const std::string& fallbackName,
-                              const std::function<bool()>& keepGoing);
+                              const std::function<bool()>& keepGoing,
+                              const std::function<void(uint64_t)>& wrote = {});
 
 }  // namespace vantrel

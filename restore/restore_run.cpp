@@ -28,7 +28,8 @@ RestoreTally RestoreFiles(ScanSession& session, SectorAccess& disks, const std::
             result.Error = "cannot create folder " + item.Folder;
         } else {
             result = RestoreFile(session, disks, *item.File, item.Folder, item.File->Name,
-                                 FallbackFileName(item.Row), [&progress] { return progress.KeepGoing(); });
+                                 FallbackFileName(item.Row), [&progress] { return progress.KeepGoing(); },
+                                 [&progress](uint64_t bytes) { progress.BytesWritten(bytes); });
         }
         progress.FileEnded(item, result);
         switch (result.Status) {

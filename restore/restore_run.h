@@ -4,6 +4,7 @@
 // missing, each file is restored, and the outcome is tallied. A failed write
 // ends the run (the disk of the restore folder is full or gone).
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,8 @@ public:
     // Before file k of n (k counts from 1).
     virtual void FileStarted(size_t, size_t) {}
     virtual void FileEnded(const RestoreItem&, const FileRestoreResult&) {}
+    // After each block written, with its byte count.
+    virtual void BytesWritten(uint64_t) {}
 };
 
 struct RestoreTally {

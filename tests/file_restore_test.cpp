@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <numeric>
 
+#include "restore/file_preview_bytes.h"
 #include "restore/file_restore.h"
 #include "restore/restore_names.h"
 #include "restore/restore_run.h"
@@ -258,6 +259,46 @@ TEST_F(RestoreTest, StopEndsTheFileBeforeItsNextRun) {
     EXPECT_EQ(result.Status, RestoreStatus::Restored);
     EXPECT_TRUE(result.Stopped);
     EXPECT_EQ(Written().size(), 4096u);
+}
+
+// The bytes the restore reports as written add up to the file, block by block.
+TEST_F(RestoreTest, WrittenBytesAreCountedForTheProgress) {
+    auto file = Store(RecordBuilder().FileName(5, u"x").NonResidentData(9 << 20, {0x12, 0x00, 0x09, 0x10, 0x00}).End().OnDisk());
+    uint64_t wrote = 0;
+    int blocks = 0;
+    auto result = RestoreFile(session_, *disks_, file, dir_.Path().string(), "out.bin", "File7", nullptr,
+                              [&](uint64_t n) { wrote += n, ++blocks; });
+    ASSERT_EQ(result.Status, RestoreStatus::Restored);
+    EXPECT_EQ(wrote, 9u << 20);
+    EXPECT_EQ(blocks, 3);  // blocks of 4 MiB
+}
+
+// A preview reads what the restore would write, into memory, up to its limit,
+// and writes nothing.
+TEST_F(RestoreTest, PreviewReadsTheFileStartIntoMemory) {
+    auto file = Store(RecordBuilder().FileName(5, u"x").NonResidentData(10000, {0x11, 0x01, 0x20, 0x31, 0x01, 0x00, 0x00, 0x01,
+                                                                                0x31, 0x01, 0x10, 0x00, 0xFF, 0x00}).End().OnDisk());
+    FilePreviewBytes whole = ReadFilePreview(session_, *disks_, file, 1 << 20, nullptr);
+    ASSERT_TRUE(whole.Found);
+    EXPECT_TRUE(whole.Whole);
+    EXPECT_TRUE(whole.Damaged);  // its second run lies past the disk's end
+    ASSERT_EQ(whole.Bytes.size(), 10000u);
+    auto first = Clusters({{32, 1}}, 4096);
+    EXPECT_TRUE(std::equal(first.begin(), first.end(), whole.Bytes.begin()));
+
+    FilePreviewBytes start = ReadFilePreview(session_, *disks_, file, 4096, nullptr);
+    EXPECT_FALSE(start.Whole);
+    EXPECT_FALSE(start.Damaged);  // the part read is whole
+    EXPECT_TRUE(start.Bytes == first);
+    EXPECT_TRUE(std::filesystem::is_empty(dir_.Path()));
+
+    auto resident = Store(RecordBuilder().FileName(5, u"x").ResidentData({1, 2, 3}).End().OnDisk());
+    resident.RecoverablePercent = 50;
+    FilePreviewBytes small = ReadFilePreview(session_, *disks_, resident, 2, nullptr);
+    EXPECT_EQ(small.Bytes, (std::vector<unsigned char>{1, 2}));
+    EXPECT_TRUE(small.Damaged);  // taken in part by other files, as the scan found
+
+    EXPECT_FALSE(ReadFilePreview(session_, *disks_, Store(RecordBuilder().FileName(5, u"x").End().OnDisk()), 100, nullptr).Found);
 }
 
 TEST(RestoreNames, FolderNamesAreSafe) {

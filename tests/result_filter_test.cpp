@@ -54,5 +54,36 @@ TEST(ResultFilter, MalformedFiltersAreRefused) {
     }
 }
 
+TEST(ResultFilter, TypeGroupsGoByExtensionLetterCaseAside) {
+    const std::pair<const char*, FileTypeGroup> cases[] = {
+        {"IMG_0001.JPG", FileTypeGroup::Pictures}, {"scan.tiff", FileTypeGroup::Pictures},
+        {"Budget.xlsx", FileTypeGroup::Documents}, {"notes.txt", FileTypeGroup::Documents},
+        {"backup.tar.gz", FileTypeGroup::Archives}, {"song.Mp3", FileTypeGroup::Audio},
+        {"clip.mkv", FileTypeGroup::Video},         {"a.zst", FileTypeGroup::Archives},  // the table's last entry
+        {"x.3gp", FileTypeGroup::Video},            // and its first
+        {"setup.exe", FileTypeGroup::Other},        {"README", FileTypeGroup::Other},
+        {"trailing.", FileTypeGroup::Other},        {".jpg.unknownext", FileTypeGroup::Other},
+    };
+    for (const auto& [name, group] : cases) EXPECT_EQ(TypeGroupOf(name), group) << name;
+}
+
+TEST(ResultFilter, QuickFiltersOfTheResultsWindow) {
+    FoundFile photo = File("IMG_0001.JPG", 3 << 20, k2024);
+    FoundFile existing = File("Budget.xlsx", 1000, k2024);
+    existing.Deleted = false;
+    ResultFilter filter = *ResultFilter::FromText("", "", "", "", false, nullptr);
+    EXPECT_FALSE(filter.FiltersAnything());
+    filter.SetDeletedOnly(true);
+    EXPECT_TRUE(filter.FiltersAnything());
+    EXPECT_TRUE(filter.Matches(photo));
+    EXPECT_FALSE(filter.Matches(existing));
+    filter.SetDeletedOnly(false);
+    filter.SetTypeGroup(FileTypeGroup::Documents);
+    EXPECT_FALSE(filter.Matches(photo));
+    EXPECT_TRUE(filter.Matches(existing));
+    filter.SetTypeGroup(FileTypeGroup::Other);
+    EXPECT_FALSE(filter.Matches(existing));
+}
+
 }  // namespace
 }  // namespace vantrel
