@@ -3,112 +3,159 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QHeaderView>
+#include <QLocale>
 #include <algorithm>
 
 #include "app/note_window.h"
-#include "platform/date_time.h"
+#include "frontend/restore_texts.h"
 #include "platform/paths.h"
 #include "platform/volume_location.h"
-#include "restore/restore_run.h"
-#include "app/file_type_icons.h"
 #include "restore/restore_names.h"
+#include "restore/restore_run.h"
 
 namespace vantrel::gui {
 namespace {
 
-// Each file row holds the place of its file in the listed folder's results;
-// each folder node the folder's place in the results.
-constexpr int kFileRole = Qt::UserRole + 1;
+// Each folder node holds the folder's place in the results.
 constexpr int kFolderRole = Qt::UserRole + 2;
+
+constexpr int kWindowWidth = 900;
+constexpr int kWindowHeight = 660;
 
 QIcon FolderPicture(int picture) { return QIcon(skin::Folder(picture == 0)); }
 
-// ASCII letters folded, other characters by code.
-int CompareNames(const QString& a, const QString& b) {
-    auto fold = [](QChar c) { return (c >= 'a' && c <= 'z') ? QChar(c.unicode() - 32) : c; };
-    for (int i = 0; i < std::min(a.size(), b.size()); ++i) {
-        QChar x = fold(a[i]), y = fold(b[i]);
-        if (x != y) return x.unicode() < y.unicode() ? -1 : 1;
-    }
-    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
-}
+// The quick filter of file types: the combo box's entries in this order.
+constexpr FileTypeGroup kTypeGroups[] = {FileTypeGroup::Any,   FileTypeGroup::Pictures, FileTypeGroup::Documents,
+                                         FileTypeGroup::Archives, FileTypeGroup::Audio, FileTypeGroup::Video,
+                                         FileTypeGroup::Other};
 
 }  // namespace
 
 ResultsWindow::ResultsWindow(AppContext& app, InformationBox& information, ConfirmationBox& confirmation, QWidget* parent)
-    : SkinnedWindow(parent, {QSize(705, 559), QColor(51, 102, 204), 30}, "ResultsWindow"),
+    : SkinnedWindow(parent, {QSize(kWindowWidth, kWindowHeight), QColor(51, 102, 204), 30}, "ResultsWindow"),
       app_(app), information_(information), confirmation_(confirmation) {
     SetTitleText("Vantrel");
     escapeCloses_ = false;  // the results window has no keys of its own
-    auto& minimise = AddButton("MinimiseButton", QRect(624, 4, 30, 22), {}, [this] { MinimiseClicked(); },
+    auto& minimise = AddButton("MinimiseButton", QRect(kWindowWidth - 81, 4, 30, 22), {}, [this] { MinimiseClicked(); },
                                ButtonKind::Title, skin::Symbol::Minimise);
     minimise.A->setToolTip(app.Text("Buttons", "Minimize", "Minimize"));
     minimise.B->setToolTip(minimise.A->toolTip());
-    auto& closer = AddButton("TitleCloseButton", QRect(653, 5, 36, 22), {}, [this] { TitleCloseClicked(); },
+    auto& closer = AddButton("TitleCloseButton", QRect(kWindowWidth - 52, 5, 36, 22), {}, [this] { TitleCloseClicked(); },
                              ButtonKind::Title, skin::Symbol::Close);
     closer.A->setToolTip(app.Text("Buttons", "Close", "Close"));
     closer.B->setToolTip(closer.A->toolTip());
 
+    // The search field and the quick filters, above the lists.
+    const QFont controlFont = PixelFont("Arial", 12);
+    SearchEdit = new QLineEdit(this);
+    SearchEdit->setObjectName("SearchEdit");
+    SearchEdit->setGeometry(29, 40, 250, 24);
+    SearchEdit->setFont(controlFont);
+    SearchEdit->setClearButtonEnabled(true);
+    SearchEdit->setPlaceholderText(app.Text("Drive", "Search", "Search: a part of the name, or a mask such as *.xlsx"));
+    searchPause_.setSingleShot(true);
+    searchPause_.setInterval(300);
+    connect(&searchPause_, &QTimer::timeout, this, [this] { ApplyFilters(); });
+    connect(SearchEdit, &QLineEdit::textEdited, this, [this] { searchPause_.start(); });
+    connect(SearchEdit, &QLineEdit::returnPressed, this, [this] { ApplyFilters(); });
+    DeletedBox = new QComboBox(this);
+    DeletedBox->setObjectName("DeletedBox");
+    DeletedBox->setGeometry(290, 40, 150, 24);
+    DeletedBox->setFont(controlFont);
+    DeletedBox->addItems({app.Text("Drive", "AllFoundKinds", "Deleted and existing"),
+                          app.Text("Drive", "DeletedOnly", "Deleted files only")});
+    connect(DeletedBox, &QComboBox::activated, this, [this] { ApplyFilters(); });
+    RecoverableCheck = new QCheckBox(app.Text("Drive", "RecoverableOnly", "Recoverable 100 % only"), this);
+    RecoverableCheck->setObjectName("RecoverableCheck");
+    RecoverableCheck->setGeometry(452, 40, 200, 24);
+    RecoverableCheck->setFont(controlFont);
+    RecoverableCheck->setStyleSheet("QCheckBox { color: white; }");
+    connect(RecoverableCheck, &QCheckBox::toggled, this, [this] { ApplyFilters(); });
+    TypeBox = new QComboBox(this);
+    TypeBox->setObjectName("TypeBox");
+    TypeBox->setGeometry(661, 40, 210, 24);
+    TypeBox->setFont(controlFont);
+    TypeBox->addItems({app.Text("Drive", "AnyType", "Every type"), app.Text("Drive", "Pictures", "Pictures"),
+                       app.Text("Drive", "Documents", "Documents"), app.Text("Drive", "Archives", "Archives"),
+                       app.Text("Drive", "Audio", "Audio"), app.Text("Drive", "Video", "Video"),
+                       app.Text("Drive", "OtherTypes", "Other types")});
+    connect(TypeBox, &QComboBox::activated, this, [this] { ApplyFilters(); });
+
     ListSplitter = new QSplitter(Qt::Horizontal, this);
     ListSplitter->setObjectName("ListPanel");
-    ListSplitter->setGeometry(29, 52, 644, 440);
+    ListSplitter->setGeometry(29, 72, kWindowWidth - 58, 500);
     ListSplitter->setChildrenCollapsible(false);
     FolderView = new QTreeWidget(ListSplitter);
     FolderView->setObjectName("FolderView");
     FolderView->setHeaderHidden(true);
+    FolderView->setColumnCount(2);  // the folder, and how many deleted files lie under it
+    FolderView->header()->setStretchLastSection(false);
+    FolderView->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    FolderView->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
     FolderView->setIndentation(19);
     FolderView->setSelectionBehavior(QAbstractItemView::SelectRows);
     FolderView->setEditTriggers(QAbstractItemView::NoEditTriggers);
     FolderView->setFont(PixelFont("Arial", 11));
     connect(FolderView, &QTreeWidget::currentItemChanged, this, [this] { FolderSelected(); });
-    FileView = new QTreeWidget(ListSplitter);
+
+    auto* rightSide = new QSplitter(Qt::Vertical, ListSplitter);
+    rightSide->setObjectName("FilePanel");
+    rightSide->setChildrenCollapsible(false);
+    Files = new FoundFilesModel(app, this);
+    Files->SetSizeUnits(SizeUnitsOf(app.texts, QLocale().decimalPoint().toStdString()));
+    FileView = new QTreeView(rightSide);
     FileView->setObjectName("FileView");
+    FileView->setModel(Files);
     FileView->setRootIsDecorated(false);
+    FileView->setUniformRowHeights(true);  // rows are laid out without asking each one
     FileView->setSelectionBehavior(QAbstractItemView::SelectRows);
+    FileView->setSelectionMode(QAbstractItemView::SingleSelection);
     FileView->setEditTriggers(QAbstractItemView::NoEditTriggers);
     FileView->setIconSize(QSize(16, 16));
     FileView->setFont(PixelFont("Arial", 11));
     FileView->setStyleSheet(
-        "QTreeWidget { background: white; color: black; }"
-        " QTreeWidget::item { border-bottom: 1px solid #e4e4e4; }"
-        " QTreeWidget::item:selected { background: rgb(51, 102, 204); color: white; }");
-    FileView->setHeaderLabels({app.Text("Drive", "File", "File"), app.Text("Drive", "Date", "Date"),
-                            app.Text("Drive", "Time", "Time"), app.Text("Drive", "Size", "Size"),
-                            app.Text("Drive", "Recoverable", "Recoverable")});
-    FileView->headerItem()->setToolTip(
-        kRecoverableColumn, app.Text("Drive", "RecoverableHint",
-                                     "How much of the file no other file has taken since it was deleted"));
-    FileView->setColumnWidth(1, 80);
-    FileView->setColumnWidth(2, 54);
-    FileView->setColumnWidth(3, 80);
-    FileView->setColumnWidth(kRecoverableColumn, 76);
-    FileView->headerItem()->setTextAlignment(1, Qt::AlignCenter);
-    FileView->headerItem()->setTextAlignment(2, Qt::AlignCenter);
-    FileView->headerItem()->setTextAlignment(3, Qt::AlignRight | Qt::AlignVCenter);
-    FileView->headerItem()->setTextAlignment(kRecoverableColumn, Qt::AlignRight | Qt::AlignVCenter);
+        "QTreeView { background: white; color: black; }"
+        " QTreeView::item { border-bottom: 1px solid #e4e4e4; }"
+        " QTreeView::item:selected { background: rgb(51, 102, 204); color: white; }");
     // The name takes what the other columns leave.
     FileView->header()->setStretchLastSection(false);
-    FileView->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    FileView->header()->setSectionResizeMode(kNameColumn, QHeaderView::Stretch);
     FileView->header()->setSectionsClickable(true);
     FileView->header()->setSortIndicatorShown(false);
+    FileView->setColumnHidden(kFolderColumn, true);
     connect(FileView->header(), &QHeaderView::sectionClicked, this, [this](int c) { SortByColumn(c); });
-    ListSplitter->setSizes({182, 644 - 182 - ListSplitter->handleWidth()});
+    connect(FileView->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { CurrentFileChanged(); });
+    Preview = new FilePreviewPane(app, rightSide);
+    rightSide->setSizes({300, 200});
+    ListSplitter->setSizes({lastTreeWidth_, kWindowWidth - 58 - lastTreeWidth_ - ListSplitter->handleWidth()});
     connect(ListSplitter, &QSplitter::splitterMoved, this, [this](int position) {
-        if (!ResizeSplitter(position)) ListSplitter->setSizes({lastTreeWidth_, 644 - lastTreeWidth_});
+        if (!ResizeSplitter(position)) ListSplitter->setSizes({lastTreeWidth_, kWindowWidth - 58 - lastTreeWidth_});
     });
 
-    SelectLabel = AddLink("SelectLabel", QPoint(16, 517), app.Text("Buttons", "SelectAll", "Select all"), Qt::white,
+    const int bottom = kWindowHeight - 42;
+    SelectLabel = AddLink("SelectLabel", QPoint(16, bottom + 3), app.Text("Buttons", "SelectAll", "Select all"), Qt::white,
                           [this] { SelectAllClicked(); });
-    DeselectLabel = AddLink("DeselectLabel", QPoint(64, 517), app.Text("Buttons", "DeselectAll", "Deselect all"),
+    DeselectLabel = AddLink("DeselectLabel", QPoint(64, bottom + 3), app.Text("Buttons", "DeselectAll", "Deselect all"),
                             Qt::white, [this] { DeselectAllClicked(); });
-    DeselectLabel->move(SelectLabel->x() + SelectLabel->width() + 10, 517);
-    ProgressLabel = AddLabel("ProgressLabel", QRect(248, 520, 153, 14), "File 0 of 0", PixelFont("Arial", 11),
-                             Qt::white, Qt::AlignCenter);
+    DeselectLabel->move(SelectLabel->x() + SelectLabel->width() + 10, bottom + 3);
+    ProgressLabel = AddLabel("ProgressLabel", QRect(210, bottom - 2, 440, 16), "", PixelFont("Arial", 11), Qt::white,
+                             Qt::AlignCenter);
+    CurrentFileLabel = AddLabel("CurrentFileLabel", QRect(210, bottom + 15, 440, 16), "", PixelFont("Arial", 11),
+                                Qt::white, Qt::AlignCenter);
     ProgressLabel->hide();
-    AddButton("RestoreButton", QRect(470, 520, 106, 30), app.Text("Buttons", "Restore", "Restore"),
+    CurrentFileLabel->hide();
+    progressTimer_.setInterval(200);
+    connect(&progressTimer_, &QTimer::timeout, this, [this] { ShowRestoreProgress(); });
+    AddButton("RestoreButton", QRect(kWindowWidth - 235, bottom, 106, 30), app.Text("Buttons", "Restore", "Restore"),
               [this] { RestoreClicked(); });
-    AddButton("CloseButton", QRect(584, 520, 106, 30), app.Text("Buttons", "Close", "Close"),
+    AddButton("CloseButton", QRect(kWindowWidth - 121, bottom, 106, 30), app.Text("Buttons", "Close", "Close"),
               [this] { close(); });
+}
+
+QTreeWidgetItem* ResultsWindow::DriveNode() const {
+    for (int i = 0; i < FolderView->topLevelItemCount(); ++i)
+        if (FolderView->topLevelItem(i) != AllFilesNode) return FolderView->topLevelItem(i);
+    return nullptr;
 }
 
 bool ResultsWindow::InDragStrip(const QPoint& client) const {
@@ -118,7 +165,7 @@ bool ResultsWindow::InDragStrip(const QPoint& client) const {
 void ResultsWindow::ShowResults() {
     ListedFolder.clear();
     app_.ResultsBusy = false;
-    if (FolderView->topLevelItemCount() > 0 && FolderView->topLevelItem(0)->childCount() > 0) FolderView->topLevelItem(0)->setExpanded(true);
+    if (QTreeWidgetItem* drive = DriveNode(); drive && drive->childCount() > 0) drive->setExpanded(true);
     FolderView->setFocus();
     CentreOver(nullptr);
     exec();
@@ -128,120 +175,66 @@ void ResultsWindow::FolderSelected() {
     QTreeWidgetItem* node = FolderView->currentItem();
     if (app_.ResultsBusy || FolderView->topLevelItemCount() == 0 || !node) return;
     ListedFolder.clear();
-    for (QTreeWidgetItem* n = node; n; n = n->parent()) ListedFolder = n->text(0) + "\\" + ListedFolder;
-    FileView->clear();
-    bool ok = false;
-    listedFolder_ = node->data(0, kFolderRole).toULongLong(&ok);
-    const ScanResults& results = app_.session.Results;
-    if (!ok || listedFolder_ >= results.FolderCount()) listedFolder_ = ScanResults::kNoFolder;
-    static const std::vector<FoundFile> kNone;
-    const std::vector<FoundFile>& files =
-        listedFolder_ == ScanResults::kNoFolder ? kNone : results.Folder(listedFolder_).Files;
-    for (size_t index = 0; index < files.size(); ++index) {
-        const FoundFile& file = files[index];
-        const platform::LocalDateTimeText when = platform::FormatFileTime(file.Times.Created);
-        auto* row = new QTreeWidgetItem(FileView);
-        row->setText(0, QString::fromStdString(file.Name));
-        row->setText(1, QString::fromStdString(when.date));
-        row->setText(2, QString::fromStdString(when.time));
-        row->setText(3, QString::number(file.Size));
-        row->setData(0, kFileRole, QVariant::fromValue(static_cast<qulonglong>(index)));
-        row->setTextAlignment(1, Qt::AlignCenter);
-        row->setTextAlignment(2, Qt::AlignCenter);
-        row->setTextAlignment(3, Qt::AlignRight | Qt::AlignVCenter);
-        ShowRecoverable(*row, file);
-        ShowRecycled(*row, file);
-        row->setCheckState(0, Qt::Unchecked);
-        row->setIcon(0, FileTypeIcon(ExtensionOf(row->text(0)), app_.folders));
+    allFolders_ = node == AllFilesNode;
+    listedFolder_ = ScanResults::kNoFolder;
+    if (!allFolders_) {
+        for (QTreeWidgetItem* n = node; n; n = n->parent()) ListedFolder = n->text(0) + "\\" + ListedFolder;
+        bool ok = false;
+        listedFolder_ = node->data(0, kFolderRole).toULongLong(&ok);
+        if (!ok || listedFolder_ >= app_.session.Results.FolderCount()) listedFolder_ = ScanResults::kNoFolder;
+    }
+    ShowListing();
+}
+
+void ResultsWindow::ApplyFilters() {
+    searchPause_.stop();
+    if (app_.ResultsBusy || FolderView->topLevelItemCount() == 0) return;
+    // A search looks through every folder: the file that matters may lie anywhere.
+    if (!SearchEdit->text().isEmpty() && !allFolders_ && AllFilesNode) {
+        FolderView->setCurrentItem(AllFilesNode);  // lists through FolderSelected
+        return;
+    }
+    ShowListing();
+}
+
+// Lists the selected folder's files, or every folder's, through the search
+// text and the quick filters.
+void ResultsWindow::ShowListing() {
+    std::string why;
+    std::optional<ResultFilter> filter =
+        ResultFilter::FromText(SearchEdit->text().trimmed().toStdString(), "", "", "", RecoverableCheck->isChecked(), &why);
+    // A search text that is no valid mask lists nothing, and says so on the field.
+    SearchEdit->setStyleSheet(filter ? QString() : QStringLiteral("QLineEdit { color: rgb(204, 0, 0); }"));
+    FileView->setColumnHidden(kFolderColumn, !allFolders_);
+    if (!filter || (!allFolders_ && listedFolder_ == ScanResults::kNoFolder)) {
+        Files->List(SIZE_MAX - 1, ResultFilter());  // no folder has that place: nothing listed
+    } else {
+        filter->SetDeletedOnly(DeletedBox->currentIndex() == 1);
+        filter->SetTypeGroup(kTypeGroups[std::clamp(TypeBox->currentIndex(), 0, 6)]);
+        Files->List(allFolders_ ? ScanResults::kNoFolder : listedFolder_, *filter);
     }
     FitColumnsToTexts();
-    if (FileView->topLevelItemCount() > 0) FileView->setCurrentItem(FileView->topLevelItem(0));
+    if (Files->rowCount() > 0) FileView->setCurrentIndex(Files->index(0, kNameColumn));
+    else Preview->Preview(nullptr);
 }
 
-// How much of a deleted file can still come back, in a colour read at a
-// glance: green whole, orange in part, red nothing. An existing file is shown
-// in grey, with words that say it exists.
-void ResultsWindow::ShowRecoverable(QTreeWidgetItem& row, const FoundFile& file) const {
-    row.setTextAlignment(kRecoverableColumn, Qt::AlignRight | Qt::AlignVCenter);
-    if (!file.Deleted) {
-        const QString exists = app_.Text("Drive", "ExistingFile", "exists");
-        row.setText(kRecoverableColumn, exists);
-        for (int c = 0; c <= kRecoverableColumn; ++c) row.setForeground(c, QColor(128, 128, 128));
-        row.setToolTip(0, app_.Text("Drive", "ExistingHint", "This file was not deleted"));
-        return;
-    }
-    if (file.RecoverablePercent == kUnknownRecoverable) {
-        row.setText(kRecoverableColumn, "?");
-        return;
-    }
-    row.setText(kRecoverableColumn, QString::number(file.RecoverablePercent) + " %");
-    const QColor colour = file.RecoverablePercent == 100 ? QColor(0, 128, 0)
-                          : file.RecoverablePercent == 0 ? QColor(204, 0, 0)
-                                                         : QColor(204, 102, 0);
-    row.setForeground(kRecoverableColumn, colour);
-    if (file.RecoverablePercent < 100)
-        row.setToolTip(0, app_.Text("Drive", "OverwrittenHint", "Other files have taken part of this file's space"));
+void ResultsWindow::CurrentFileChanged() {
+    if (app_.ResultsBusy) return;
+    Preview->Preview(Files->FileAt(FileView->currentIndex().row()));
 }
 
-// A file from the Recycle Bin says, on its name, where the bin kept it and
-// when it was deleted.
-void ResultsWindow::ShowRecycled(QTreeWidgetItem& row, const FoundFile& file) const {
-    if (!file.Recycled) return;
-    const RecycleBinMark& mark = *file.Recycled;
-    const platform::LocalDateTimeText when = platform::FormatFileTime(mark.DeletedTime);
-    QString hint = app_.Text("Drive", "RecycledAs", "Kept in the Recycle Bin as") + " " +
-                   QString::fromStdString(mark.StoredAs) + ", " + app_.Text("Drive", "RecycledOn", "deleted") + " " +
-                   QString::fromStdString(when.date + " " + when.time);
-    if (mark.SizeMismatch) hint += "; " + app_.Text("Drive", "RecycledSizeDiffers", "its index gave another size");
-    hint += "\n" + QString::fromStdString(mark.OriginalPath);
-    const QString before = row.toolTip(0);
-    row.setToolTip(0, before.isEmpty() ? hint : before + "\n" + hint);
-}
-
-int ResultsWindow::CompareRows(QTreeWidgetItem* row1, QTreeWidgetItem* row2) const {
-    auto order = [](auto a, auto b) { return a == b ? 0 : (a < b ? -1 : 1); };
-    const FoundFile* a = FileOf(row1);
-    const FoundFile* b = FileOf(row2);
-    if (SortColumn == 0 || !a || !b) return CompareNames(row1->text(0), row2->text(0));
-    if (SortColumn == 3) return order(a->Size, b->Size);
-    if (SortColumn == kRecoverableColumn)
-        return order(a->Deleted ? a->RecoverablePercent : 101, b->Deleted ? b->RecoverablePercent : 101);
-    // The date column sorts by the local day, the time column by the time of
-    // day to the second: what the two columns show.
-    const int64_t localA = platform::ToLocalFileTime(a->Times.Created).value_or(-1);
-    const int64_t localB = platform::ToLocalFileTime(b->Times.Created).value_or(-1);
-    if (localA < 0 || localB < 0) return order(localA < 0 ? 0 : 1, localB < 0 ? 0 : 1);
-    if (SortColumn == 1) return order(localA / platform::kFileTimeTicksPerDay, localB / platform::kFileTimeTicksPerDay);
-    return order(localA % platform::kFileTimeTicksPerDay / platform::kFileTimeTicksPerSecond,
-                 localB % platform::kFileTimeTicksPerDay / platform::kFileTimeTicksPerSecond);
-}
-
-const FoundFile* ResultsWindow::FileOf(QTreeWidgetItem* row) const {
-    if (listedFolder_ == ScanResults::kNoFolder) return nullptr;
-    const std::vector<FoundFile>& files = app_.session.Results.Folder(listedFolder_).Files;
-    bool ok = false;
-    const qulonglong index = row ? row->data(0, kFileRole).toULongLong(&ok) : 0;
-    return ok && index < files.size() ? &files[index] : nullptr;
+QString ResultsWindow::ListedText(int row, int column) const {
+    return Files->data(Files->index(row, column), Qt::DisplayRole).toString();
 }
 
 void ResultsWindow::SortByColumn(int column) {
-    if (app_.ResultsBusy || FileView->topLevelItemCount() < 2) return;
-    SortColumn = column;
-    QTreeWidgetItem* current = FileView->currentItem();
-    std::vector<QTreeWidgetItem*> rows;
-    while (FileView->topLevelItemCount() > 0) rows.push_back(FileView->takeTopLevelItem(0));
-    std::stable_sort(rows.begin(), rows.end(),
-                     [this](QTreeWidgetItem* a, QTreeWidgetItem* b) { return CompareRows(a, b) < 0; });
-    for (auto* row : rows) FileView->addTopLevelItem(row);
-    if (current) FileView->setCurrentItem(current);
+    if (app_.ResultsBusy || Files->rowCount() < 2) return;
+    Files->Sort(column);
 }
 
 void ResultsWindow::TickAll(bool ticked) {
-    if (app_.ResultsBusy || FileView->topLevelItemCount() == 0) return;
-    QTreeWidgetItem* current = FileView->currentItem();
-    for (int i = 0; i < FileView->topLevelItemCount(); ++i)
-        FileView->topLevelItem(i)->setCheckState(0, ticked ? Qt::Checked : Qt::Unchecked);
-    if (current) FileView->setCurrentItem(current);
+    if (app_.ResultsBusy || Files->rowCount() == 0) return;
+    Files->TickListed(ticked);
 }
 
 bool ResultsWindow::ResizeSplitter(int newTreeWidth) {
@@ -252,14 +245,15 @@ bool ResultsWindow::ResizeSplitter(int newTreeWidth) {
 
 // The columns after the name as wide as their texts, no wider: the system's
 // date and time formats differ in length (a four-digit year, AM or PM), and
-// the name keeps the rest.
+// the name keeps the rest. The first rows stand for all (a million rows are
+// never measured one by one).
 void ResultsWindow::FitColumnsToTexts() {
     const QFontMetrics metrics(FileView->font());
-    for (int c = 1; c <= kRecoverableColumn; ++c) {
-        int widest = metrics.horizontalAdvance(FileView->headerItem()->text(c));
-        for (int row = 0; row < FileView->topLevelItemCount(); ++row)
-            widest = std::max(widest, metrics.horizontalAdvance(FileView->topLevelItem(row)->text(c)));
-        FileView->setColumnWidth(c, std::max(40, widest + 12));
+    const int measured = std::min(Files->rowCount(), 200);
+    for (int c = kFolderColumn; c <= kRecoverableColumn; ++c) {
+        int widest = metrics.horizontalAdvance(Files->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString());
+        for (int row = 0; row < measured; ++row) widest = std::max(widest, metrics.horizontalAdvance(ListedText(row, c)));
+        FileView->setColumnWidth(c, std::clamp(widest + 12, 40, c == kFolderColumn ? 220 : 160));
     }
 }
 
@@ -304,51 +298,80 @@ void ResultsWindow::ShowFolders() {
         const bool open = folder.Parent == ScanResults::kNoFolder || platform::FolderExists(relative[f].toStdString());
         item->setIcon(0, FolderPicture(open ? 0 : 1));
     }
+    // How many deleted files lie under each folder, its subfolders' included:
+    // a folder's parent always comes before it, so counting from the end adds
+    // each folder's sum into its parent's once it is whole.
+    std::vector<uint64_t> deleted(results.FolderCount(), 0);
+    uint64_t allDeleted = 0;
+    for (size_t f = results.FolderCount(); f-- > 0;) {
+        for (const FoundFile& file : results.Folder(f).Files) deleted[f] += file.Deleted;
+        if (results.Folder(f).Parent != ScanResults::kNoFolder) deleted[results.Folder(f).Parent] += deleted[f];
+        else allDeleted += deleted[f];
+    }
+    const QColor countColour(128, 128, 128);
+    for (size_t f = 0; f < results.FolderCount(); ++f) {
+        items[f]->setText(1, QString::number(deleted[f]));
+        items[f]->setForeground(1, countColour);
+        items[f]->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
+    }
+    if (results.FolderCount() > 0) {  // first, where a search looks
+        AllFilesNode = new QTreeWidgetItem(QStringList(app_.Text("Drive", "AllFoundFiles", "All found files")));
+        FolderView->insertTopLevelItem(0, AllFilesNode);
+        AllFilesNode->setIcon(0, QIcon(skin::Folder(true)));
+        AllFilesNode->setText(1, QString::number(allDeleted));
+        AllFilesNode->setForeground(1, countColour);
+        AllFilesNode->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
+    }
 }
 
 void ResultsWindow::Clear() {
+    Preview->Preview(nullptr);
     FolderView->clear();
-    FileView->clear();
+    AllFilesNode = nullptr;
+    Files->Forget();
     ListedFolder.clear();
     listedFolder_ = ScanResults::kNoFolder;
+    allFolders_ = false;
+    SearchEdit->clear();
 }
 
 // --- Restore ---
 
-// The busy state of a restore: the progress line shows, Restore reads Stop,
+// The busy state of a restore: the progress lines show, Restore reads Stop,
 // Close is disabled; leaving it puts everything back.
 void ResultsWindow::SetRestoreBusy(bool busy) {
     ProgressLabel->clear();
+    CurrentFileLabel->clear();
     ProgressLabel->setVisible(busy);
+    CurrentFileLabel->setVisible(busy);
     SetCaption("RestoreButton", busy ? app_.Text("Buttons", "Stop", "Stop")
                                                : app_.Text("Buttons", "Restore", "Restore"));
     PictureButton* close = FindButton("CloseButton");
     for (QLabel* l : {close->A, close->B, close->Label}) l->setEnabled(!busy);
+    for (QWidget* w : std::initializer_list<QWidget*>{SearchEdit, DeletedBox, RecoverableCheck, TypeBox}) w->setEnabled(!busy);
     app_.ResultsBusy = busy;
 }
 
-// The progress of a restore, from the restore's thread: the progress line
-// counts the files on the window's thread, and Stop ends the run.
+// The progress of a restore, from the restore's thread: counts the window
+// reads on its own thread, and Stop ends the run.
 class ResultsWindow::WindowRestoreProgress final : public RestoreProgress {
 public:
-    explicit WindowRestoreProgress(ResultsWindow& window) : window_(window), hook_(window.RestoreFileHook) {}
+    explicit WindowRestoreProgress(ResultsWindow& window) : hook_(window.RestoreFileHook) {}
     bool KeepGoing() override { return !stop_.load(std::memory_order_relaxed); }
-    void FileStarted(size_t k, size_t n) override {
-        QMetaObject::invokeMethod(
-            &window_,
-            [w = &window_, k, n] {
-                w->ProgressLabel->setText(w->app_.Text("Drive", "File", "File") + " " + QString::number(k) + " " +
-                                          w->app_.Text("Drive", "of", "of") + " " + QString::number(n));
-            },
-            Qt::QueuedConnection);
+    void FileStarted(size_t k, size_t) override {
+        file_.store(k, std::memory_order_relaxed);
         if (hook_) hook_(k);
     }
+    void BytesWritten(uint64_t bytes) override { bytes_.fetch_add(bytes, std::memory_order_relaxed); }
     void Stop() { stop_.store(true, std::memory_order_relaxed); }
+    size_t File() const { return file_.load(std::memory_order_relaxed); }
+    uint64_t Bytes() const { return bytes_.load(std::memory_order_relaxed); }
 
 private:
-    ResultsWindow& window_;
     const std::function<void(size_t)> hook_;
     std::atomic<bool> stop_{false};
+    std::atomic<size_t> file_{0};
+    std::atomic<uint64_t> bytes_{0};
 };
 
 ResultsWindow::~ResultsWindow() {
@@ -358,17 +381,48 @@ ResultsWindow::~ResultsWindow() {
     }
 }
 
+void ResultsWindow::ShowRestoreProgress() {
+    if (!restoreProgress_) return;
+    const size_t k = restoreProgress_->File();
+    ProgressLabel->setText(QString::fromStdString(RestoreProgressText(
+        app_.texts, SizeUnitsOf(app_.texts, QLocale().decimalPoint().toStdString()), k, restoringNames_.size(),
+        restoreProgress_->Bytes(), restoringBytes_, static_cast<double>(restoreClock_.elapsed()) / 1000.0)));
+    const QString name = k >= 1 && k <= restoringNames_.size() ? QString::fromStdString(restoringNames_[k - 1]) : QString();
+    CurrentFileLabel->setText(CurrentFileLabel->fontMetrics().elidedText(name, Qt::ElideMiddle, CurrentFileLabel->width()));
+}
+
+// The ticked files to restore. Ticked files of one folder go straight into
+// the restore folder; ticked files of several folders each into its folder's
+// path under it, so that files of one name in two folders both come back.
+std::vector<RestoreItem> ResultsWindow::TickedItems(const std::string& restoreFolder) const {
+    const ScanResults& results = app_.session.Results;
+    const std::vector<ListedFile> ticked = Files->TickedFiles();
+    const bool oneFolder = std::all_of(ticked.begin(), ticked.end(),
+                                       [&](const ListedFile& t) { return t.Folder == ticked.front().Folder; });
+    std::vector<RestoreItem> items;
+    items.reserve(ticked.size());
+    std::string folderPath = restoreFolder;
+    size_t pathOf = ScanResults::kNoFolder;
+    for (const ListedFile& t : ticked) {
+        if (!oneFolder && t.Folder != pathOf) {
+            folderPath = restoreFolder;
+            for (const std::string& part : RestoreFolderNames(results, t.Folder)) folderPath = platform::JoinPath(folderPath, part);
+            pathOf = t.Folder;
+        }
+        items.push_back(RestoreItem{&results.Folder(t.Folder).Files[t.File], results.PathOf(t.Folder), folderPath,
+                                    static_cast<int>(t.File)});
+    }
+    return items;
+}
+
 void ResultsWindow::RestoreClicked() {
     if (app_.ResultsBusy) {
         if (confirmation_.Ask(app_.Text("General", "Stop", "Stop operation?")) && restoreProgress_)
             restoreProgress_->Stop();
         return;
     }
-    const int rows = FileView->topLevelItemCount();
-    if (rows == 0) return;
-    int n = 0;
-    for (int i = 0; i < rows; ++i) n += FileView->topLevelItem(i)->checkState(0) == Qt::Checked;
-    if (n == 0) {
+    if (FolderView->topLevelItemCount() == 0) return;
+    if (Files->TickedCount() == 0) {
         information_.ShowMessage(app_.Text("Drive", "Message1", "No files selected!"));
         return;
     }
@@ -394,12 +448,19 @@ void ResultsWindow::RestoreClicked() {
     }
     if (!confirmation_.Ask(app_.Text("Drive", "Message4", "Restore selected files?"))) return;
 
-    std::vector<RestoreItem> items;
-    for (int row = 0; row < FileView->topLevelItemCount(); ++row)
-        if (FileView->topLevelItem(row)->checkState(0) == Qt::Checked)
-            items.push_back(RestoreItem{FileOf(FileView->topLevelItem(row)), ListedFolder.toStdString(), folder, row});
+    std::vector<RestoreItem> items = TickedItems(folder);
+    restoringNames_.clear();
+    restoringBytes_ = 0;
+    for (const RestoreItem& item : items) {
+        restoringNames_.push_back(item.File->Name);
+        restoringBytes_ += static_cast<uint64_t>(std::max<int64_t>(item.File->Size, 0));
+    }
+    Preview->StopReading();  // the restore reads the same disks
     SetRestoreBusy(true);
     restoreProgress_ = std::make_unique<WindowRestoreProgress>(*this);
+    restoreClock_.start();
+    ShowRestoreProgress();
+    progressTimer_.start();
     restoreThread_ = std::thread([this, items = std::move(items), folder] {
         const RestoreTally tally = RestoreFiles(app_.session, *app_.disks, items, *restoreProgress_);
         QMetaObject::invokeMethod(this, [this, tally, folder] { RestoreFinished(tally, folder); }, Qt::QueuedConnection);
@@ -409,6 +470,7 @@ void ResultsWindow::RestoreClicked() {
 // Back on the window's thread once the restore has ended.
 void ResultsWindow::RestoreFinished(const RestoreTally& tally, const std::string& folder) {
     if (restoreThread_.joinable()) restoreThread_.join();
+    progressTimer_.stop();
     damagedFiles = tally.Damaged;
     const std::string failure =
         tally.WriteFailed ? tally.Failure.WrittenPath + ": " + tally.Failure.Error : std::string();
@@ -418,7 +480,7 @@ void ResultsWindow::RestoreFinished(const RestoreTally& tally, const std::string
         emit RestoreEnded();
         return;
     }
-    TickAll(false);
+    Files->UntickAll();
     QString summary = QString::number(tally.Restored) + " " + app_.Text("Drive", "Message5", "file(s) restored!");
     if (damagedFiles > 0)
         summary += "\n" + QString::number(damagedFiles) + " " +

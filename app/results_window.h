@@ -1,26 +1,31 @@
 #pragma once
-// ResultsWindow, the results window: the folder tree of what the scan found, the
-// file list of the selected folder with check boxes and how much of each file
-// can still be recovered, sorting by column,
-// Select all / Deselect all, and Restore.
+// ResultsWindow, the results window: the folder tree of what the scan found
+// (with the number of deleted files under each folder, and "All found files"
+// for every folder at once), the file list of the selected folder with check
+// boxes and how much of each file can still be recovered, a search field and
+// quick filters, a preview of the selected file, sorting by column,
+// Select all / Deselect all, and Restore with its progress.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QLineEdit>
 #include <QSplitter>
+#include <QTimer>
+#include <QTreeView>
 #include <QTreeWidget>
-#include <atomic>
 #include <functional>
 #include <memory>
 #include <thread>
 
 #include "app/app_context.h"
 #include "app/confirmation_box.h"
+#include "app/file_preview_pane.h"
+#include "app/found_files_model.h"
 #include "app/information_box.h"
 #include "app/skinned_window.h"
 #include "restore/restore_run.h"
 
 namespace vantrel::gui {
-
-// The file list's columns: name, date, time, size, and how much of a deleted
-// file can still be recovered.
-inline constexpr int kRecoverableColumn = 4;
 
 class ResultsWindow final : public SkinnedWindow {
     Q_OBJECT
@@ -35,8 +40,6 @@ public:
 
     void FolderSelected();
     void SortByColumn(int column);
-    // Negative when row1 comes first in SortColumn's order, positive when row2 does.
-    int CompareRows(QTreeWidgetItem* row1, QTreeWidgetItem* row2) const;
     void SelectAllClicked() { TickAll(true); }
     void DeselectAllClicked() { TickAll(false); }
     bool ResizeSplitter(int newTreeWidth);
@@ -44,19 +47,39 @@ public:
     void RestoreClicked();  // Restore, or the stop question while restoring: a restore runs on a thread of its own
     void MinimiseClicked();
     void TitleCloseClicked() { close(); }
+    // Lists anew with the search text and the quick filters as they stand
+    // (the search field waits for a short pause in typing, or Enter).
+    void ApplyFilters();
+    // The restore's progress lines, as the window's timer shows them while a restore runs.
+    void ShowRestoreProgress();
 
     // The folder tree of what the session's scan found, in the order the scan found the folders.
     void ShowFolders();
     void Clear();
 
+    // The listed files, as the list shows them.
+    int ListedCount() const { return Files->rowCount(); }
+    QString ListedText(int row, int column) const;
+    bool IsTicked(int row) const { return Files->Ticked(row); }
+    void Tick(int row, bool ticked) { Files->SetTicked(row, ticked); }
+    bool ShowsAllFolders() const { return allFolders_; }
+
     QString ListedFolder;  // the listed folder's path, as the tree shows it
-    int SortColumn = 0;
     QTreeWidget* FolderView;
-    QTreeWidget* FileView;
+    QTreeWidgetItem* AllFilesNode = nullptr;  // "All found files", the tree's first node
+    QTreeWidgetItem* DriveNode() const;       // the top of the scanned drive's folders
+    QTreeView* FileView;
+    FoundFilesModel* Files;
+    FilePreviewPane* Preview;
+    QLineEdit* SearchEdit;
+    QComboBox* DeletedBox;  // all files, or deleted files only
+    QCheckBox* RecoverableCheck;
+    QComboBox* TypeBox;  // any type, or one group
     QSplitter* ListSplitter;
     QLabel* SelectLabel;
     QLabel* DeselectLabel;
     QLabel* ProgressLabel;
+    QLabel* CurrentFileLabel;  // the file being restored
     int damagedFiles = 0;  // of the last restore run
     // Runs on the restore's thread as file k begins: tests hold the restore
     // there while they act on the window.
@@ -72,18 +95,23 @@ protected:
 private:
     void TickAll(bool ticked);
     class WindowRestoreProgress;
-    // The found file a row of the file list shows.
-    const FoundFile* FileOf(QTreeWidgetItem* row) const;
-    void ShowRecoverable(QTreeWidgetItem& row, const FoundFile& file) const;
-    void ShowRecycled(QTreeWidgetItem& row, const FoundFile& file) const;
+    void ShowListing();
+    void CurrentFileChanged();
     void SetRestoreBusy(bool busy);
     void RestoreFinished(const RestoreTally& tally, const std::string& folder);
+    std::vector<RestoreItem> TickedItems(const std::string& restoreFolder) const;
 
     AppContext& app_;
     InformationBox& information_;
     ConfirmationBox& confirmation_;
-    int lastTreeWidth_ = 182;
+    int lastTreeWidth_ = 200;
     size_t listedFolder_ = ScanResults::kNoFolder;  // in the session's results
+    bool allFolders_ = false;  // "All found files" is listed
+    QTimer searchPause_;
+    QTimer progressTimer_;
+    QElapsedTimer restoreClock_;
+    std::vector<std::string> restoringNames_;
+    uint64_t restoringBytes_ = 0;
     std::unique_ptr<WindowRestoreProgress> restoreProgress_;
     std::thread restoreThread_;
 };

@@ -55,8 +55,7 @@ bool RenderScreenshots(const QString& folder, AppContext& app, MainWindow& main,
         }
         results.FolderView->expandAll();
         if (best) results.FolderView->setCurrentItem(best);
-        for (int i = 0; i < results.FileView->topLevelItemCount(); i += 3)
-            results.FileView->topLevelItem(i)->setCheckState(0, Qt::Checked);
+        for (int i = 0; i < results.ListedCount(); i += 3) results.Tick(i, true);
         ok &= Save(results, folder, "results-window.png");
     }
 

@@ -5,7 +5,8 @@
 # sector reach its MFT, and a volume of the hard cases (files in several MFT
 # records, compressed, overwritten files, a reused folder record), and a volume
 # with Recycle Bins as Windows leaves them, and a volume of names in many
-# scripts and names Windows cannot hold.
+# scripts and names Windows cannot hold, and a volume of a picture, a text and
+# a program to preview.
 #   make_geometry_volumes.sh MAKE-SAMPLE-DISK FOLDER
 set -eu
 PATH=$PATH:/usr/sbin:/sbin  # mkntfs and ntfsinfo, for a user other than root too
@@ -30,6 +31,7 @@ make probed --files 3000 --deleted 200 --cluster 65536 --seed 19 --tiny-files --
 make hard --files 100 --deleted 10 --size-mib 64 --hard-cases --seed 21
 make recycled --files 60 --deleted 10 --size-mib 64 --recycle-bin --seed 22
 make scripts --files 60 --deleted 10 --size-mib 64 --unicode-names --seed 23
+make preview --files 40 --deleted 10 --size-mib 64 --preview-files --seed 28
 
 # Volumes of the deep scan, each judged by the manifest made before its damage:
 # quick-formatted with the same cluster size, and with another; a stale copy

@@ -11,6 +11,7 @@
  *        [--deleted N] [--large-mib N] [--seed N] [--manifest PATH] [--quiet]
  *        [--small-files | --tiny-files] [--keep-partition] [--cluster BYTES] [--sector BYTES]
  *        [--fragment-mft] [--check-probe] [--hard-cases] [--recycle-bin] [--unicode-names]
+ *        [--preview-files]
  * --small-files keeps the bulk of the files at a sixteenth of their usual
  * size (for images of many files), --tiny-files under 600 bytes, small
  * enough to stay in their MFT records; --keep-partition keeps the partition
@@ -24,7 +25,8 @@
  * times, an empty file. --recycle-bin adds Recycle Bins as Windows leaves
  * them, with their index files (see sample_recycle_bin.c). --unicode-names
  * adds deleted files named in many scripts and names Windows cannot hold
- * (see sample_unicode_names.c).
+ * (see sample_unicode_names.c). --preview-files adds a deleted picture, text
+ * and program to look at before restoring them (see sample_preview_files.c).
  * DISK.img.extents lists the clusters of the MFT and of every file.
  */
 #define _GNU_SOURCE
@@ -323,7 +325,7 @@ int main(int argc, char **argv) {
     u64 size_gib = 6, size_mib = 0, files = 4000, deleted = 400, large_mib = 0, seed = 1;
     u64 cluster = 4096, sector = 512;
     int small_files = 0, tiny_files = 0, keep_partition = 0, check_probe = 0, fragment_mft = 0, hard_cases = 0,
-        recycle_bin = 0, unicode_names = 0;
+        recycle_bin = 0, unicode_names = 0, preview_files = 0;
     static const struct option options[] = {
         {"out", required_argument, 0, 'o'},   {"size-gib", required_argument, 0, 'g'}, {"size-mib", required_argument, 0, 'M'},
         {"files", required_argument, 0, 'f'}, {"deleted", required_argument, 0, 'd'},
@@ -333,7 +335,7 @@ int main(int argc, char **argv) {
         {"cluster", required_argument, 0, 'c'}, {"sector", required_argument, 0, 'b'},
         {"check-probe", no_argument, 0, 'P'}, {"fragment-mft", no_argument, 0, 'F'},
         {"hard-cases", no_argument, 0, 'H'}, {"recycle-bin", no_argument, 0, 'R'},
-        {"unicode-names", no_argument, 0, 'U'},
+        {"unicode-names", no_argument, 0, 'U'}, {"preview-files", no_argument, 0, 'V'},
         {"help", no_argument, 0, 'h'},        {0, 0, 0, 0}};
     int c;
     while ((c = getopt_long(argc, argv, "", options, NULL)) != -1) {
@@ -357,11 +359,13 @@ int main(int argc, char **argv) {
             case 'H': hard_cases = 1; break;
             case 'R': recycle_bin = 1; break;
             case 'U': unicode_names = 1; break;
+            case 'V': preview_files = 1; break;
             default:
                 printf("usage: make-sample-disk --out DISK.img [--size-gib N (6) | --size-mib N] [--files N (4000)] "
                        "[--deleted N (400)] [--large-mib N (0)] [--seed N (1)] [--manifest PATH] [--quiet] "
                        "[--small-files | --tiny-files] [--keep-partition] [--cluster BYTES (4096)] [--sector BYTES (512)] "
-                       "[--fragment-mft] [--check-probe] [--hard-cases] [--recycle-bin] [--unicode-names]\n");
+                       "[--fragment-mft] [--check-probe] [--hard-cases] [--recycle-bin] [--unicode-names] "
+                       "[--preview-files]\n");
                 return c == 'h' ? 0 : 2;
         }
     }
@@ -507,6 +511,7 @@ int main(int argc, char **argv) {
     if (recycle_bin) make_recycle_bin(vol, buffer, seed);
     /* Deleted at once too: their folders stay, named in several scripts. */
     if (unicode_names) make_unicode_names(vol, buffer, seed);
+    if (preview_files) make_preview_files(vol, buffer, seed);
 
     /* Deletions come last, so no freed cluster or record is used again. */
     for (size_t k = 0; k < special_count; ++k) delete_entry(vol, special[k]);

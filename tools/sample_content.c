@@ -45,9 +45,16 @@ static void text_line(uint64_t seed, uint64_t line, unsigned char out[64]) {
     out[63] = '\n';
 }
 
+/* The header of a "bmp" file: a picture of 64 x 48 pixels in 24 bits, whose
+ * pixels are the noise that follows (a file of kSampleBmpBytes). */
+static const unsigned char kBmpHeader[54] = {
+    'B', 'M', 0x36, 0x24, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0,       /* file of 9270 bytes, pixels at 54 */
+    40, 0, 0, 0, 64, 0, 0, 0, 48, 0, 0, 0, 1, 0, 24, 0,      /* 64 x 48, one plane, 24 bits */
+    0, 0, 0, 0, 0, 0x24, 0, 0, 0x13, 0x0B, 0, 0, 0x13, 0x0B, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+
 /* Each byte depends only on (kind, seed, position), so pieces written in any
  * order give the same file. Text kinds are lines of words; the others a
- * four-byte header followed by noise. */
+ * four-byte header (a picture's whole header for "bmp") followed by noise. */
 void sample_fill(const char *kind, uint64_t seed, uint64_t offset, unsigned char *buf, size_t count) {
     const int text = is_text_kind(kind);
     const unsigned char *head = text ? NULL : binary_header(kind);
@@ -66,6 +73,8 @@ void sample_fill(const char *kind, uint64_t seed, uint64_t offset, unsigned char
             uint64_t word = sample_random_next(&r);
             for (int b = 0; b < 8; ++b) block[b] = (unsigned char)(word >> (8 * b));
             if (pos / 8 == 0) memcpy(block, head, 4);
+            if (strcmp(kind, "bmp") == 0 && pos < sizeof kBmpHeader)
+                for (int b = 0; b < 8 && pos / 8 * 8 + b < sizeof kBmpHeader; ++b) block[b] = kBmpHeader[pos / 8 * 8 + b];
             width = 8;
             at = pos % 8;
         }

@@ -20,6 +20,9 @@ uint64_t sample_random_range(SampleRandom *r, uint64_t low, uint64_t high);
  * may be made in pieces. */
 void sample_fill(const char *kind, uint64_t seed, uint64_t offset, unsigned char *buf, size_t count);
 
+/* The size of a "bmp" file: its header and 64 x 48 pixels of three bytes. */
+#define SAMPLE_BMP_BYTES 9270
+
 uint64_t fnv1a64_update(uint64_t hash, const unsigned char *data, size_t count);
 #define FNV1A64_INIT 0xcbf29ce484222325ULL
 

@@ -49,5 +49,6 @@ void delete_entry(ntfs_volume *vol, size_t index);
 void make_hard_cases(ntfs_volume *vol, unsigned char *buffer, u64 seed);
 void make_recycle_bin(ntfs_volume *vol, unsigned char *buffer, u64 seed);
 void make_unicode_names(ntfs_volume *vol, unsigned char *buffer, u64 seed);
+void make_preview_files(ntfs_volume *vol, unsigned char *buffer, u64 seed);
 
 #endif

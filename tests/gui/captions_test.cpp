@@ -35,6 +35,10 @@ private slots:
             const std::string name = std::string(kLanguages[language - 1]) + ".ini";
             std::filesystem::copy_file(std::string(VANTREL_LANGUAGE_FOLDER) + "/" + name, context.File(name));
             context.UseLanguage(language);
+            // Sizes in the language's words, with the locale's decimal point.
+            const QLocale locales[] = {QLocale(QLocale::English, QLocale::UnitedStates), QLocale(QLocale::German),
+                                       QLocale(QLocale::French), QLocale(QLocale::Spanish), QLocale(QLocale::Italian)};
+            QLocale::setDefault(locales[language - 1]);
             AppContext& app = *context.app;
             MainWindow main(app);
             ConfirmationBox confirmation(app);
@@ -54,6 +58,11 @@ private slots:
             results.SetCaption("RestoreButton", app.Text("Buttons", "Stop", "Stop"));
             tooWide << CaptionsTooWide(main) << CaptionsTooWide(results);
             QVERIFY2(tooWide.isEmpty(), qPrintable(QString(kLanguages[language - 1]) + ": " + tooWide.join("; ")));
+            const char* const megabytes[] = {"1.4 MB", "1,4 MB", "1,4 Mo", "1,4 MB", "1,4 MB"};
+            const char* const bytes[] = {"312 bytes", "312 Bytes", "312 octets", "312 bytes", "312 byte"};
+            QCOMPARE(results.Files->SizeText(1468006), QString(megabytes[language - 1]));
+            QCOMPARE(results.Files->SizeText(312), QString(bytes[language - 1]));
+            QLocale::setDefault(QLocale::c());
             // Longer words shrink; the usual ones keep the usual size.
             const QLabel* apply = options.findChild<QLabel*>("ApplyButtonLabel");
             QVERIFY(apply && apply->text() == app.Text("Buttons", "Apply", "Apply"));

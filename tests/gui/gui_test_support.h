@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QStringList>
 #include <QTimer>
+#include <QTreeWidget>
 #include <atomic>
 #include <chrono>
 #include <deque>
@@ -148,6 +149,13 @@ inline QStringList CaptionsTooWide(const QWidget& window) {
             out << window.objectName() + "/" + label->objectName() + ": " + label->text();
     }
     return out;
+}
+
+// The first node of the tree with this caption.
+inline QTreeWidgetItem* FindNode(QTreeWidget* tree, const QString& caption) {
+    for (QTreeWidgetItemIterator it(tree); *it; ++it)
+        if ((*it)->text(0) == caption) return *it;
+    return nullptr;
 }
 
 inline QString InfoText(QWidget* w) { return w->findChild<QLabel*>("InfoLabel")->text(); }

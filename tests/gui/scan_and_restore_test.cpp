@@ -9,6 +9,7 @@
 #include "app/main_window.h"
 #include "app/note_window.h"
 #include "gui_test_support.h"
+#include "program_windows.h"
 #include "platform/date_time.h"
 #include "app/results_window.h"
 #include "platform/paths.h"
@@ -20,36 +21,10 @@ using namespace vantrel::gui::test;
 
 namespace {
 
-struct Program {
-    explicit Program(TestContext& context)
-        : app(*context.app), main(*context.app), confirmation(*context.app),
-          results(*context.app, *main.Information(), confirmation, &main) {
-        main.SetWindows(&results, &confirmation);
-        main.show();
-        for (QTreeWidgetItemIterator it(main.DriveList); *it; ++it)
-            if ((*it)->childCount() == 0) {
-                main.DriveList->setCurrentItem(*it);
-                break;
-            }
-    }
-    void Start() { StartAndWait(main, app); }
-
-    AppContext& app;
-    MainWindow main;
-    ConfirmationBox confirmation;
-    ResultsWindow results;
-};
-
 platform::DriveMap Volume() {
     platform::DriveMap map;
     map.Assign(0, vantrel::test::SampleVolumePath());
     return map;
-}
-
-QTreeWidgetItem* FindNode(QTreeWidget* tree, const QString& caption) {
-    for (QTreeWidgetItemIterator it(tree); *it; ++it)
-        if ((*it)->text(0) == caption) return *it;
-    return nullptr;
 }
 
 // Stop, pressed at the scan's first poll in Step 2 (the question comes
@@ -79,11 +54,11 @@ private slots:
             {"ResultsWindow", [&](QWidget*) {
                 QTreeWidgetItem* earlier = FindNode(p.results.FolderView, "Earlier file system");
                 QVERIFY(earlier);
-                QCOMPARE(earlier->parent(), p.results.FolderView->topLevelItem(0));
+                QCOMPARE(earlier->parent(), p.results.DriveNode());
                 p.results.FolderView->setCurrentItem(FindNode(p.results.FolderView, "Old Stuff"));
                 QCOMPARE(p.results.ListedFolder, QString("0\\Earlier file system\\Old Stuff\\"));
-                listed = p.results.FileView->topLevelItemCount();
-                for (int i = 0; i < listed; ++i) p.results.FileView->topLevelItem(i)->setCheckState(0, Qt::Checked);
+                listed = p.results.ListedCount();
+                for (int i = 0; i < listed; ++i) p.results.Tick(i, true);
                 p.results.ClickButton("RestoreButton");
             }},
             {"NoteWindow", Press("ContinueButton")},
@@ -113,9 +88,9 @@ private slots:
             {"ResultsWindow", [&](QWidget*) {
                 p.results.FolderView->setCurrentItem(FindNode(p.results.FolderView, "Old Stuff"));
                 QCOMPARE(p.results.ListedFolder, QString("0\\Old Stuff\\"));
-                QCOMPARE(p.results.FileView->topLevelItemCount(), 5);
-                p.results.FileView->topLevelItem(1)->setCheckState(0, Qt::Checked);
-                p.results.FileView->topLevelItem(3)->setCheckState(0, Qt::Checked);
+                QCOMPARE(p.results.ListedCount(), 5);
+                p.results.Tick(1, true);
+                p.results.Tick(3, true);
                 p.results.ClickButton("RestoreButton");
             }},
             {"NoteWindow", Press("ContinueButton")},  // the note: Continue
@@ -125,7 +100,7 @@ private slots:
                 QTest::keyClick(summary, Qt::Key_Return);
             }},
             {"ResultsWindow", [&](QWidget*) {
-                for (int i = 0; i < 5; ++i) QCOMPARE(p.results.FileView->topLevelItem(i)->checkState(0), Qt::Unchecked);
+                for (int i = 0; i < 5; ++i) QCOMPARE(p.results.IsTicked(i), false);
                 p.results.ClickButton("CloseButton");
             }},
         });
@@ -208,7 +183,7 @@ private slots:
         p.main.ScanPollHook = ActOnWindowWhen<ScanStep>(
             &p.main, [](ScanStep step) { return step == ScanStep::FindFolders; }, [&] { p.main.StartClicked(); });
         ModalScript script({{"ConfirmationBox", Press("YesButton")}, {"ResultsWindow", [&](QWidget*) {
-                                QTreeWidgetItem* root = p.results.FolderView->topLevelItem(0);
+                                QTreeWidgetItem* root = p.results.DriveNode();
                                 QVERIFY(root->childCount() > 10);
                                 for (int i = 0; i < root->childCount(); ++i)
                                     QVERIFY(root->child(i)->text(0).startsWith("Folder "));
@@ -325,34 +300,43 @@ private slots:
         p.results.ShowFolders();
         auto names = [&] {
             QStringList out;
-            for (int i = 0; i < p.results.FileView->topLevelItemCount(); ++i) out << p.results.FileView->topLevelItem(i)->text(0);
+            for (int i = 0; i < p.results.ListedCount(); ++i) out << p.results.ListedText(i, 0);
             return out;
         };
         ModalScript script({[&](QWidget*) {
             p.results.FolderView->setCurrentItem(FindNode(p.results.FolderView, "Docs"));
             QCOMPARE(names(), QStringList({"b.txt", "A.doc", "c.", "d.Dir"}));  // stored order
-            p.results.SortByColumn(0);
+            p.results.SortByColumn(kNameColumn);
             QCOMPARE(names(), QStringList({"A.doc", "b.txt", "c.", "d.Dir"}));
-            p.results.SortByColumn(3);
+            p.results.SortByColumn(kSizeColumn);
             QCOMPARE(names(), QStringList({"d.Dir", "c.", "A.doc", "b.txt"}));
-            p.results.SortByColumn(3);  // the same order again
+            p.results.SortByColumn(kSizeColumn);  // the same order again
             QCOMPARE(names(), QStringList({"d.Dir", "c.", "A.doc", "b.txt"}));
-            p.results.SortByColumn(1);
+            // Sizes as people read them, the exact bytes on the tooltip.
+            QCOMPARE(p.results.ListedText(0, kSizeColumn), QString("0 bytes"));
+            QCOMPARE(p.results.ListedText(2, kSizeColumn), QString("2 GB"));
+            QCOMPARE(p.results.ListedText(3, kSizeColumn), QString("2.8 GB"));
+            QCOMPARE(p.results.Files->data(p.results.Files->index(3, kSizeColumn), Qt::ToolTipRole).toString(),
+                     QLocale().toString(3000000000LL) + " bytes");
+            p.results.SortByColumn(kDateColumn);
             QCOMPARE(names(), QStringList({"A.doc", "c.", "b.txt", "d.Dir"}));
-            p.results.SortByColumn(2);  // same time of day: stable
-            QCOMPARE(p.results.FileView->topLevelItemCount(), 4);
+            p.results.SortByColumn(kTimeColumn);  // same time of day: stable
+            QCOMPARE(p.results.ListedCount(), 4);
             // How much of each file is left, in words a person reads at a glance;
             // the existing file is told apart, and sorts after every deleted one.
             p.results.SortByColumn(kRecoverableColumn);
             QCOMPARE(names(), QStringList({"d.Dir", "b.txt", "A.doc", "c."}));
-            auto recoverable = [&](int row) { return p.results.FileView->topLevelItem(row)->text(kRecoverableColumn); };
+            auto recoverable = [&](int row) { return p.results.ListedText(row, kRecoverableColumn); };
             QCOMPARE(recoverable(0), QString("?"));
             QCOMPARE(recoverable(1), QString("40 %"));
             QCOMPARE(recoverable(2), QString("100 %"));
             QCOMPARE(recoverable(3), QString("exists"));
-            QVERIFY(p.results.FileView->topLevelItem(1)->foreground(kRecoverableColumn).color() !=
-                    p.results.FileView->topLevelItem(2)->foreground(kRecoverableColumn).color());
-            QCOMPARE(p.results.FileView->headerItem()->text(kRecoverableColumn), QString("Recoverable"));
+            auto colour = [&](int row) {
+                return p.results.Files->data(p.results.Files->index(row, kRecoverableColumn), Qt::ForegroundRole).value<QColor>();
+            };
+            QVERIFY(colour(1) != colour(2));
+            QCOMPARE(p.results.Files->headerData(kRecoverableColumn, Qt::Horizontal, Qt::DisplayRole).toString(),
+                     QString("Recoverable"));
             // Restore with nothing ticked.
             p.results.ClickButton("RestoreButton");
         },
@@ -363,14 +347,14 @@ private slots:
                             [&](QWidget*) {
                                 p.results.SelectAllClicked();
                                 for (int i = 0; i < 4; ++i)
-                                    QCOMPARE(p.results.FileView->topLevelItem(i)->checkState(0), Qt::Checked);
+                                    QCOMPARE(p.results.IsTicked(i), true);
                                 p.results.DeselectAllClicked();
-                                QCOMPARE(p.results.FileView->topLevelItem(0)->checkState(0), Qt::Unchecked);
+                                QCOMPARE(p.results.IsTicked(0), false);
                                 // Splitter limits.
                                 QVERIFY(!p.results.ResizeSplitter(169));
                                 QVERIFY(p.results.ResizeSplitter(170));
-                                QVERIFY(p.results.ResizeSplitter(305));
-                                QVERIFY(!p.results.ResizeSplitter(306));
+                                QVERIFY(p.results.ResizeSplitter(p.results.width() - 400));
+                                QVERIFY(!p.results.ResizeSplitter(p.results.width() - 399));
                                 // Closing is refused while busy.
                                 context.app->ResultsBusy = true;
                                 p.results.ClickButton("CloseButton");
@@ -380,7 +364,7 @@ private slots:
                                 vantrel::test::WriteWholeFile(context.File("plain"), "x");
                                 context.app->folders.RestoreFolder = context.File("plain") + "/sub";
                                 context.app->settings.ShowNote = false;
-                                p.results.FileView->topLevelItem(0)->setCheckState(0, Qt::Checked);
+                                p.results.Tick(0, true);
                                 p.results.ClickButton("RestoreButton");
                             },
                             [](QWidget* box) {
@@ -388,14 +372,14 @@ private slots:
                                 QTest::keyClick(box, Qt::Key_Escape);
                             },
                             [&](QWidget*) {
-                                p.results.FileView->clear();
+                                p.results.Files->Forget();
                                 p.results.SelectAllClicked();  // empty list: nothing, and not busy
                                 QVERIFY(!context.app->ResultsBusy);
                                 p.results.ClickButton("CloseButton");
                             }});
         p.results.ShowResults();
         QVERIFY(script.Done());
-        QCOMPARE(p.results.FileView->topLevelItemCount(), 0);
+        QCOMPARE(p.results.ListedCount(), 0);
     }
 
     // A file from the Recycle Bin says on its name where the bin kept it,
@@ -409,8 +393,8 @@ private slots:
         context.app->session.Results.Add("0\\Users\\", file);
         p.results.ShowFolders();
         p.results.FolderView->setCurrentItem(FindNode(p.results.FolderView, "Users"));
-        QCOMPARE(p.results.FileView->topLevelItemCount(), 1);
-        const QString hint = p.results.FileView->topLevelItem(0)->toolTip(0);
+        QCOMPARE(p.results.ListedCount(), 1);
+        const QString hint = p.results.Files->data(p.results.Files->index(0, kNameColumn), Qt::ToolTipRole).toString();
         QVERIFY2(hint.contains("Kept in the Recycle Bin as $RKX81QZ.xlsx, deleted "), qPrintable(hint));
         QVERIFY2(hint.contains("its index gave another size"), qPrintable(hint));
         QVERIFY2(hint.contains("C:\\Users\\Budget.xlsx"), qPrintable(hint));
@@ -423,9 +407,19 @@ private slots:
         ModalScript script({
             {"ResultsWindow", [&](QWidget*) {
                 p.results.FolderView->setCurrentItem(FindNode(p.results.FolderView, "Old Stuff"));
-                for (int i : {0, 2, 4}) p.results.FileView->topLevelItem(i)->setCheckState(0, Qt::Checked);
+                for (int i : {0, 2, 4}) p.results.Tick(i, true);
+                const int64_t first = p.results.Files->FileAt(0)->Size;
+                const int64_t all = first + p.results.Files->FileAt(2)->Size + p.results.Files->FileAt(4)->Size;
                 p.results.RestoreFileHook = ActOnWindowWhen<size_t>(
-                    &p.results, [](size_t file) { return file == 2; }, [&] { p.results.RestoreClicked(); });
+                    &p.results, [](size_t file) { return file == 2; }, [&, first, all] {
+                        // Files and bytes done out of the total, and the file being restored.
+                        p.results.ShowRestoreProgress();
+                        QCOMPARE(p.results.ProgressLabel->text(), "File 2 of 3, " + p.results.Files->SizeText(first) +
+                                                                      " of " + p.results.Files->SizeText(all));
+                        QCOMPARE(p.results.CurrentFileLabel->text(), QString("old 3.doc"));
+                        QVERIFY(p.results.ProgressLabel->isVisible());
+                        p.results.RestoreClicked();
+                    });
                 p.results.ClickButton("RestoreButton");
             }},
             {"ConfirmationBox", Press("YesButton")},  // Restore selected files? Yes
@@ -461,9 +455,9 @@ private slots:
         ModalScript script({
             {"ResultsWindow", [&](QWidget*) {
                 p.results.FolderView->setCurrentItem(FindNode(p.results.FolderView, "Music"));
-                for (int i = 0; i < p.results.FileView->topLevelItemCount(); ++i)
-                    if (p.results.FileView->topLevelItem(i)->text(0) == "large video.mp4")
-                        p.results.FileView->topLevelItem(i)->setCheckState(0, Qt::Checked);
+                for (int i = 0; i < p.results.ListedCount(); ++i)
+                    if (p.results.ListedText(i, 0) == "large video.mp4")
+                        p.results.Tick(i, true);
                 p.results.ClickButton("RestoreButton");
             }},
             {"ConfirmationBox", Press("YesButton")},

@@ -174,12 +174,6 @@ TEST(WindowsDesktop, SecondVantrelHandsOverToTheFirst) {
     EXPECT_EQ(second.exitCode(), 0);
 }
 
-QTreeWidgetItem* FindNode(QTreeWidget* tree, const QString& caption) {
-    for (QTreeWidgetItemIterator it(tree); *it; ++it)
-        if ((*it)->text(0) == caption) return *it;
-    return nullptr;
-}
-
 // The windows of a scan over one drive, shown, with the drive's last partition selected.
 struct ScanWindows {
     explicit ScanWindows(const std::string& volume)
@@ -213,10 +207,10 @@ TEST(WindowsDesktop, WholeScanAndRestoreThroughTheWindows) {
     ModalScript script({
         {"ResultsWindow", [&](QWidget*) {
             results.FolderView->setCurrentItem(FindNode(results.FolderView, "Old Stuff"));
-            listed = results.FileView->topLevelItemCount();
+            listed = results.ListedCount();
             for (int i = 0; i < listed; ++i) {
-                results.FileView->topLevelItem(i)->setCheckState(0, Qt::Checked);
-                recoverable << results.FileView->topLevelItem(i)->text(kRecoverableColumn);
+                results.Tick(i, true);
+                recoverable << results.ListedText(i, kRecoverableColumn);
             }
             results.ClickButton("RestoreButton");
         }},
@@ -257,10 +251,9 @@ TEST(WindowsDesktop, NamesInEveryScriptAreShownAndRestoredAsTheyAre) {
         {"ResultsWindow", [&](QWidget*) {
             for (QTreeWidgetItemIterator it(results.FolderView); *it; ++it) folders << (*it)->text(0);
             results.FolderView->setCurrentItem(FindNode(results.FolderView, QString::fromStdU16String(u"Фото")));
-            for (int i = 0; i < results.FileView->topLevelItemCount(); ++i) {
-                QTreeWidgetItem* row = results.FileView->topLevelItem(i);
-                names << row->text(0);
-                if (row->text(0).toStdU16String() == song) row->setCheckState(0, Qt::Checked);
+            for (int i = 0; i < results.ListedCount(); ++i) {
+                names << results.ListedText(i, kNameColumn);
+                if (results.ListedText(i, kNameColumn).toStdU16String() == song) results.Tick(i, true);
             }
             results.ClickButton("RestoreButton");
         }},

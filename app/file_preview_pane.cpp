@@ -1,0 +1,168 @@
+#include "app/file_preview_pane.h"
+
+#include <QFontDatabase>
+#include <QImage>
+#include <QStringDecoder>
+#include <QVBoxLayout>
+
+#include "frontend/preview_text.h"
+#include "ntfs/file_type_groups.h"
+
+namespace vantrel::gui {
+namespace {
+
+QString DecodeText(const std::vector<unsigned char>& bytes, TextEncoding encoding) {
+    const QByteArrayView view(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
+    switch (encoding) {
+        case TextEncoding::Utf8: return QStringDecoder(QStringDecoder::Utf8)(view);
+        case TextEncoding::Utf16Le: return QStringDecoder(QStringDecoder::Utf16LE)(view);
+        case TextEncoding::Utf16Be: return QStringDecoder(QStringDecoder::Utf16BE)(view);
+        case TextEncoding::Ansi: {
+#ifdef Q_OS_WIN
+            return QStringDecoder(QStringDecoder::System)(view);  // the ANSI code page
+#else
+            QStringDecoder windows1252("windows-1252");
+            return windows1252.isValid() ? QString(windows1252(view)) : QString::fromLatin1(view);
+#endif
+        }
+        case TextEncoding::NotText: break;
+    }
+    return {};
+}
+
+}  // namespace
+
+FilePreviewPane::FilePreviewPane(AppContext& app, QWidget* parent) : QWidget(parent), app_(app) {
+    setObjectName("PreviewPane");
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 2, 0, 0);
+    layout->setSpacing(2);
+    Status = new QLabel(this);
+    Status->setObjectName("PreviewStatus");
+    Status->setWordWrap(true);
+    Status->setTextFormat(Qt::PlainText);
+    layout->addWidget(Status);
+    stack_ = new QStackedWidget(this);
+    Picture = new QLabel(stack_);
+    Picture->setObjectName("PreviewPicture");
+    Picture->setAlignment(Qt::AlignCenter);
+    Picture->setMinimumSize(1, 1);
+    Picture->setStyleSheet("QLabel { background: white; }");
+    Text = new QPlainTextEdit(stack_);
+    Text->setObjectName("PreviewText");
+    Text->setReadOnly(true);
+    Text->setLineWrapMode(QPlainTextEdit::NoWrap);
+    stack_->addWidget(Text);
+    stack_->addWidget(Picture);
+    layout->addWidget(stack_, 1);
+    pause_.setSingleShot(true);
+    pause_.setInterval(150);
+    connect(&pause_, &QTimer::timeout, this, [this] { StartReading(); });
+    Preview(nullptr);
+}
+
+FilePreviewPane::~FilePreviewPane() { StopReading(); }
+
+void FilePreviewPane::StopReading() {
+    pause_.stop();
+    stop_ = true;
+    if (reader_.joinable()) reader_.join();
+    stop_ = false;
+}
+
+void FilePreviewPane::Preview(const FoundFile* file) {
+    StopReading();
+    ++request_;
+    file_ = file;
+    image_ = QImage();
+    Picture->clear();
+    Text->clear();
+    stack_->setCurrentWidget(Text);
+    shown_ = Showing::Nothing;
+    if (!file) {
+        Status->setText(app_.Text("Drive", "PreviewNone", "Select a file to see it here before restoring it."));
+        Status->setStyleSheet(QString());
+        Status->show();
+        return;
+    }
+    Status->setText(app_.Text("Drive", "PreviewReading", "Reading..."));
+    Status->setStyleSheet(QString());
+    Status->show();
+    pause_.start();
+}
+
+void FilePreviewPane::StartReading() {
+    if (!file_ || app_.ResultsBusy) return;
+    const FoundFile* file = file_;
+    const uint64_t request = request_;
+    // A picture is read whole (up to the preview's limit); of anything else
+    // the start is enough.
+    const bool picture = TypeGroupOf(file->Name) == FileTypeGroup::Pictures;
+    const uint64_t limit = picture ? kLargestPreviewBytes : kTextBytes;
+    reader_ = std::thread([this, file, request, picture, limit] {
+        FilePreviewBytes bytes =
+            ReadFilePreview(app_.session, *app_.disks, *file, limit, [this] { return !stop_.load(); });
+        QImage image;
+        if (picture && bytes.Found && !bytes.Stopped)
+            image.loadFromData(bytes.Bytes.data(), static_cast<int>(bytes.Bytes.size()));
+        if (stop_) return;
+        QMetaObject::invokeMethod(
+            this, [this, request, bytes = std::move(bytes), image] { Present(request, bytes, image); },
+            Qt::QueuedConnection);
+    });
+}
+
+void FilePreviewPane::Present(uint64_t request, const FilePreviewBytes& bytes, const QImage& image) {
+    // A read of an earlier preview has been joined already; the current one
+    // has posted its bytes and ends.
+    if (request != request_ || !file_) return;
+    if (reader_.joinable()) reader_.join();
+    const FoundFile& file = *file_;
+    QString status;
+    if (file.Deleted && file.RecoverablePercent != kUnknownRecoverable && file.RecoverablePercent < 100)
+        status = app_.Text("Drive", "PreviewOverwritten", "Overwritten: other files have taken %1 % of this file; what is shown is partly theirs.")
+                     .arg(100 - file.RecoverablePercent);
+    else if (bytes.Damaged)
+        status = app_.Text("Drive", "PreviewDamaged", "Parts of this file could not be read: they are shown as zeros.");
+    Status->setStyleSheet(status.isEmpty() ? QString() : QStringLiteral("QLabel { color: rgb(204, 0, 0); }"));
+    if (!bytes.Found) {
+        shown_ = Showing::Unreadable;
+        Status->setStyleSheet(QString());
+        Status->setText(app_.Text("Drive", "PreviewUnreadable", "Nothing of this file can be read."));
+    } else if (!image.isNull()) {
+        shown_ = Showing::Picture;
+        image_ = image;
+        stack_->setCurrentWidget(Picture);
+        ShowPicture();
+        Status->setText(status.isEmpty() ? QString::number(image.width()) + " x " + QString::number(image.height()) : status);
+    } else {
+        const TextEncoding encoding = GuessTextEncoding(bytes.Bytes.data(), std::min(bytes.Bytes.size(), kTextBytes));
+        if (encoding != TextEncoding::NotText) {
+            shown_ = Showing::Text;
+            std::vector<unsigned char> start(bytes.Bytes.begin(),
+                                             bytes.Bytes.begin() + static_cast<ptrdiff_t>(std::min(bytes.Bytes.size(), kTextBytes)));
+            Text->setFont(QFontDatabase::systemFont(QFontDatabase::GeneralFont));
+            Text->setPlainText(DecodeText(start, encoding));
+        } else {
+            shown_ = Showing::Hex;
+            Text->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+            Text->setPlainText(QString::fromStdString(HexView(bytes.Bytes.data(), bytes.Bytes.size(), kHexBytes)));
+        }
+        Status->setText(status);
+    }
+    Status->setVisible(!Status->text().isEmpty());
+    if (PreviewShown) PreviewShown();
+}
+
+void FilePreviewPane::ShowPicture() {
+    if (image_.isNull()) return;
+    const QSize room = Picture->size().boundedTo(image_.size());  // never enlarged
+    Picture->setPixmap(QPixmap::fromImage(image_.scaled(room, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+}
+
+void FilePreviewPane::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    ShowPicture();
+}
+
+}  // namespace vantrel::gui

@@ -1,0 +1,87 @@
+#pragma once
+// FoundFilesModel, what the results window's file list shows: the files of
+// one folder, or of every folder ("All found files"), that pass the window's
+// filters. It holds a small row per listed file and asks the scan's results
+// for the rest as the view draws a row, so a million found files list and
+// scroll without one widget item each. Ticks belong to the files, not the
+// rows: a file stays ticked while the listing changes around it.
+#include <QAbstractTableModel>
+#include <QHash>
+#include <QIcon>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <thread>
+#include <vector>
+
+#include "app/app_context.h"
+#include "frontend/size_text.h"
+#include "ntfs/result_filter.h"
+#include "ntfs/scan_results.h"
+
+namespace vantrel::gui {
+
+enum FileColumn : int { kNameColumn, kFolderColumn, kDateColumn, kTimeColumn, kSizeColumn, kRecoverableColumn, kFileColumns };
+
+struct ListedFile {
+    uint32_t Folder;  // in the results
+    uint32_t File;    // in the folder's files
+};
+
+class FoundFilesModel final : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    FoundFilesModel(AppContext& app, QObject* parent = nullptr);
+    ~FoundFilesModel() override;
+
+    // Lists the files of the folder that pass the filter; every folder's
+    // when folder is ScanResults::kNoFolder. Forgets all ticks when the
+    // results are new (Forget).
+    void List(size_t folder, const ResultFilter& filter);
+    void Forget();  // no rows, no ticks: the results are gone or new
+    // Sorts the rows by a column, ascending. Many rows sort on a thread of
+    // their own; the view keeps its order until the sorted one is there.
+    void Sort(int column);
+    bool Sorting() const { return sortThread_.joinable(); }
+    // Runs on the window's thread when a sort has been applied (tests wait for it).
+    std::function<void()> SortApplied;
+
+    const FoundFile* FileAt(int row) const;
+    ListedFile ListedAt(int row) const { return rows_[static_cast<size_t>(row)]; }
+    bool Ticked(int row) const;
+    void SetTicked(int row, bool ticked);
+    void TickListed(bool ticked);  // every listed row
+    void UntickAll();
+    // Every ticked file, listed or not, by folder and then in found order.
+    std::vector<ListedFile> TickedFiles() const;
+    size_t TickedCount() const { return tickedCount_; }
+
+    // The sizes' words; set when the language is known.
+    void SetSizeUnits(SizeUnits units) { units_ = std::move(units); }
+    QString SizeText(int64_t bytes) const;
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+private:
+    QVariant Foreground(const FoundFile& file, int column) const;
+    QString ToolTip(const FoundFile& file, int column) const;
+    QIcon IconFor(const QString& name) const;
+    void JoinSortThread();
+    void ApplyOrder(uint64_t listing, const std::vector<uint32_t>& order);
+
+    AppContext& app_;
+    std::vector<ListedFile> rows_;
+    std::vector<std::vector<bool>> ticks_;  // by folder and file
+    size_t tickedCount_ = 0;
+    SizeUnits units_;
+    mutable QHash<QString, QIcon> icons_;  // by extension
+    std::thread sortThread_;
+    std::atomic<uint64_t> listing_{0};  // counts listings: a sort of an older one is dropped
+};
+
+}  // namespace vantrel::gui
