@@ -16,7 +16,7 @@ std::unique_ptr<AppContext> MakeAppContext(platform::DriveMap drives) {
     auto app = std::make_unique<AppContext>();
     app->folders = InitFolders();
     app->settings = LoadSettings();
-    app->texts = LanguageFile::ForLanguage(app->folders.ProgramFolder, app->settings.Language);
+    app->texts = LanguageFile::ForLanguage(app->folders.ResourceFolder, app->settings.Language);
     app->disks = std::make_unique<SectorAccess>(std::move(drives));
     app->driveList =
         std::make_unique<DriveListFile>(platform::JoinPath(app->folders.WritableFolder, kDriveListFileName));

@@ -507,7 +507,7 @@ void MainWindow::OptionsClicked() {
 }
 
 void MainWindow::HelpClicked() {
-    std::string help = platform::JoinPath(app_.folders.ProgramFolder, "Vantrel.chm");
+    std::string help = platform::JoinPath(app_.folders.ResourceFolder, "Vantrel.chm");
     if (platform::FileExists(help)) {
         if (app_.Open) app_.Open(QString::fromStdString(help));
     } else {

@@ -56,7 +56,7 @@ CliContext CliContext::Make(const std::vector<std::string>& driveAssignments, bo
         drives = std::move(*given);
     }
     CliContext context{InitFolders(), LoadSettings(), {}, SectorAccess(std::move(drives)), {}, {}};
-    context.texts = LanguageFile::ForLanguage(context.folders.ProgramFolder, context.settings.Language);
+    context.texts = LanguageFile::ForLanguage(context.folders.ResourceFolder, context.settings.Language);
     DriveSurvey survey = SurveyDrives(context.disks);
     if (key) {
         if (!platform::CanUnlockBitLocker()) {

@@ -29,6 +29,10 @@ std::string DirectoryOf(const std::string& path) {
 Folders InitFolders() {
     Folders f;
     f.ProgramFolder = DirectoryOf(platform::ExecutablePath());
+    f.ResourceFolder = f.ProgramFolder;
+    const std::string installed = platform::JoinPath(DirectoryOf(f.ProgramFolder), "share/vantrel");
+    if (!platform::FileExists(platform::JoinPath(f.ProgramFolder, "English.ini")) && platform::FolderExists(installed))
+        f.ResourceFolder = installed;
     f.WindowsFolder = platform::WithTrailingSeparator(platform::WindowsFolder());
     f.ProgramFilesFolder = platform::WithTrailingSeparator(
         ReadRegString(RegistryRoot::LocalMachine, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion", "ProgramFilesDir"));

@@ -13,6 +13,9 @@ inline constexpr const char* kSettingsKey = "SOFTWARE\\Oskerby\\Vantrel";
 
 struct Folders {
     std::string ProgramFolder;         // no trailing separator
+    // Where the language files and the help lie: the program folder, or, for
+    // a program installed on Linux (in .../bin), .../share/vantrel.
+    std::string ResourceFolder;
     std::string WindowsFolder;         // trailing separator
     std::string ProgramFilesFolder;    // trailing separator
     std::string UserProfileFolder;     // trailing separator

@@ -100,6 +100,9 @@ TEST_F(SettingsTest, DesktopFolderComesFromTheUserDirsAndKeepsItsCase) {
     EXPECT_EQ(f.UserProfileFolder.back(), '/');
     EXPECT_FALSE(f.ProgramFolder.empty());
     EXPECT_NE(f.ProgramFolder.back(), '/');
+    // In the build, the language files lie beside the test program; an
+    // installed program's in share/vantrel is checked by tools/package-check.sh.
+    EXPECT_EQ(f.ResourceFolder, f.ProgramFolder);
 }
 #endif
 

@@ -2,7 +2,7 @@
 # Installs the Debian 12 packages that building, running and testing Vantrel
 # need, when they are missing. As root it runs apt-get; otherwise it says what
 # to install and stops.
-#   tools/install-dependencies.sh [build|test|windows|fuzz]...
+#   tools/install-dependencies.sh [build|gui|test|windows|fuzz|package|bench]...
 set -euo pipefail
 
 packages=(cmake ninja-build g++ pkg-config libcli11-dev ntfs-3g ntfs-3g-dev zlib1g-dev libewf-dev libvhdi-dev libvmdk-dev libbde-dev)
@@ -13,6 +13,7 @@ for need in "$@"; do
     test) packages+=(libgtest-dev googletest sleuthkit fdisk dosfstools exfatprogs ewf-tools qemu-utils xz-utils) ;;
     windows) packages+=(g++-mingw-w64-x86-64 wine wine64 googletest libz-mingw-w64-dev xvfb xauth x11-utils file binutils-mingw-w64-x86-64 locales python3) ;;
     fuzz) packages+=(clang libclang-rt-14-dev fdisk) ;;
+    package) packages+=(lintian appstream desktop-file-utils dpkg-dev libxml2-utils man-db zip unzip) ;;
     bench) packages+=(sleuthkit time bc testdisk ntfs-3g fdisk) ;;
     *) echo "unknown dependency group: $need" >&2; exit 2 ;;
   esac

@@ -1,7 +1,10 @@
 // make-program-icon: writes the program's icon (the skin's ProgramIcon at
 // 16, 24, 32, 48, 64 and 256 pixels) as a Windows icon file, each size a PNG
-// image in the icon container. resources/windows/vantrel.ico is its output:
+// image in the icon container, or, for a name ending in .png, the 256-pixel
+// picture alone (the icon of the Linux desktop entry). resources/windows/
+// vantrel.ico and resources/linux/vantrel.png are its outputs:
 //   make-program-icon resources/windows/vantrel.ico
+//   make-program-icon resources/linux/vantrel.png
 #include <QApplication>
 #include <QBuffer>
 #include <QFile>
@@ -28,8 +31,13 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     if (argc != 2) {
-        std::fprintf(stderr, "usage: make-program-icon OUT.ico\n");
+        std::fprintf(stderr, "usage: make-program-icon OUT.ico|OUT.png\n");
         return 2;
+    }
+    if (QString(argv[1]).endsWith(".png")) {
+        if (vantrel::skin::ProgramIcon(256).save(argv[1], "PNG")) return 0;
+        std::fprintf(stderr, "make-program-icon: cannot write %s\n", argv[1]);
+        return 1;
     }
     const int sizes[] = {16, 24, 32, 48, 64, 256};
     std::vector<QByteArray> images;
