@@ -123,8 +123,9 @@ ScanOutcome DeletedFileScan::Run(const NtfsVolume& volume, const ScanOptions& op
     EarlyBitmapPlan bitmapPlan;
     if (location) {
         session.Index.UseRecordOrder();
-        survey.emplace(session.Image, session.ScannedPartition.Geometry.BytesPerRecord, session.Index);
-        if (!options.ShowAllFiles) early.emplace(*survey, session.Records(), filter);
+        survey.emplace(session.Image, session.ScannedPartition.Geometry.BytesPerRecord, session.Index,
+                       options.ShowAllFiles);
+        early.emplace(*survey, session.Records(), filter);
         const MftReadPlan plan = PlanMftReads(*location, reader.Geometry(), early.has_value());
         ReadMft(plan, reader, session.Image, *survey, early ? &*early : nullptr, pacer,
                 [&] { bitmapPlan.TryOnce(session, *survey); });
@@ -136,7 +137,8 @@ ScanOutcome DeletedFileScan::Run(const NtfsVolume& volume, const ScanOptions& op
         session.ScannedPartition.Geometry = GeometryFromProbedImage(session.Image, chunks, reader.Geometry());
         reader = PartitionReader(disks_, session.ScannedPartition);
         session.Index.ReadHeaders(session.Image, session.ScannedPartition.Geometry.BytesPerRecord);
-        survey.emplace(session.Image, session.ScannedPartition.Geometry.BytesPerRecord, session.Index);
+        survey.emplace(session.Image, session.ScannedPartition.Geometry.BytesPerRecord, session.Index,
+                       options.ShowAllFiles);
         // Every record is surveyed (its fix-ups put back) before any is read.
         if (session.Image.size() > session.ScannedPartition.Geometry.BytesPerRecord)
             survey->TakeUpTo(session.Image.size() - session.ScannedPartition.Geometry.BytesPerRecord);
@@ -180,7 +182,7 @@ ScanOutcome DeletedFileScan::ScanImage(const SelectedPartition& partition, const
     session.ScannedPartition = partition;
     session.Results.Start(partition.Drive);
     if (session.Image.size() > partition.Geometry.BytesPerRecord) {
-        MftSurvey survey(session.Image, partition.Geometry.BytesPerRecord, session.Index);
+        MftSurvey survey(session.Image, partition.Geometry.BytesPerRecord, session.Index, options.ShowAllFiles);
         FileListing listing(session, nullptr, nullptr, pacer);
         FolderTable folders;
         listing.FindFolders(survey, folders);

@@ -120,7 +120,7 @@ EarlierFileSystemsFound ListEarlierFileSystems(ScanSession& session, SectorAcces
         listed.Image = std::move(earlier->Image);
         listed.Index = std::move(earlier->Index);
         listed.Results.Start(partition.Drive, session.Results.Folding());
-        MftSurvey survey(listed.Image, recordSize, listed.Index);
+        MftSurvey survey(listed.Image, recordSize, listed.Index, true);
         survey.TakeUpTo(listed.Image.size() - recordSize);
         PartitionReader reader(disks, earlier->Partition);
         // The current bitmap, counted in the former clusters when their size differs.

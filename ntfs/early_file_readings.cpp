@@ -19,12 +19,17 @@ RecordReadingAhead ReadListedRecord(const MftRecords& records, uint64_t position
 }
 
 bool EarlyFileReadings::ReadSome(size_t most) {
-    const std::vector<uint64_t>& listed = survey_.UnusedFileRecords();
-    const size_t end = std::min(listed.size(), count_ + most);
+    const std::vector<uint64_t>& listed = survey_.ListedFileRecords();
+    const bool everyFile = survey_.ListsEveryFile();
+    const size_t end = std::min(listed.size(), count_ + std::min(most, listed.size()));
     if (count_ == end) return false;
     for (; count_ < end; ++count_) {
         if (count_ % kBlock == 0) blocks_.push_back(std::make_unique<RecordReadingAhead[]>(kBlock));
-        blocks_[count_ / kBlock][count_ % kBlock] = ReadListedRecord(records_, listed[count_], false, filter_);
+        RecordReadingAhead& out = blocks_[count_ / kBlock][count_ % kBlock];
+        out = ReadListedRecord(records_, listed[count_], everyFile, filter_);
+        // A name with a lone UTF-16 half (shown as U+FFFD) is read again for its units.
+        const bool unpairedName = out.reading.file && out.reading.file->Name.find("\xEF\xBF\xBD") != std::string::npos;
+        if (everyFile && (out.leftToCaller || unpairedName)) records_.Image.Keep(listed[count_]);
     }
     return true;
 }

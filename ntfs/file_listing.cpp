@@ -40,10 +40,10 @@ int64_t FileListing::FindFiles(const MftSurvey& survey, const FolderTable& folde
     FileFolders fileFolders(folders, session_.Results);
     auto attributeStep = [this] { return pacer_.AttributeStep(); };
     const std::function<bool()> pathStep = [this] { return pacer_.Pump(); };
-    // Every record when all files are shown; else the deleted ones the survey found.
-    const std::vector<uint64_t>& unused = survey.UnusedFileRecords();
-    const size_t count = showAllFiles ? static_cast<size_t>(end / recordSize) : unused.size();
-    auto positionOf = [&](size_t i) { return showAllFiles ? i * recordSize : unused[i]; };
+    // Every base record when all files are shown; else the deleted ones the survey found.
+    const std::vector<uint64_t>& listed = survey.ListedFileRecords();
+    const size_t count = listed.size();
+    auto positionOf = [&](size_t i) { return listed[i]; };
     session_.Results.Reserve(count);
     auto addShare = [&](uint64_t p, PartitionReader* volume, FileRecordReading& reading) {
         if (reading.file && everyFileDeleted_) reading.file->Deleted = true;

@@ -58,8 +58,16 @@ public:
     void EndAllLoans() { loans_.clear(); }
     // Copies the record at position, its fix-ups put back, out of the lent
     // buffer into the image's own memory, to stay. Nothing to do for a whole
-    // image.
+    // image. A record kept with KeepDataAttributes is kept anew, whole (from
+    // the lent buffer, which must still hold it).
     void Keep(uint64_t position);
+    // Keeps of the record only what reading its data takes: its header, its
+    // attribute list and its data attributes (an existing file's record,
+    // listed already, that a restore or a preview may read). A record whose
+    // attributes do not end at their end marker is kept whole.
+    void KeepDataAttributes(uint64_t position);
+    // Whether the record at position was kept with its data attributes alone.
+    bool KeptDataAttributesOnly(uint64_t position) const;
     // Bytes of the records kept.
     uint64_t KeptBytes() const { return keptBytes_; }
 
@@ -68,6 +76,9 @@ public:
 
 private:
     unsigned char* Locate(uint64_t position) const;
+    // Room for a copy of length bytes (and a record size's worth of bytes
+    // readable after its start), made the record's of that number.
+    unsigned char* NewCopy(uint64_t number, uint32_t length);
     struct Loan {
         uint64_t position;
         unsigned char* buffer;
@@ -84,6 +95,7 @@ private:
     // grows; a block holds a record size's worth of bytes after the start of
     // each record in it.
     std::vector<uint32_t> slots_;
+    std::vector<bool> dataOnly_;  // by number: kept with KeepDataAttributes
     std::vector<unsigned char*> kept_;
     std::vector<platform::ImageBytes> blocks_;
     uint64_t blockBytes_ = 0;

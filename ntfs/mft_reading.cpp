@@ -122,6 +122,8 @@ void ReadMft(const MftReadPlan& plan, PartitionReader& reader, MftImage& image, 
     auto surveyWhatIsWhole = [&] {
         while (ready < plan.Pieces.size() && isWhole(plan.Pieces[ready])) ++ready;
         survey.TakeUpTo(ready < plan.Pieces.size() ? plan.Pieces[ready].ImageOffset : plan.MftBytes);
+        // Existing files are listed from their whole records before the buffers go back.
+        if (early && early->ReadsBeforeBuffersEnd()) early->ReadSome(SIZE_MAX);
         for (; compact && surveyed < done && planned[surveyed].ImageOffset + planned[surveyed].Bytes <= survey.Next();
              ++surveyed)
             image.EndLoan(planned[surveyed].ImageOffset);

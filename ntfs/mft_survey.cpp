@@ -10,8 +10,8 @@ namespace {
 constexpr uint64_t kVolumeRecordsKept = 16;
 }  // namespace
 
-MftSurvey::MftSurvey(MftImage& image, uint32_t recordSize, MftRecordIndex& index)
-    : image_(image), recordSize_(recordSize), index_(index) {
+MftSurvey::MftSurvey(MftImage& image, uint32_t recordSize, MftRecordIndex& index, bool everyFile)
+    : image_(image), recordSize_(recordSize), index_(index), everyFile_(everyFile) {
     index_.ForgetExtensions();
 }
 
@@ -42,6 +42,8 @@ void MftSurvey::TakeNext() {
     AttributeSpots spots;
     WalkAttributes(record, recordSize_, spots, [] { return true; });
     if (unused || spots.IsFolder()) image_.Keep(position);
+    else if (everyFile_) image_.KeepDataAttributes(position);
+    if (everyFile_) baseRecords_.push_back(position);
     if (unused) unusedFileRecords_.push_back(position);
     if (spots.IsFolder()) folderRecords_.push_back(position);
 }

@@ -3,9 +3,12 @@
 // record is read (while the disk delivers the records after it): the update
 // sequence fix-up applied, an extension record noted under the base record it
 // names, and the records the later steps read listed: the folders' and the
-// deleted files'. A compact image keeps these records, the extension records
-// and the volume's own first records as the survey passes them; the survey
-// is the last to see the others.
+// deleted files' (every file's, when every file is listed). A compact image
+// keeps these records, the extension records and the volume's own first
+// records as the survey passes them; of an existing file's record, listed
+// when every file is, it keeps what reading the file's data takes (the file
+// is listed from the record before the survey's buffer is given back). The
+// survey is the last to see the others.
 #include <cstdint>
 #include <vector>
 
@@ -15,8 +18,9 @@ namespace vantrel {
 
 class MftSurvey {
 public:
-    // Forgets the extension records the index noted before.
-    MftSurvey(MftImage& image, uint32_t recordSize, MftRecordIndex& index);
+    // Forgets the extension records the index noted before. everyFile: every
+    // file is listed, existing ones too.
+    MftSurvey(MftImage& image, uint32_t recordSize, MftRecordIndex& index, bool everyFile = false);
 
     // The image position of the first record not surveyed yet.
     uint64_t Next() const { return next_; }
@@ -30,14 +34,20 @@ public:
     // The same of the base records whose header says neither in use nor a
     // folder: the deleted files' records.
     const std::vector<uint64_t>& UnusedFileRecords() const { return unusedFileRecords_; }
+    // The records Step 4 lists files from: the deleted files' records, or
+    // every base record when every file is listed.
+    const std::vector<uint64_t>& ListedFileRecords() const { return everyFile_ ? baseRecords_ : unusedFileRecords_; }
+    bool ListsEveryFile() const { return everyFile_; }
 
 private:
     MftImage& image_;
     const uint32_t recordSize_;
     MftRecordIndex& index_;
+    const bool everyFile_;
     uint64_t next_ = 0;
     std::vector<uint64_t> folderRecords_;
     std::vector<uint64_t> unusedFileRecords_;
+    std::vector<uint64_t> baseRecords_;  // when every file is listed
 };
 
 }  // namespace vantrel

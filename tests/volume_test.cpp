@@ -144,20 +144,57 @@ TEST_F(VolumeTest, RestoredContentIsTheOriginal) {
 }
 
 // The scan puts each record's fix-ups back once; reading the records after
-// it (every file's data, as the restore reads it) changes no byte of the image.
+// it (every file's data, as the restore reads it) changes no byte of them.
 TEST_F(VolumeTest, ReadingTheImageChangesNothing) {
     ScanSession session;
     Scan(session, true);
-    ASSERT_FALSE(session.Image.IsCompact());
-    const std::vector<unsigned char> before(session.Image.data(), session.Image.data() + session.Image.size());
-    size_t decoded = 0;
+    const uint64_t recordSize = session.ScannedPartition.Geometry.BytesPerRecord;
+    std::vector<std::vector<unsigned char>> before;
+    for (size_t folder : session.Results.FoldersWithFiles())
+        for (const FoundFile& file : session.Results.Folder(folder).Files) {
+            const unsigned char* record = session.Image.RecordBytes(file.RecordPosition);
+            ASSERT_NE(record, nullptr) << file.Name;
+            before.emplace_back(record, record + recordSize);
+        }
+    size_t decoded = 0, k = 0;
     for (size_t folder : session.Results.FoldersWithFiles())
         for (const FoundFile& file : session.Results.Folder(folder).Files) {
             FileData data;
             decoded += DecodeFileData(session.Records(), file.RecordPosition, nullptr, data, nullptr);
+            const unsigned char* record = session.Image.RecordBytes(file.RecordPosition);
+            EXPECT_TRUE(std::equal(before[k].begin(), before[k].end(), record)) << file.Name;
+            ++k;
         }
     EXPECT_GT(decoded, 3000u);
-    EXPECT_TRUE(std::equal(before.begin(), before.end(), session.Image.data()));
+}
+
+// A scan of every file keeps of an existing file's record only what reading
+// its data takes, and the file restores whole from it; the memory kept stays
+// far below the MFT's size.
+TEST_F(VolumeTest, AllFilesScanKeepsLittleOfExistingFiles) {
+    ScanSession session;
+    Scan(session, true);
+    ASSERT_TRUE(session.Image.IsCompact());
+    const uint64_t recordSize = session.ScannedPartition.Geometry.BytesPerRecord;
+    size_t existing = 0, trimmed = 0;
+    test::TempDir out;
+    for (const auto& e : manifest_) {
+        if (e.deleted || e.kind == "dir") continue;
+        const FoundFile* file = session.Results.Find(ExpectedSection(e.path), ExpectedKey(e.path));
+        if (!file || ReadRecordHeader(session.Image.RecordBytes(file->RecordPosition)).Number != e.record) continue;
+        ++existing;
+        trimmed += session.Image.KeptDataAttributesOnly(file->RecordPosition);
+        if (existing % 10 != 0 && e.size < (1u << 20)) continue;  // a share of them, and every large one
+        auto result = RestoreFile(session, *disks_, *file, out.Path().string(), "f", "g", nullptr);
+        ASSERT_EQ(result.Status, RestoreStatus::Restored) << e.path;
+        EXPECT_EQ(test::Fnv1a64(test::ReadWholeFile(result.WrittenPath)), e.fnv) << e.path;
+    }
+    EXPECT_GT(existing, 3000u);
+    EXPECT_GT(trimmed, existing * 9 / 10);
+    // Some 4,000 existing files' records of 1 KiB: kept up to their end
+    // markers, they would take over 40 % of the MFT; trimmed, under 30 %.
+    EXPECT_LT(session.Image.KeptBytes(), session.Image.size() * 3 / 10);
+    EXPECT_GT(session.Image.size(), 4000 * recordSize);
 }
 
 TEST_F(VolumeTest, AllFilesListsExistingFilesToo) {

@@ -54,15 +54,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     MftSurvey(image, recordSize, index).TakeUpTo(records * recordSize);  // as a scan does before any reading
     ReadEveryRecord(MftRecords{image, recordSize, index}, records, true);
 
-    // As a scan of deleted files alone holds them: surveyed from a lent
-    // buffer, which keeps every record with a signature among the first ones.
+    // As a scan holds them: surveyed from a lent buffer, which keeps every
+    // record with a signature among the first ones. Half the inputs as a
+    // scan of every file does, keeping of an existing file's record its data
+    // attributes alone (and some records whole again, as the listing asks).
     platform::ImageBytes buffer(records * recordSize, 0);
     std::memcpy(buffer.data(), data, size);
     MftImage compact;
     compact.StartCompact((records + 1) * recordSize, recordSize);
     compact.Lend(0, buffer.data(), buffer.size());
     MftRecordIndex recordOrder;
-    MftSurvey(compact, recordSize, recordOrder).TakeUpTo(buffer.size());
+    const bool everyFile = size % 4 >= 2;
+    MftSurvey(compact, recordSize, recordOrder, everyFile).TakeUpTo(buffer.size());
+    if (everyFile && records > 0) compact.Keep((size % records) * recordSize);
     compact.EndLoan(0);
     std::memset(buffer.data(), 0xA5, buffer.size());
     ReadEveryRecord(MftRecords{compact, recordSize, recordOrder}, records, false);

@@ -264,7 +264,7 @@ private slots:
         QVERIFY(w.main.isVisible());
         QVERIFY(QApplication::activeModalWidget() == nullptr);
         // Help acts: no help file in the test's program folder... the build puts one there.
-        std::string help = platform::JoinPath(context.app->folders.ProgramFolder, "Vantrel.chm");
+        std::string help = platform::JoinPath(context.app->folders.ResourceFolder, "Vantrel.chm");
         if (platform::FileExists(help)) {
             w.main.HelpClicked();
             QCOMPARE(context.opened.back(), QString::fromStdString(help));
@@ -276,7 +276,7 @@ private slots:
 
     void HelpFileMissingSaysSo() {
         TestContext context;
-        context.app->folders.ProgramFolder = context.File("nowhere");
+        context.app->folders.ResourceFolder = context.File("nowhere");
         Windows w(context);
         w.main.show();
         ModalScript script({[](QWidget* box) {
