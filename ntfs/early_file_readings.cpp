@@ -27,9 +27,7 @@ bool EarlyFileReadings::ReadSome(size_t most) {
         if (count_ % kBlock == 0) blocks_.push_back(std::make_unique<RecordReadingAhead[]>(kBlock));
         RecordReadingAhead& out = blocks_[count_ / kBlock][count_ % kBlock];
         out = ReadListedRecord(records_, listed[count_], everyFile, filter_);
-        // A name with a lone UTF-16 half (shown as U+FFFD) is read again for its units.
-        const bool unpairedName = out.reading.file && out.reading.file->Name.find("\xEF\xBF\xBD") != std::string::npos;
-        if (everyFile && (out.leftToCaller || unpairedName)) records_.Image.Keep(listed[count_]);
+        if (everyFile && out.leftToCaller) records_.Image.Keep(listed[count_]);
     }
     return true;
 }

@@ -28,12 +28,12 @@ class EarlyFileReadings {
 public:
     // Of the records in survey.ListedFileRecords(), as Step 4 reads them.
     // When every file is listed, an existing file's record that Step 4 reads
-    // again on its own thread, or whose name the JSON listing reads again,
-    // is kept whole in the image: the survey kept only its data attributes.
+    // again on its own thread is kept in the image: the survey left it on
+    // the disk.
     EarlyFileReadings(const MftSurvey& survey, const MftRecords& records, const util::NameFilter& filter)
         : survey_(survey), records_(records), filter_(filter) {}
     // Every record the survey listed must be read before the survey's buffer
-    // is given back: the image keeps too little of an existing file's record.
+    // is given back: the image does not keep an existing file's record.
     bool ReadsBeforeBuffersEnd() const { return survey_.ListsEveryFile(); }
 
     // Reads up to most of the listed records not read yet; false when every

@@ -58,7 +58,7 @@ int64_t FileListing::FindFiles(const MftSurvey& survey, const FolderTable& folde
     util::WorkAhead<RecordReadingAhead> ahead(count, [&](size_t i, RecordReadingAhead& out) {
         const uint64_t p = positionOf(i);
         if (i + kRecordsPrefetched < count)
-            if (const unsigned char* later = session_.Image.RecordBytes(positionOf(i + kRecordsPrefetched)))
+            if (const unsigned char* later = session_.Image.HeldRecordBytes(positionOf(i + kRecordsPrefetched)))
                 PrefetchRecord(later, recordSize);
         out = i < readEarly ? early->Take(i) : ReadListedRecord(records, p, showAllFiles, filter);
         if (!out.leftToCaller) addShare(p, nullptr, out.reading);

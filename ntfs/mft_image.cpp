@@ -36,17 +36,52 @@ uint32_t KeptLength(const unsigned char* record, uint32_t recordSize) {
 }
 }  // namespace
 
-unsigned char* MftImage::Locate(uint64_t position) const {
+unsigned char* MftImage::Locate(uint64_t position, bool fromDisk) const {
     if (!compact_) {
         if (position >= whole_.size()) return nullptr;
         return const_cast<unsigned char*>(whole_.data()) + position;  // written by the survey alone, through SurveyBytes
     }
     if (recordSize_ == 0 || position % recordSize_ != 0 || position >= compactSize_) return nullptr;
+    if (unsigned char* lent = FromLoan(position)) return lent;
+    const uint64_t number = position / recordSize_;
+    if (number >= slots_.size()) return nullptr;
+    if (slots_[number] != 0) return kept_[slots_[number] - 1];
+    return fromDisk && onDisk_[number] ? FromDisk(number) : nullptr;
+}
+
+unsigned char* MftImage::FromLoan(uint64_t position) const {
     for (const Loan& loan : loans_)
         if (position >= loan.position && position - loan.position + recordSize_ <= loan.bytes)
             return loan.buffer + (position - loan.position);
+    return nullptr;
+}
+
+unsigned char* MftImage::FromDisk(uint64_t number) const {
+    if (!readAgain_ || !readAgain_->source) return nullptr;
+    std::lock_guard<std::mutex> hold(readAgain_->lock);
+    auto found = readAgain_->records.find(number);
+    if (found != readAgain_->records.end()) return found->second.get();
+    auto record = std::make_unique<unsigned char[]>(recordSize_);
+    std::memset(record.get(), 0, recordSize_);
+    if (!readAgain_->source(number * recordSize_, record.get())) return nullptr;
+    return readAgain_->records.emplace(number, std::move(record)).first->second.get();
+}
+
+void MftImage::SetRecordSource(RecordSource source) {
+    if (!readAgain_) readAgain_ = std::make_unique<ReadAgain>();
+    readAgain_->source = std::move(source);
+}
+
+void MftImage::LeaveOnDisk(uint64_t position) {
+    if (!compact_ || recordSize_ == 0 || position % recordSize_ != 0) return;
     const uint64_t number = position / recordSize_;
-    return number < slots_.size() && slots_[number] != 0 ? kept_[slots_[number] - 1] : nullptr;
+    if (number < slots_.size() && slots_[number] == 0) onDisk_[number] = true;
+}
+
+bool MftImage::LeftOnDisk(uint64_t position) const {
+    if (!compact_ || recordSize_ == 0 || position % recordSize_ != 0) return false;
+    const uint64_t number = position / recordSize_;
+    return number < onDisk_.size() && onDisk_[number] && slots_[number] == 0;
 }
 
 void MftImage::StartCompact(uint64_t bytes, uint32_t recordSize) {
@@ -55,7 +90,7 @@ void MftImage::StartCompact(uint64_t bytes, uint32_t recordSize) {
     compactSize_ = bytes;
     recordSize_ = recordSize;
     slots_.assign(static_cast<size_t>(recordSize ? bytes / recordSize : 0), 0);
-    dataOnly_.assign(slots_.size(), false);
+    onDisk_.assign(slots_.size(), false);
     // A small MFT needs no more than one block of its own size.
     blockBytes_ = std::max<uint64_t>(std::min<uint64_t>(kKeptBlockBytes, bytes), recordSize);
     blockUsed_ = blockBytes_;  // no block yet
@@ -69,90 +104,31 @@ void MftImage::EndLoan(uint64_t position) {
     std::erase_if(loans_, [position](const Loan& loan) { return loan.position == position; });
 }
 
-unsigned char* MftImage::NewCopy(uint64_t number, uint32_t length) {
+void MftImage::Keep(uint64_t position) {
+    if (!compact_ || recordSize_ == 0) return;
+    const uint64_t number = position / recordSize_;
+    if (number >= slots_.size() || slots_[number] != 0) return;
+    // Never read from the disk here: keeping takes what the reads brought.
+    const unsigned char* bytes = Locate(position, false);
+    if (!bytes) return;
+    const uint32_t length = KeptLength(bytes, recordSize_);
     if (blockUsed_ + recordSize_ > blockBytes_) {
         blocks_.emplace_back(static_cast<size_t>(blockBytes_));
         blockUsed_ = 0;
     }
     unsigned char* copy = blocks_.back().data() + blockUsed_;
+    std::memcpy(copy, bytes, length);
+    if (length < recordSize_) {
+        const uint32_t sectorEnds = length / kUpdateSequenceStride;
+        const uint32_t count = std::min<uint32_t>(ReadU16(copy + 6), sectorEnds + 1);
+        copy[6] = static_cast<unsigned char>(count & 0xFF);
+        copy[7] = static_cast<unsigned char>(count >> 8);
+    }
     blockUsed_ += (length + kKeptAlignment - 1) / kKeptAlignment * kKeptAlignment;
     keptBytes_ += length;
     kept_.push_back(copy);
     slots_[number] = static_cast<uint32_t>(kept_.size());
-    return copy;
-}
-
-// A copy shorter than the record keeps the update sequence entries of the
-// sectors it reaches, and no more.
-static void CutUpdateSequence(unsigned char* copy, uint32_t length, uint32_t recordSize) {
-    if (length >= recordSize) return;
-    const uint32_t sectorEnds = length / kUpdateSequenceStride;
-    const uint32_t count = std::min<uint32_t>(ReadU16(copy + 6), sectorEnds + 1);
-    copy[6] = static_cast<unsigned char>(count & 0xFF);
-    copy[7] = static_cast<unsigned char>(count >> 8);
-}
-
-void MftImage::Keep(uint64_t position) {
-    if (!compact_ || recordSize_ == 0) return;
-    const uint64_t number = position / recordSize_;
-    if (number >= slots_.size() || (slots_[number] != 0 && !dataOnly_[number])) return;
-    // Of a record kept in part, the lent buffer still holds the whole.
-    const unsigned char* bytes = nullptr;
-    for (const Loan& loan : loans_)
-        if (position >= loan.position && position - loan.position + recordSize_ <= loan.bytes)
-            bytes = loan.buffer + (position - loan.position);
-    if (!bytes && slots_[number] == 0) bytes = RecordBytes(position);
-    if (!bytes) return;
-    const uint32_t length = KeptLength(bytes, recordSize_);
-    unsigned char* copy = NewCopy(number, length);
-    std::memcpy(copy, bytes, length);
-    CutUpdateSequence(copy, length, recordSize_);
-    dataOnly_[number] = false;
-}
-
-void MftImage::KeepDataAttributes(uint64_t position) {
-    if (!compact_ || recordSize_ == 0) return;
-    const uint64_t number = position / recordSize_;
-    if (number >= slots_.size() || slots_[number] != 0) return;
-    const unsigned char* bytes = RecordBytes(position);
-    if (!bytes) return;
-    const uint32_t first = ReadU16(bytes + 0x14);
-    const uint64_t updateSequenceEnd = ReadU16(bytes + 4) + 2ull * ReadU16(bytes + 6);
-    std::vector<std::pair<uint32_t, uint32_t>> parts;  // offset and length of each attribute kept
-    uint64_t length = first;
-    const AttributeWalkEnd end = HasRecordSignature(bytes) ? ForEachAttribute(bytes, recordSize_, [&](uint32_t a) {
-        const uint32_t type = ReadU32(bytes + a);
-        if (type == kAttributeListType || type == kDataType) {
-            parts.emplace_back(a, ReadU32(bytes + a + 4));
-            length += parts.back().second;
-        }
-        return true;
-    })
-                                                           : AttributeWalkEnd::Broken;
-    if (end != AttributeWalkEnd::EndMarker || first < kRecordHeaderBytes || first < updateSequenceEnd ||
-        length + 8 > recordSize_) {
-        Keep(position);
-        return;
-    }
-    const uint32_t used = static_cast<uint32_t>((length + 8 + kKeptAlignment - 1) / kKeptAlignment * kKeptAlignment);
-    unsigned char* copy = NewCopy(number, used);
-    std::memcpy(copy, bytes, first);
-    uint32_t at = first;
-    for (const auto& [offset, bytesOf] : parts) {
-        std::memcpy(copy + at, bytes + offset, bytesOf);
-        at += bytesOf;
-    }
-    std::memset(copy + at, 0, used - at);
-    std::memset(copy + at, 0xFF, 4);  // the end marker
-    for (int i = 0; i < 4; ++i) copy[0x18 + i] = static_cast<unsigned char>(used >> (8 * i));  // bytes in use
-    CutUpdateSequence(copy, used, recordSize_);
-    dataOnly_[number] = true;
-}
-
-bool MftImage::KeptDataAttributesOnly(uint64_t position) const {
-    if (!compact_ || recordSize_ == 0 || position % recordSize_ != 0) return false;
-    const uint64_t number = position / recordSize_;
-    return number < dataOnly_.size() && slots_[number] != 0 && dataOnly_[number];
+    onDisk_[number] = false;
 }
 
 void MftImage::clear() {
@@ -164,8 +140,9 @@ void MftImage::clear() {
     loans_.clear();
     slots_.clear();
     slots_.shrink_to_fit();
-    dataOnly_.clear();
-    dataOnly_.shrink_to_fit();
+    onDisk_.clear();
+    onDisk_.shrink_to_fit();
+    readAgain_.reset();
     kept_.clear();
     kept_.shrink_to_fit();
     blocks_.clear();

@@ -17,6 +17,10 @@
 // cut to the sectors kept: its fix-ups are put back before it is kept, and
 // putting them back again never writes past the bytes kept.
 #include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/image_memory.h"
@@ -35,12 +39,14 @@ public:
     // The record-sized bytes at a record position: of the read buffer lent
     // to the image, else of its own copy; nullptr when the image does not
     // hold them (past the end, or a record a compact image did not keep).
-    // It changes nothing: once the reads are over (no loan, nothing more to
-    // keep), several threads may read the image at once.
-    const unsigned char* RecordBytes(uint64_t position) const { return Locate(position); }
+    // It changes nothing but the records read again from the disk: once the
+    // reads are over (no loan, nothing more to keep), several threads may
+    // read the image at once, and those reads from the disk are taken one at
+    // a time.
+    const unsigned char* RecordBytes(uint64_t position) const { return Locate(position, true); }
     // The same bytes to write: only the survey writes, putting each
     // record's fix-ups back once as the record comes in.
-    unsigned char* SurveyBytes(uint64_t position) { return Locate(position); }
+    unsigned char* SurveyBytes(uint64_t position) { return Locate(position, false); }
 
     // Every byte of a whole image (nullptr for a compact one), to be filled
     // or resized by the reads.
@@ -58,16 +64,24 @@ public:
     void EndAllLoans() { loans_.clear(); }
     // Copies the record at position, its fix-ups put back, out of the lent
     // buffer into the image's own memory, to stay. Nothing to do for a whole
-    // image. A record kept with KeepDataAttributes is kept anew, whole (from
-    // the lent buffer, which must still hold it).
+    // image. A record left on the disk is kept all the same while a lent
+    // buffer holds it.
     void Keep(uint64_t position);
-    // Keeps of the record only what reading its data takes: its header, its
-    // attribute list and its data attributes (an existing file's record,
-    // listed already, that a restore or a preview may read). A record whose
-    // attributes do not end at their end marker is kept whole.
-    void KeepDataAttributes(uint64_t position);
-    // Whether the record at position was kept with its data attributes alone.
-    bool KeptDataAttributesOnly(uint64_t position) const;
+
+    // Reads a record of the MFT again from the disk: fills a record size's
+    // bytes, its fix-ups put back; false when the read fails.
+    using RecordSource = std::function<bool(uint64_t position, unsigned char* record)>;
+    // Where a compact image finds the records it leaves on the disk.
+    void SetRecordSource(RecordSource source);
+    // Marks the record (an existing file's, listed already, that a restore or
+    // a preview may read) as read again from the disk when asked for, not
+    // kept: RecordBytes then reads it once, through the record source, and
+    // holds it from then on. Reads of this kind are taken one at a time.
+    void LeaveOnDisk(uint64_t position);
+    bool LeftOnDisk(uint64_t position) const;
+    // The bytes of a record the image holds now, never read from the disk
+    // (a look ahead that must not wait for the disk).
+    const unsigned char* HeldRecordBytes(uint64_t position) const { return Locate(position, false); }
     // Bytes of the records kept.
     uint64_t KeptBytes() const { return keptBytes_; }
 
@@ -75,10 +89,9 @@ public:
     void clear();
 
 private:
-    unsigned char* Locate(uint64_t position) const;
-    // Room for a copy of length bytes (and a record size's worth of bytes
-    // readable after its start), made the record's of that number.
-    unsigned char* NewCopy(uint64_t number, uint32_t length);
+    unsigned char* Locate(uint64_t position, bool fromDisk) const;
+    unsigned char* FromLoan(uint64_t position) const;
+    unsigned char* FromDisk(uint64_t number) const;
     struct Loan {
         uint64_t position;
         unsigned char* buffer;
@@ -95,7 +108,14 @@ private:
     // grows; a block holds a record size's worth of bytes after the start of
     // each record in it.
     std::vector<uint32_t> slots_;
-    std::vector<bool> dataOnly_;  // by number: kept with KeepDataAttributes
+    std::vector<bool> onDisk_;  // by number: left on the disk
+    // The records read again from the disk, by number.
+    struct ReadAgain {
+        RecordSource source;
+        std::mutex lock;
+        std::unordered_map<uint64_t, std::unique_ptr<unsigned char[]>> records;
+    };
+    std::unique_ptr<ReadAgain> readAgain_;
     std::vector<unsigned char*> kept_;
     std::vector<platform::ImageBytes> blocks_;
     uint64_t blockBytes_ = 0;

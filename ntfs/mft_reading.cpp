@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "disk/background_reads.h"
+#include "ntfs/mft_record.h"
 
 namespace vantrel {
 namespace {
@@ -63,6 +64,36 @@ MftReadPlan PlanMftReads(const MftLocation& location, const PartitionGeometry& g
     return plan;
 }
 
+namespace {
+
+// Where a compact image finds an existing file's record it left on the disk:
+// read again where the plan read it, its fix-ups put back.
+MftImage::RecordSource ReadAgainFromTheDisk(const MftReadPlan& plan, const PartitionReader& reader) {
+    std::vector<MftReadPlan::Read> reads = plan.Reads;
+    std::sort(reads.begin(), reads.end(),
+              [](const MftReadPlan::Read& a, const MftReadPlan::Read& b) { return a.ImageOffset < b.ImageOffset; });
+    return [reads = std::move(reads), reader = PartitionReader(reader)](uint64_t position, unsigned char* record) mutable {
+        const uint32_t recordSize = reader.Geometry().BytesPerRecord;
+        const uint64_t sector = reader.Geometry().BytesPerSector;
+        auto after = std::upper_bound(reads.begin(), reads.end(), position,
+                                      [](uint64_t p, const MftReadPlan::Read& r) { return p < r.ImageOffset; });
+        if (after == reads.begin() || recordSize == 0 || sector == 0) return false;
+        const MftReadPlan::Read& read = *(after - 1);
+        if (position + recordSize > read.ImageOffset + read.Bytes) return false;
+        // The sectors that hold the record (a record may begin inside a sector larger than it).
+        const uint64_t at = read.VolumeByte + (position - read.ImageOffset);
+        const uint64_t first = at / sector * sector;
+        std::vector<unsigned char> sectors(static_cast<size_t>((at + recordSize - first + sector - 1) / sector * sector));
+        if (!reader.ReadBytes(first, sectors.data(), sectors.size())) return false;
+        std::memcpy(record, sectors.data() + (at - first), recordSize);
+        if (!HasRecordSignature(record)) return false;
+        ApplyFixups(record, recordSize);
+        return true;
+    };
+}
+
+}  // namespace
+
 void ReadMft(const MftReadPlan& plan, PartitionReader& reader, MftImage& image, MftSurvey& survey,
              EarlyFileReadings* early, ScanPacer& pacer, const std::function<void()>& afterSurvey) {
     const uint32_t recordSize = reader.Geometry().BytesPerRecord;
@@ -80,6 +111,7 @@ void ReadMft(const MftReadPlan& plan, PartitionReader& reader, MftImage& image, 
     try {
         if (compact) buffers.resize(static_cast<size_t>(std::min(kMftReadBuffers, readsToAsk) * bufferBytes));
         if (compact) image.StartCompact(plan.MftBytes + recordSize, recordSize);
+        if (compact) image.SetRecordSource(ReadAgainFromTheDisk(plan, reader));
         else image.WholeBytes().resize(static_cast<size_t>(plan.MftBytes + recordSize));  // filled below
     } catch (const std::exception&) {  // bad_alloc, length_error
         image.clear();

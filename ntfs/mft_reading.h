@@ -6,10 +6,11 @@
 // thread surveys each record as soon as the image holds it and every record
 // before it, and reads the deleted files' records listed so far for Step 4.
 //
-// When deleted files alone are listed and the disk order of the MFT's pieces
-// is their order in the file (an MFT in one piece, or grown towards the end
-// of the disk), the image is compact: the reads land in a few buffers used
-// in turn, and the survey keeps the records the results need as it passes.
+// When the disk order of the MFT's pieces is their order in the file (an MFT
+// in one piece, or grown towards the end of the disk), the image is compact:
+// the reads land in a few buffers used in turn, and the survey keeps the
+// records the results need as it passes; an existing file's record (listed
+// when every file is) is read again from the disk if a restore asks for it.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -53,8 +54,8 @@ struct MftReadPlan {
 };
 
 // What to read, and where each read goes: a function of the MFT's location
-// and the volume's sizes alone. compactWanted: the scan lists deleted files
-// alone, and keeps only the records its results need when it can.
+// and the volume's sizes alone. compactWanted: the scan keeps only the
+// records its results need when it can.
 MftReadPlan PlanMftReads(const MftLocation& location, const PartitionGeometry& geometry, bool compactWanted);
 
 // Reads the plan into the image, surveying as the reads come in. early

@@ -42,7 +42,7 @@ void MftSurvey::TakeNext() {
     AttributeSpots spots;
     WalkAttributes(record, recordSize_, spots, [] { return true; });
     if (unused || spots.IsFolder()) image_.Keep(position);
-    else if (everyFile_) image_.KeepDataAttributes(position);
+    else if (everyFile_) image_.LeaveOnDisk(position);
     if (everyFile_) baseRecords_.push_back(position);
     if (unused) unusedFileRecords_.push_back(position);
     if (spots.IsFolder()) folderRecords_.push_back(position);

@@ -5,10 +5,10 @@
 // names, and the records the later steps read listed: the folders' and the
 // deleted files' (every file's, when every file is listed). A compact image
 // keeps these records, the extension records and the volume's own first
-// records as the survey passes them; of an existing file's record, listed
-// when every file is, it keeps what reading the file's data takes (the file
-// is listed from the record before the survey's buffer is given back). The
-// survey is the last to see the others.
+// records as the survey passes them; an existing file's record, listed when
+// every file is, stays on the disk, read again if a restore or a preview asks
+// for it (the file is listed from the record before the survey's buffer is
+// given back). The survey is the last to see the others.
 #include <cstdint>
 #include <vector>
 

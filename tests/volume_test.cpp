@@ -168,32 +168,35 @@ TEST_F(VolumeTest, ReadingTheImageChangesNothing) {
     EXPECT_GT(decoded, 3000u);
 }
 
-// A scan of every file keeps of an existing file's record only what reading
-// its data takes, and the file restores whole from it; the memory kept stays
+// A scan of every file keeps no existing file's record: a restore reads it
+// again from the disk, and the file comes back whole; the memory kept stays
 // far below the MFT's size.
 TEST_F(VolumeTest, AllFilesScanKeepsLittleOfExistingFiles) {
     ScanSession session;
     Scan(session, true);
     ASSERT_TRUE(session.Image.IsCompact());
     const uint64_t recordSize = session.ScannedPartition.Geometry.BytesPerRecord;
-    size_t existing = 0, trimmed = 0;
+    size_t existing = 0, onDisk = 0;
     test::TempDir out;
     for (const auto& e : manifest_) {
         if (e.deleted || e.kind == "dir") continue;
         const FoundFile* file = session.Results.Find(ExpectedSection(e.path), ExpectedKey(e.path));
-        if (!file || ReadRecordHeader(session.Image.RecordBytes(file->RecordPosition)).Number != e.record) continue;
+        if (!file) continue;
+        const bool leftOnDisk = session.Image.LeftOnDisk(file->RecordPosition);
+        if (ReadRecordHeader(session.Image.RecordBytes(file->RecordPosition)).Number != e.record) continue;
         ++existing;
-        trimmed += session.Image.KeptDataAttributesOnly(file->RecordPosition);
+        onDisk += leftOnDisk;
         if (existing % 10 != 0 && e.size < (1u << 20)) continue;  // a share of them, and every large one
         auto result = RestoreFile(session, *disks_, *file, out.Path().string(), "f", "g", nullptr);
         ASSERT_EQ(result.Status, RestoreStatus::Restored) << e.path;
         EXPECT_EQ(test::Fnv1a64(test::ReadWholeFile(result.WrittenPath)), e.fnv) << e.path;
     }
     EXPECT_GT(existing, 3000u);
-    EXPECT_GT(trimmed, existing * 9 / 10);
+    EXPECT_GT(onDisk, existing * 9 / 10);
     // Some 4,000 existing files' records of 1 KiB: kept up to their end
-    // markers, they would take over 40 % of the MFT; trimmed, under 30 %.
-    EXPECT_LT(session.Image.KeptBytes(), session.Image.size() * 3 / 10);
+    // markers, they would take over 40 % of the MFT; left on the disk, the
+    // deleted files' and the folders' take under 15 %.
+    EXPECT_LT(session.Image.KeptBytes(), session.Image.size() * 15 / 100);
     EXPECT_GT(session.Image.size(), 4000 * recordSize);
 }
 
