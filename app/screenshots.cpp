@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 
 #include "app/about_window.h"
 #include "app/main_window.h"
@@ -56,6 +57,16 @@ bool RenderScreenshots(const QString& folder, AppContext& app, MainWindow& main,
         results.FolderView->expandAll();
         if (best) results.FolderView->setCurrentItem(best);
         for (int i = 0; i < results.ListedCount(); i += 3) results.Tick(i, true);
+        // A text file in the preview, once it is read.
+        for (int i = 0; i < results.ListedCount(); ++i)
+            if (results.ListedText(i, kNameColumn).endsWith(".txt")) {
+                results.FileView->setCurrentIndex(results.Files->index(i, kNameColumn));
+                break;
+            }
+        QElapsedTimer waited;
+        waited.start();
+        while (results.Preview->Shown() == FilePreviewPane::Showing::Nothing && waited.elapsed() < 3000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         ok &= Save(results, folder, "results-window.png");
     }
 
