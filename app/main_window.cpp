@@ -9,6 +9,9 @@
 #include <QKeyEvent>
 #include <QAction>
 #include <QScreen>
+#include <QTimer>
+#include <atomic>
+#include <thread>
 
 #include "app/about_window.h"
 #include "app/bitlocker_window.h"
@@ -321,10 +324,15 @@ void MainWindow::DriveSelected() {
 // program ends) and selects its partition.
 void MainWindow::UnlockBitLocker(size_t n, const QString& facts) {
     const PartitionEntry entry = partitions_[n - 1];
-    BitLockerWindow window(app_, facts, this);
-    window.CentreOver(this);
-    if (window.exec() != QDialog::Accepted) return;
-    platform::BitLockerKey key = window.TakeKey();
+    // A volume whose protection is suspended opens with its own clear key: nothing to ask.
+    const bool suspended = facts.contains("clear key");
+    platform::BitLockerKey key;
+    if (!suspended) {
+        BitLockerWindow window(app_, facts, this);
+        window.CentreOver(this);
+        if (window.exec() != QDialog::Accepted) return;
+        key = window.TakeKey();
+    }
     if (key.How == platform::BitLockerKey::Kind::RecoveryPassword) {
         std::string why;
         std::optional<std::string> checked = CheckRecoveryPassword(key.Secret, &why);
@@ -339,12 +347,15 @@ void MainWindow::UnlockBitLocker(size_t n, const QString& facts) {
     const uint64_t sector = app_.disks->SectorSize(drive);
     std::string why;
     std::shared_ptr<platform::UnlockedVolume> volume =
-        path.empty() ? nullptr
-                     : platform::UnlockBitLockerVolume(path, entry.StartSector * sector, entry.Sectors * sector, key, &why);
+        path.empty() ? nullptr : UnlockWithProgress(path, entry.StartSector * sector, entry.Sectors * sector, key, &why);
     if (!volume) {
         information_->ShowMessage(QString::fromStdString(why));
         return;
     }
+    if (suspended)
+        information_->ShowMessage(app_.Text("Drive", "BitLockerSuspended",
+                                            "The protection of this BitLocker volume is suspended: its own clear key "
+                                            "opened it, no key of yours was needed. Vantrel reads it and never writes to it."));
     const int number = app_.disks->AddUnlocked(path + " (BitLocker, unlocked)", volume);
     ListDrives();
     for (QTreeWidgetItemIterator it(DriveList); *it; ++it) {
@@ -355,6 +366,39 @@ void MainWindow::UnlockBitLocker(size_t n, const QString& facts) {
         }
     }
     information_->ShowMessage(app_.Text("Drive", "BitLockerNotNtfs", "The unlocked volume holds no NTFS file system."));
+}
+
+// Unlocks on a thread of its own: a password's key takes a million rounds of
+// SHA-256, which the details box counts while the window keeps drawing (and
+// takes no input meanwhile).
+std::shared_ptr<platform::UnlockedVolume> MainWindow::UnlockWithProgress(const std::string& path, uint64_t offset,
+                                                                         uint64_t size, const platform::BitLockerKey& key,
+                                                                         std::string* why) {
+    const QString before = InfoLabel->text();
+    std::atomic<int> percent{-1};
+    QTimer tick;
+    tick.setInterval(50);
+    connect(&tick, &QTimer::timeout, this, [&] {
+        if (percent.load() < 0) return;
+        InfoLabel->setText(app_.Text("Drive", "BitLockerDeriving", "Unlocking: deriving the key from what you typed") + " " +
+                           QString::number(percent.load()) + " %");
+        if (UnlockProgressHook) UnlockProgressHook(percent.load());
+    });
+    tick.start();
+    QEventLoop wait;
+    std::shared_ptr<platform::UnlockedVolume> volume;
+    std::thread worker([&] {
+        volume = platform::UnlockBitLockerVolume(path, offset, size, key, why, [&percent](int p) {
+            percent.store(p);
+            return true;
+        });
+        QMetaObject::invokeMethod(&wait, [&wait] { wait.quit(); }, Qt::QueuedConnection);
+    });
+    wait.exec(QEventLoop::ExcludeUserInputEvents);
+    worker.join();
+    tick.stop();
+    InfoLabel->setText(before);
+    return volume;
 }
 
 void MainWindow::ShowDeepScanEstimate(uint64_t partitionBytes) {

@@ -19,6 +19,7 @@
 #include "app/information_box.h"
 #include "app/skinned_window.h"
 #include "disk/partition_discovery.h"
+#include "platform/unlocked_volume.h"
 
 namespace vantrel::gui {
 
@@ -68,6 +69,8 @@ public:
     void ShowDeepScanEstimate(uint64_t partitionBytes);
     void ShowPartitionRead(uint64_t done, uint64_t total);
     void UnlockBitLocker(size_t partition, const QString& facts);
+    // Runs on the window's thread with how far a key's derivation has come (tests watch it).
+    std::function<void(int)> UnlockProgressHook;
 
     InformationBox* Information() { return information_; }
     // A scan or a search for lost partitions runs.
@@ -114,6 +117,8 @@ private:
     void SetControlsEnabled(bool enabled);
     void ShowPartitions();
     void ShowBusy(bool busy);
+    std::shared_ptr<platform::UnlockedVolume> UnlockWithProgress(const std::string& path, uint64_t offset, uint64_t size,
+                                                                 const platform::BitLockerKey& key, std::string* why);
 
     AppContext& app_;
     InformationBox* information_;

@@ -1,5 +1,7 @@
 #include "cli/cli_context.h"
 
+#include <algorithm>
+
 #include "cli/terminal.h"
 #include "frontend/scan_texts.h"
 #include "disk/bitlocker_reading.h"
@@ -10,15 +12,25 @@
 namespace vantrel::cli {
 namespace {
 
-// Unlocks every BitLocker partition of the survey with the key and adds each
-// clear volume as a drive; answers the drives added. Says on stderr which
-// partition could not be opened, and why.
+// Whether the BitLocker partition's protection is suspended: its metadata
+// keeps a clear key, which opens it without any key of the user's.
+bool ProtectionSuspended(SectorAccess& disks, const PartitionEntry& e) {
+    const std::optional<BitLockerMetadata> metadata = ReadBitLockerMetadata(disks, std::to_string(e.Drive), e.StartSector);
+    return metadata && std::any_of(metadata->Protectors.begin(), metadata->Protectors.end(),
+                                   [](const BitLockerProtector& p) { return p.Type == kClearKeyProtector; });
+}
+
+// Unlocks every BitLocker partition of the survey with the key (without a
+// key, those whose protection is suspended) and adds each clear volume as a
+// drive; answers the drives added. Says on stderr which partition could not
+// be opened, and why.
 std::vector<int> UnlockBitLockerPartitions(SectorAccess& disks, const std::vector<PartitionEntry>& partitions,
                                            const platform::BitLockerKey& key, std::string* lastError) {
     std::vector<int> added;
     for (size_t n = 0; n < partitions.size(); ++n) {
         const PartitionEntry& e = partitions[n];
         if (e.Type != kBitLockerType) continue;
+        if (key.How == platform::BitLockerKey::Kind::None && !ProtectionSuspended(disks, e)) continue;
         const std::string drive = std::to_string(e.Drive);
         const std::string path = disks.DrivePath(drive);
         const uint64_t sector = disks.SectorSize(drive);
@@ -36,7 +48,9 @@ std::vector<int> UnlockBitLockerPartitions(SectorAccess& disks, const std::vecto
             continue;
         }
         const int number = disks.AddUnlocked(path + " (BitLocker partition " + std::to_string(n + 1) + ", unlocked)", volume);
-        Print(stderr, "Partition %zu (BitLocker) unlocked: its volume is drive %d.\n", n + 1, number);
+        const std::string note = volume->Note();
+        Print(stderr, "Partition %zu (BitLocker) unlocked: its volume is drive %d%s.\n", n + 1, number,
+              note.empty() ? "" : ("; " + note).c_str());
         added.push_back(number);
     }
     return added;
@@ -58,6 +72,13 @@ CliContext CliContext::Make(const std::vector<std::string>& driveAssignments, bo
     CliContext context{InitFolders(), LoadSettings(), {}, SectorAccess(std::move(drives)), {}, {}};
     context.texts = LanguageFile::ForLanguage(context.folders.ResourceFolder, context.settings.Language);
     DriveSurvey survey = SurveyDrives(context.disks);
+    const platform::BitLockerKey none;
+    if (!key && platform::CanUnlockBitLocker()) {
+        // Volumes whose protection is suspended need no key.
+        std::string ignored;
+        if (!UnlockBitLockerPartitions(context.disks, survey.Partitions, none, &ignored).empty())
+            survey = SurveyDrives(context.disks);
+    }
     if (key) {
         if (!platform::CanUnlockBitLocker()) {
             std::string why;

@@ -62,7 +62,8 @@ int RunDrivesCommand(CliContext& context) {
             const std::string facts = BitLockerSummary(context.disks, std::to_string(entries[n].Drive), entries[n].StartSector);
             if (!facts.empty()) Print(stderr, "Partition %zu: BitLocker, %s.\n", n + 1, facts.c_str());
             Print(stderr, "Partition %zu: %s\n", n + 1, BitLockerNote(context.texts).c_str());
-            if (platform::CanUnlockBitLocker())
+            // A volume whose protection is suspended was opened without a key (above).
+            if (platform::CanUnlockBitLocker() && facts.find("clear key") == std::string::npos)
                 Print(stderr, "Partition %zu: give its key to read it here: --recovery-password, --password-prompt or "
                               "--startup-key.\n", n + 1);
         }

@@ -12,7 +12,29 @@ namespace {
 constexpr size_t kBlockHeaderBytes = 64;
 constexpr size_t kMetadataHeaderBytes = 48;
 constexpr uint16_t kVolumeMasterKeyEntry = 0x0002;
+constexpr uint16_t kVolumeKeyEntry = 0x0003;
+constexpr uint16_t kVolumeHeaderEntry = 0x000f;
+constexpr uint16_t kKeyValue = 0x0001;
+constexpr uint16_t kStretchKeyValue = 0x0003;
+constexpr uint16_t kAesCcmValue = 0x0005;
 constexpr size_t kEntryHeaderBytes = 8;
+// A volume master key entry's value: its GUID, a time, 2 bytes, its protection type, then its properties.
+constexpr size_t kMasterKeyPropertiesAt = kEntryHeaderBytes + 28;
+
+// Calls visit(entry offset, entry bytes) for each entry in [from, end) of block.
+template <class Visit>
+void ForEachEntry(const unsigned char* block, uint64_t from, uint64_t end, Visit&& visit) {
+    for (uint64_t e = from; e + kEntryHeaderBytes <= end;) {
+        const uint16_t entryBytes = ReadU16(block + e);
+        if (entryBytes < kEntryHeaderBytes || e + entryBytes > end) break;
+        visit(e, entryBytes);
+        e += entryBytes;
+    }
+}
+
+std::vector<unsigned char> ValueOf(const unsigned char* block, uint64_t entry, uint16_t entryBytes) {
+    return std::vector<unsigned char>(block + entry + kEntryHeaderBytes, block + entry + entryBytes);
+}
 
 std::string GuidText(const unsigned char* g) {
     char text[40];
@@ -43,14 +65,35 @@ std::optional<BitLockerMetadata> ParseBitLockerMetadata(const unsigned char* blo
     const uint64_t end = std::min<uint64_t>(kBlockHeaderBytes + metadataBytes, size);
     BitLockerMetadata out;
     out.EncryptionMethod = ReadU16(header + 36);
-    for (uint64_t e = kBlockHeaderBytes + kMetadataHeaderBytes; e + kEntryHeaderBytes <= end;) {
-        const uint16_t entryBytes = ReadU16(block + e);
-        if (entryBytes < kEntryHeaderBytes || e + entryBytes > end) break;
-        // A volume master key: its GUID, a time, then its protection type.
-        if (ReadU16(block + e + 2) == kVolumeMasterKeyEntry && entryBytes >= 36)
-            out.Protectors.push_back(BitLockerProtector{ReadU16(block + e + 34), GuidText(block + e + 8)});
-        e += entryBytes;
+    if (ReadU16(block + 10) >= 2) {  // the block header of Windows 7 and later
+        out.EncryptedBytes = ReadU64(block + 16);
+        out.VolumeHeaderSectors = ReadU32(block + 28);
+        for (int i = 0; i < 3; ++i) out.MetadataOffsets.push_back(ReadU64(block + 32 + 8 * i));
+        out.VolumeHeaderOffset = ReadU64(block + 56);
     }
+    ForEachEntry(block, kBlockHeaderBytes + kMetadataHeaderBytes, end, [&](uint64_t e, uint16_t entryBytes) {
+        const uint16_t type = ReadU16(block + e + 2), value = ReadU16(block + e + 4);
+        if (type == kVolumeMasterKeyEntry && entryBytes >= kMasterKeyPropertiesAt) {
+            BitLockerProtector protector{ReadU16(block + e + 34), GuidText(block + e + 8), {}, {}, {}};
+            ForEachEntry(block, e + kMasterKeyPropertiesAt, e + entryBytes, [&](uint64_t p, uint16_t propertyBytes) {
+                const uint16_t propertyValue = ReadU16(block + p + 4);
+                // A key value: its encryption method (4 bytes), then the key.
+                if (propertyValue == kKeyValue && propertyBytes >= kEntryHeaderBytes + 4 &&
+                    protector.Type == kClearKeyProtector)
+                    protector.ClearKey.assign(block + p + kEntryHeaderBytes + 4, block + p + propertyBytes);
+                // A stretch key: its encryption method (4 bytes), its salt (16), then an entry of its own.
+                if (propertyValue == kStretchKeyValue && propertyBytes >= kEntryHeaderBytes + 20)
+                    protector.Salt.assign(block + p + kEntryHeaderBytes + 4, block + p + kEntryHeaderBytes + 20);
+                if (propertyValue == kAesCcmValue) protector.EncryptedMasterKey = ValueOf(block, p, propertyBytes);
+            });
+            out.Protectors.push_back(std::move(protector));
+        } else if (type == kVolumeKeyEntry && value == kAesCcmValue) {
+            out.EncryptedVolumeKey = ValueOf(block, e, entryBytes);
+        } else if (type == kVolumeHeaderEntry && value == kVolumeHeaderEntry && entryBytes >= kEntryHeaderBytes + 16) {
+            out.VolumeHeaderOffset = ReadU64(block + e + kEntryHeaderBytes);
+            out.VolumeHeaderBytes = ReadU64(block + e + kEntryHeaderBytes + 8);
+        }
+    });
     return out;
 }
 

@@ -15,14 +15,34 @@
 
 namespace vantrel {
 
+inline constexpr uint16_t kClearKeyProtector = 0x0000;
+
 struct BitLockerProtector {
     uint16_t Type = 0;       // as the metadata stores it (0x0800 recovery password, ...)
     std::string Identifier;  // the key's GUID, "3e55195c-8811-4d9b-97b4-2b9e5f8f5384"
+    // The volume master key this protector encrypts (an AES-CCM value: a
+    // 12-byte nonce, then the encrypted MAC and key container).
+    std::vector<unsigned char> EncryptedMasterKey;
+    // Of a clear key protector (protection suspended): the 256-bit key kept in clear.
+    std::vector<unsigned char> ClearKey;
+    // Of a password or recovery password protector: the salt of its key stretching.
+    std::vector<unsigned char> Salt;
 };
 
 struct BitLockerMetadata {
     uint16_t EncryptionMethod = 0;  // 0x8000 to 0x8005
     std::vector<BitLockerProtector> Protectors;
+    // The volume's encryption key, encrypted with the volume master key (an AES-CCM value).
+    std::vector<unsigned char> EncryptedVolumeKey;
+    // From the block header (version 2): the bytes of the volume still
+    // encrypted from its start (0: all of it), the three metadata copies'
+    // offsets, and where the volume's first sectors are kept (encrypted)
+    // instead of their own place, and how many bytes of them.
+    uint64_t EncryptedBytes = 0;
+    std::vector<uint64_t> MetadataOffsets;
+    uint64_t VolumeHeaderOffset = 0;
+    uint64_t VolumeHeaderBytes = 0;
+    uint32_t VolumeHeaderSectors = 0;  // as the block header counts them, when no entry gives the bytes
 };
 
 // The partition byte offsets of the metadata copies the volume's first

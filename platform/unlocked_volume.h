@@ -5,6 +5,7 @@
 // ciphers; the Windows build has no such library (Windows itself unlocks a
 // BitLocker drive, which is then read through its drive letter).
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -25,14 +26,20 @@ class UnlockedVolume {
 public:
     virtual ~UnlockedVolume() = default;
     virtual std::unique_ptr<BlockDevice> Device() = 0;
+    // What a user should know of how it was opened; empty for nothing.
+    virtual std::string Note() const { return {}; }
 };
 
 // Whether this build can unlock BitLocker volumes itself.
 bool CanUnlockBitLocker();
 
 // The BitLocker volume lying at [offset, offset + size) of the file or device
-// at path, unlocked with key; nullptr with one line saying why in *error.
+// at path, unlocked with key (a volume whose protection is suspended with
+// none); nullptr with one line saying why in *error. progress, when given,
+// hears how far the stretching of a password's key has come (0 to 100), and
+// may answer false to stop.
 std::shared_ptr<UnlockedVolume> UnlockBitLockerVolume(const std::string& path, uint64_t offset, uint64_t size,
-                                                      const BitLockerKey& key, std::string* error);
+                                                      const BitLockerKey& key, std::string* error,
+                                                      const std::function<bool(int)>& progress = {});
 
 }  // namespace vantrel::platform

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "platform/bitlocker_own_unlock.h"
 #include "platform/unlocked_volume.h"
 
 namespace vantrel::platform {
@@ -79,11 +80,30 @@ BitLockerKey::~BitLockerKey() {
 bool CanUnlockBitLocker() { return true; }
 
 std::shared_ptr<UnlockedVolume> UnlockBitLockerVolume(const std::string& path, uint64_t offset, uint64_t size,
-                                                      const BitLockerKey& key, std::string* error) {
+                                                      const BitLockerKey& key, std::string* error,
+                                                      const std::function<bool(int)>& progress) {
     auto fail = [error](const std::string& why) {
         if (error) *error = why;
         return nullptr;
     };
+    // A volume whose protection is suspended opens with its own clear key.
+    if (key.How == BitLockerKey::Kind::None) return OpenClearKeyVolume(path, offset, size, error);
+    // A password's key is stretched here, where its progress can be told;
+    // libbde opens what this reading leaves to it (the Elephant diffuser).
+    if (key.How == BitLockerKey::Kind::Password || key.How == BitLockerKey::Kind::RecoveryPassword) {
+        std::shared_ptr<UnlockedVolume> opened;
+        std::string why;
+        switch (OpenWithPassword(path, offset, size, key, progress, &opened, &why)) {
+            case OwnUnlock::Opened: return opened;
+            case OwnUnlock::WrongKey:
+                // A volume whose protection is suspended opens all the same.
+                if (std::shared_ptr<UnlockedVolume> suspended = OpenClearKeyVolume(path, offset, size, nullptr)) return suspended;
+                if (error) *error = why;
+                return nullptr;
+            case OwnUnlock::Failed:
+            case OwnUnlock::LeftToLibrary: break;
+        }
+    }
     libbfio_handle_t* range = RangeOf(path, offset, size);
     if (!range) return fail("cannot read the volume's bytes");
     libbde_volume_t* volume = nullptr;
@@ -111,6 +131,9 @@ std::shared_ptr<UnlockedVolume> UnlockBitLockerVolume(const std::string& path, u
                                                                : "the key given cannot be used");
     const bool openedWithKey = libbde_volume_open_file_io_handle(volume, range, LIBBDE_OPEN_READ, nullptr) == 1;
     if (!openedWithKey || libbde_volume_is_locked(volume, nullptr) != 0) {
+        // libbde does not open a volume whose protection is suspended, even
+        // with its right key: its clear key opens it without one.
+        if (std::shared_ptr<UnlockedVolume> suspended = OpenClearKeyVolume(path, offset, size, nullptr)) return suspended;
         // libbde reads the metadata only when a key opens it: a wrong key and
         // metadata it does not know look alike.
         switch (key.How) {

@@ -2,6 +2,7 @@
 // test suite), read by their metadata and unlocked through libbde with the
 // keys their keys.conf names; and the recovery password's own check.
 #include <gtest/gtest.h>
+#include <libbde.h>
 
 #include <fstream>
 #include <map>
@@ -10,6 +11,8 @@
 #include "disk/bitlocker_metadata.h"
 #include "disk/bitlocker_reading.h"
 #include "disk/recovery_password.h"
+#include "disk/little_endian.h"
+#include "platform/bitlocker_own_unlock.h"
 #include "support/cli_run.h"
 #include "support/temp_dir.h"
 
@@ -70,7 +73,9 @@ TEST_F(BitLockerVolumes, MetadataNamesTheKeyProtectors) {
         std::map<uint16_t, std::string> byType;
         for (const BitLockerProtector& p : metadata->Protectors) byType[p.Type] = p.Identifier;
         EXPECT_EQ(byType[0x0800], keys.at("RP_VMK_GUID")) << volume;
-        if (keys.count("PW_VMK_GUID")) EXPECT_EQ(byType[0x2000], keys.at("PW_VMK_GUID")) << volume;
+        if (keys.count("PW_VMK_GUID")) {
+            EXPECT_EQ(byType[0x2000], keys.at("PW_VMK_GUID")) << volume;
+        }
         const std::string method = EncryptionMethodName(metadata->EncryptionMethod);
         EXPECT_EQ(method.rfind(keys.at("CIPHER").find("xts") != std::string::npos ? "AES-XTS 128" : "AES-CBC 128", 0), 0u)
             << volume << ": " << method;
@@ -102,6 +107,127 @@ TEST_F(BitLockerVolumes, EachVolumeOpensWithItsKeys) {
     const test::CliRun toGo = Cli("bitlk-togo-aes-xts-128", "--recovery-password '" + keys_["bitlk-togo-aes-xts-128"]["RP"] + "' drives");
     EXPECT_EQ(toGo.exitCode, 0) << toGo.err;
     EXPECT_NE(toGo.err.find("the unlocked volume is not NTFS"), std::string::npos) << toGo.err;
+}
+
+// A volume whose protection is suspended opens without a key (libbde does
+// not open it, not even with its password): its first sector decrypts to the
+// NTFS boot sector with the serial number keys.conf gives, and the metadata
+// and the place where the first sectors are kept read as zeros.
+TEST_F(BitLockerVolumes, ClearKeyVolumeOpensWithoutAKey) {
+    const std::string volume = "bitlk-clearkey-aes-cbc-128";
+    const test::CliRun drives = Cli(volume, "drives");
+    EXPECT_EQ(drives.exitCode, 0) << drives.err;
+    EXPECT_NE(drives.err.find("protection is suspended"), std::string::npos) << drives.err;
+    EXPECT_NE(drives.out.find("NTFS"), std::string::npos) << drives.out;
+    EXPECT_EQ(drives.err.find("give its key"), std::string::npos) << drives.err;
+    const test::CliRun byPassword = Cli(volume, "--password-prompt drives", keys_[volume]["PW"]);
+    EXPECT_EQ(byPassword.exitCode, 0) << byPassword.err;
+
+    std::string why;
+    const uint64_t size = std::filesystem::file_size(Path(volume + ".img"));
+    auto opened = platform::OpenClearKeyVolume(Path(volume + ".img"), 0, size, &why);
+    ASSERT_TRUE(opened) << why;
+    auto device = opened->Device();
+    std::vector<unsigned char> sector(512);
+    size_t got = 0;
+    ASSERT_TRUE(device->ReadAt(0, sector.data(), sector.size(), &got));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(sector.data()) + 3, 8), "NTFS    ");
+    char serial[17];
+    std::snprintf(serial, sizeof serial, "%016llX", static_cast<unsigned long long>(ReadU64(sector.data() + 0x48)));
+    EXPECT_EQ(serial, keys_[volume]["UUID"]);
+    for (uint64_t hidden : {0x2195000ull, 0x21a5000ull}) {  // the first metadata copy; the kept first sectors
+        ASSERT_TRUE(device->ReadAt(hidden, sector.data(), sector.size(), &got));
+        EXPECT_TRUE(std::all_of(sector.begin(), sector.end(), [](unsigned char b) { return b == 0; })) << hidden;
+    }
+    EXPECT_FALSE(device->WriteAt(0, sector.data(), sector.size()));
+
+    // The clear key damaged in every copy of the metadata: said, not opened.
+    std::filesystem::copy_file(Path(volume + ".img"), dir_.File("damaged.img"));
+    platform::DriveMap map;
+    map.Assign(0, dir_.File("damaged.img"));
+    SectorAccess disks(std::move(map));
+    const std::optional<BitLockerMetadata> metadata = ReadBitLockerMetadata(disks, "0", 0);
+    ASSERT_TRUE(metadata);
+    std::fstream image(dir_.File("damaged.img"), std::ios::in | std::ios::out | std::ios::binary);
+    std::vector<char> block(65536);
+    for (uint64_t at : metadata->MetadataOffsets) {
+        image.seekg(static_cast<std::streamoff>(at));
+        image.read(block.data(), static_cast<std::streamsize>(block.size()));
+        for (const BitLockerProtector& p : metadata->Protectors)
+            if (p.Type == kClearKeyProtector) {
+                const std::string key(p.ClearKey.begin(), p.ClearKey.end());
+                const size_t found = std::string(block.begin(), block.end()).find(key);
+                ASSERT_NE(found, std::string::npos);
+                block[found] = static_cast<char>(block[found] ^ 0x5A);
+            }
+        image.seekp(static_cast<std::streamoff>(at));
+        image.write(block.data(), static_cast<std::streamsize>(block.size()));
+    }
+    image.close();
+    EXPECT_FALSE(platform::OpenClearKeyVolume(dir_.File("damaged.img"), 0, size, &why));
+    EXPECT_NE(why.find("damaged"), std::string::npos) << why;
+}
+
+// The project's own reading (its key stretching, with progress, and its
+// ciphers) gives the very bytes libbde gives, on every volume it reads:
+// AES-CBC and AES-XTS, 512- and 4096-byte sectors, from the password and
+// from the recovery password.
+TEST_F(BitLockerVolumes, OwnReadingGivesWhatLibbdeGives) {
+    for (const char* volume : {"bitlk-aes-cbc-128", "bitlk-aes-xts-128", "bitlk-aes-xts-128-4k"}) {
+        const std::string image = Path(std::string(volume) + ".img");
+        const uint64_t size = std::filesystem::file_size(image);
+        for (const auto kind : {platform::BitLockerKey::Kind::RecoveryPassword, platform::BitLockerKey::Kind::Password}) {
+            platform::BitLockerKey key;
+            key.How = kind;
+            key.Secret = keys_[volume][kind == platform::BitLockerKey::Kind::Password ? "PW" : "RP"];
+            std::vector<int> heard;
+            std::shared_ptr<platform::UnlockedVolume> own;
+            std::string why;
+            ASSERT_EQ(platform::OpenWithPassword(image, 0, size, key, [&](int percent) { return heard.push_back(percent), true; },
+                                                 &own, &why),
+                      platform::OwnUnlock::Opened)
+                << volume << ": " << why;
+            EXPECT_EQ(heard.front(), 0);
+            EXPECT_EQ(heard.back(), 100);
+            EXPECT_GT(heard.size(), 30u);
+            EXPECT_TRUE(std::is_sorted(heard.begin(), heard.end()));
+
+            libbde_volume_t* bde = nullptr;
+            ASSERT_EQ(libbde_volume_initialize(&bde, nullptr), 1);
+            const auto* secret = reinterpret_cast<const uint8_t*>(key.Secret.data());
+            ASSERT_EQ(kind == platform::BitLockerKey::Kind::Password
+                          ? libbde_volume_set_utf8_password(bde, secret, key.Secret.size(), nullptr)
+                          : libbde_volume_set_utf8_recovery_password(bde, secret, key.Secret.size(), nullptr),
+                      1);
+            ASSERT_EQ(libbde_volume_open(bde, image.c_str(), LIBBDE_OPEN_READ, nullptr), 1) << volume;
+            std::unique_ptr<platform::BlockDevice> device = own->Device();
+            std::vector<unsigned char> ours(1 << 20), theirs(1 << 20);
+            size_t differing = 0;
+            for (uint64_t at = 0; at + ours.size() <= size; at += ours.size()) {
+                size_t got = 0;
+                ASSERT_TRUE(device->ReadAt(at, ours.data(), ours.size(), &got));
+                ASSERT_EQ(libbde_volume_read_buffer_at_offset(bde, theirs.data(), theirs.size(), static_cast<off64_t>(at), nullptr),
+                          static_cast<ssize_t>(theirs.size()));
+                differing += ours != theirs;
+            }
+            EXPECT_EQ(differing, 0u) << volume << ": MiB that differ";
+            libbde_volume_close(bde, nullptr);
+            libbde_volume_free(&bde, nullptr);
+        }
+    }
+    // The wrong password is said at once after its stretching; the Elephant diffuser is left to libbde.
+    platform::BitLockerKey wrong;
+    wrong.How = platform::BitLockerKey::Kind::Password;
+    wrong.Secret = "not it";
+    std::shared_ptr<platform::UnlockedVolume> none;
+    std::string why;
+    const std::string xts = Path("bitlk-aes-xts-128.img");
+    EXPECT_EQ(platform::OpenWithPassword(xts, 0, std::filesystem::file_size(xts), wrong, {}, &none, &why),
+              platform::OwnUnlock::WrongKey);
+    EXPECT_EQ(why, "the password does not open this volume");
+    const std::string elephant = Path("bitlk-aes-cbc-elephant-128.img");
+    EXPECT_EQ(platform::OpenWithPassword(elephant, 0, std::filesystem::file_size(elephant), wrong, {}, &none, &why),
+              platform::OwnUnlock::LeftToLibrary);
 }
 
 // A wrong key, a mistyped group, a foreign or cut startup key: one clear line and exit code 2.

@@ -10,7 +10,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:-60}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(mft_record partition_table gpt boot_sector attribute_list lznt1 cluster_bitmap scan_image ini_file mask_matcher command_program_path recycle_bin_index lost_volume_search earlier_records bitlocker_metadata)
+[ ${#targets[@]} -gt 0 ] || targets=(mft_record partition_table gpt boot_sector attribute_list lznt1 cluster_bitmap scan_image ini_file mask_matcher command_program_path recycle_bin_index lost_volume_search earlier_records bitlocker_metadata bitlocker_opening)
 
 tools/install-dependencies.sh build fuzz
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DVANTREL_FUZZ=ON -DVANTREL_BUILD_TESTS=OFF \
@@ -92,9 +92,13 @@ if [ ! -d "$seeds/bitlocker_metadata" ] && [ -f ../shared/bitlocker/bitlocker-im
     status=none > "$seeds/bitlocker_metadata/block"
   dd if=build-fuzz/bitlocker/bitlocker-images/bitlk-aes-xts-128.img bs=512 count=1 status=none \
     > "$seeds/bitlocker_metadata/first-sector"
+  # The opening: the metadata of a volume whose protection is suspended (its clear key opens it).
+  mkdir -p "$seeds/bitlocker_opening"
+  dd if=build-fuzz/bitlocker/bitlocker-images/bitlk-clearkey-aes-cbc-128.img bs=4096 skip=$((0x2195000 / 4096)) count=1 \
+    status=none > "$seeds/bitlocker_opening/clear-key-block"
   rm -rf build-fuzz/bitlocker
 fi
-mkdir -p "$seeds/bitlocker_metadata"
+mkdir -p "$seeds/bitlocker_metadata" "$seeds/bitlocker_opening"
 
 mkdir -p build-fuzz/findings
 source tools/leak-checks.sh

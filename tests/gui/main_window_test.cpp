@@ -178,11 +178,44 @@ private slots:
         w.main.StartClicked();
         QVERIFY(wrong.Done());
         ModalScript right({{"BitLockerWindow", typeKey(0, "235818357951253979013365241120245575342914591910")}});
+        std::vector<int> shown;  // the key's derivation, counted in the details box
+        w.main.UnlockProgressHook = [&](int percent) {
+            shown.push_back(percent);
+            QVERIFY(w.main.InfoLabel->text().startsWith("Unlocking: deriving the key from what you typed"));
+        };
         w.main.StartClicked();
         QVERIFY(right.Done());
+        QVERIFY(!shown.empty());
+        QVERIFY(std::is_sorted(shown.begin(), shown.end()));
         QCOMPARE(Tree(w.main.DriveList),
                  QStringList({"Device 0", "  Drive 1 (BitLocker,100 Mb)", "Device 1", "  Drive 2 (NTFS,100 Mb)"}));
         QCOMPARE(w.main.DriveList->currentItem(), w.main.DriveList->topLevelItem(1)->child(0));
+        QCOMPARE(context.app->selection.Drive, std::string("1"));
+    }
+
+    // A volume whose protection is suspended asks for nothing: its own clear
+    // key opens it, and the window says so.
+    void SuspendedBitLockerOpensWithoutAKey() {
+        TestContext context;
+        if (!std::filesystem::exists(VANTREL_BITLOCKER_IMAGES)) QSKIP("no BitLocker volumes beside the repository");
+        const std::string folder = context.File("bitlocker");
+        std::filesystem::create_directories(folder);
+        QCOMPARE(std::system(("tar -xJf '" + std::string(VANTREL_BITLOCKER_IMAGES) + "' -C '" + folder + "'").c_str()), 0);
+        platform::DriveMap map;
+        map.Assign(0, folder + "/bitlocker-images/bitlk-clearkey-aes-cbc-128.img");
+        context.app->disks = std::make_unique<SectorAccess>(std::move(map));
+        Windows w(context);
+        w.main.show();
+        w.main.DriveList->setCurrentItem(w.main.DriveList->topLevelItem(0)->child(0));
+        ModalScript script({[](QWidget* box) {
+            QVERIFY(InfoText(box).startsWith("The protection of this BitLocker volume is suspended"));
+            QTest::keyClick(box, Qt::Key_Return);
+        }});
+        w.main.StartClicked();
+        QVERIFY(script.Done());
+        QCOMPARE(script.seen, (std::vector<QString>{"InformationBox"}));
+        QCOMPARE(Tree(w.main.DriveList),
+                 QStringList({"Device 0", "  Drive 1 (BitLocker,100 Mb)", "Device 1", "  Drive 2 (NTFS,100 Mb)"}));
         QCOMPARE(context.app->selection.Drive, std::string("1"));
     }
 
