@@ -29,9 +29,22 @@ struct CipherContext {
 
 // The sector key and cipher of the volume: AES-CBC with an IV made by
 // encrypting the sector's byte offset, or AES-XTS with the sector's number.
+// The key schedules are made once; each sector only sets its IV.
 class SectorCipher {
 public:
-    SectorCipher(uint16_t method, std::string key) : method_(method), key_(std::move(key)) {}
+    SectorCipher(uint16_t method, std::string key) : method_(method), key_(std::move(key)) {
+        const auto* bytes = reinterpret_cast<const unsigned char*>(key_.data());
+        if (Xts()) {
+            ready_ = EVP_DecryptInit_ex(context_.ctx, method_ == 0x8004 ? EVP_aes_128_xts() : EVP_aes_256_xts(), nullptr,
+                                        bytes, nullptr) == 1;
+            return;
+        }
+        const bool wide = method_ == 0x8003;
+        ready_ = EVP_EncryptInit_ex(ivContext_.ctx, wide ? EVP_aes_256_ecb() : EVP_aes_128_ecb(), nullptr, bytes, nullptr) == 1 &&
+                 EVP_DecryptInit_ex(context_.ctx, wide ? EVP_aes_256_cbc() : EVP_aes_128_cbc(), nullptr, bytes, nullptr) == 1;
+        EVP_CIPHER_CTX_set_padding(ivContext_.ctx, 0);
+        EVP_CIPHER_CTX_set_padding(context_.ctx, 0);
+    }
     ~SectorCipher() { std::fill(key_.begin(), key_.end(), '\0'); }
 
     static bool Supported(uint16_t method, size_t keyBytes) {
@@ -46,33 +59,27 @@ public:
 
     // Decrypts one sector in place; offset: its byte offset on the volume as stored.
     bool Decrypt(unsigned char* sector, size_t bytes, uint64_t offset, uint32_t sectorSize) {
-        const auto* key = reinterpret_cast<const unsigned char*>(key_.data());
+        if (!ready_) return false;
         unsigned char iv[16] = {};
         int length = 0;
-        if (method_ == 0x8004 || method_ == 0x8005) {
+        if (Xts()) {
             const uint64_t number = offset / sectorSize;
             for (int i = 0; i < 8; ++i) iv[i] = static_cast<unsigned char>(number >> (8 * i));
-            const EVP_CIPHER* xts = method_ == 0x8004 ? EVP_aes_128_xts() : EVP_aes_256_xts();
-            return EVP_DecryptInit_ex(context_.ctx, xts, nullptr, key, iv) == 1 &&
-                   EVP_DecryptUpdate(context_.ctx, sector, &length, sector, static_cast<int>(bytes)) == 1;
+        } else {
+            unsigned char place[16] = {};
+            for (int i = 0; i < 8; ++i) place[i] = static_cast<unsigned char>(offset >> (8 * i));
+            if (EVP_EncryptUpdate(ivContext_.ctx, iv, &length, place, 16) != 1) return false;
         }
-        const bool wide = method_ == 0x8003;
-        unsigned char place[16] = {};
-        for (int i = 0; i < 8; ++i) place[i] = static_cast<unsigned char>(offset >> (8 * i));
-        const EVP_CIPHER* ecb = wide ? EVP_aes_256_ecb() : EVP_aes_128_ecb();
-        if (EVP_EncryptInit_ex(ivContext_.ctx, ecb, nullptr, key, nullptr) != 1) return false;
-        EVP_CIPHER_CTX_set_padding(ivContext_.ctx, 0);
-        if (EVP_EncryptUpdate(ivContext_.ctx, iv, &length, place, 16) != 1) return false;
-        const EVP_CIPHER* cbc = wide ? EVP_aes_256_cbc() : EVP_aes_128_cbc();
-        if (EVP_DecryptInit_ex(context_.ctx, cbc, nullptr, key, iv) != 1) return false;
-        EVP_CIPHER_CTX_set_padding(context_.ctx, 0);
-        return EVP_DecryptUpdate(context_.ctx, sector, &length, sector, static_cast<int>(bytes)) == 1;
+        return EVP_DecryptInit_ex(context_.ctx, nullptr, nullptr, nullptr, iv) == 1 &&
+               EVP_DecryptUpdate(context_.ctx, sector, &length, sector, static_cast<int>(bytes)) == 1;
     }
 
 private:
+    bool Xts() const { return method_ == 0x8004 || method_ == 0x8005; }
     uint16_t method_;
     std::string key_;
     CipherContext context_, ivContext_;
+    bool ready_ = false;
 };
 
 // Where the volume's bytes lie, and which read as zeros.
@@ -83,6 +90,14 @@ struct VolumeLayout {
     uint64_t HeaderOffset = 0, HeaderBytes = 0;
     std::vector<uint64_t> Hidden;  // starts of regions of kMetadataRegionBytes that read as zeros
 
+    // Whether every sector of [at, at + count) is read from its own place and decrypted.
+    bool Plain(uint64_t at, uint64_t count) const {
+        const uint64_t end = at + count;
+        for (uint64_t start : Hidden)
+            if (at < start + kMetadataRegionBytes && start < end) return false;
+        if (HeaderBytes > 0 && ((at < HeaderBytes) || (at < HeaderOffset + HeaderBytes && HeaderOffset < end))) return false;
+        return EncryptedBytes == 0 || end <= EncryptedBytes;
+    }
     bool Hides(uint64_t at) const {
         for (uint64_t start : Hidden)
             if (at >= start && at < start + kMetadataRegionBytes) return true;
@@ -105,6 +120,17 @@ public:
         if (at >= layout_.Size) return false;
         count = static_cast<size_t>(std::min<uint64_t>(count, layout_.Size - at));
         const uint32_t sector = layout_.SectorSize;
+        // Whole sectors of the plain kind (not hidden, not relocated, still
+        // encrypted) are read in one read and decrypted where they land.
+        if (at % sector == 0 && count % sector == 0 && layout_.Plain(at, count)) {
+            size_t got = 0;
+            std::memset(buffer, 0, count);
+            if (!device_->ReadAt(offset_ + at, buffer, count, &got)) return false;
+            for (size_t done = 0; done < count; done += sector)
+                if (!cipher_.Decrypt(buffer + done, sector, at + done, sector)) return false;
+            *delivered = count;
+            return true;
+        }
         std::vector<unsigned char>& block = block_;
         block.resize(sector);
         for (uint64_t done = 0; done < count;) {
@@ -323,38 +349,72 @@ std::string StretchBitLockerKey(const unsigned char initial[32], const unsigned 
     return key;
 }
 
-OwnUnlock OpenWithPassword(const std::string& path, uint64_t offset, uint64_t size, const BitLockerKey& key,
-                           const KeyProgress& progress, std::shared_ptr<UnlockedVolume>* opened, std::string* error) {
-    std::string why;
-    std::optional<VolumeFacts> facts = ReadVolumeFacts(path, offset, size, &why);
+namespace {
+
+// The volume master key a password or recovery password opens: the first
+// protector of its kind that the stretched key opens; empty when none does.
+std::string MasterKeyFromPassword(const BitLockerMetadata& metadata, const BitLockerKey& key, const KeyProgress& progress,
+                                  bool* stopped) {
     const uint16_t wanted = key.How == BitLockerKey::Kind::RecoveryPassword ? 0x0800 : 0x2000;
-    if (!facts || key.How == BitLockerKey::Kind::StartupKey || key.How == BitLockerKey::Kind::None ||
-        !SectorCipher::Supported(facts->Metadata.EncryptionMethod, 64))
-        return OwnUnlock::LeftToLibrary;
-    const std::string wrong = key.How == BitLockerKey::Kind::RecoveryPassword ? "the recovery password does not open this volume"
-                                                                               : "the password does not open this volume";
     std::string initial;
-    for (const BitLockerProtector& p : facts->Metadata.Protectors) {
+    for (const BitLockerProtector& p : metadata.Protectors) {
         if (p.Type != wanted || p.Salt.size() != 16 || p.EncryptedMasterKey.empty()) continue;
         if (initial.empty()) initial = InitialHash(key);
         std::string stretched = StretchBitLockerKey(reinterpret_cast<const unsigned char*>(initial.data()), p.Salt.data(), progress);
         if (stretched.empty()) {
-            std::fill(initial.begin(), initial.end(), '\0');
-            if (error) *error = "stopped";
-            return OwnUnlock::Failed;
+            *stopped = true;
+            break;
         }
         std::string masterKey = UnwrapBitLockerKey(reinterpret_cast<const unsigned char*>(stretched.data()),
                                                    p.EncryptedMasterKey.data(), p.EncryptedMasterKey.size(), nullptr);
         std::fill(stretched.begin(), stretched.end(), '\0');
-        if (masterKey.size() < 32) continue;  // another protector of this kind may take it
-        std::fill(initial.begin(), initial.end(), '\0');
-        *opened = OpenWithMasterKey(std::move(*facts), offset, size, std::move(masterKey), {}, &why);
-        if (!*opened && error) *error = why;
-        return *opened ? OwnUnlock::Opened : OwnUnlock::Failed;
+        if (masterKey.size() >= 32) {
+            std::fill(initial.begin(), initial.end(), '\0');
+            return masterKey;
+        }
     }
     std::fill(initial.begin(), initial.end(), '\0');
-    if (error) *error = wrong;
-    return OwnUnlock::WrongKey;
+    return {};
+}
+
+}  // namespace
+
+std::string BitLockerVolumeKey(const std::string& path, uint64_t offset, uint64_t size, const BitLockerKey& key,
+                               uint16_t* method) {
+    std::string why;
+    std::optional<VolumeFacts> facts = ReadVolumeFacts(path, offset, size, &why);
+    bool stopped = false;
+    std::string masterKey = facts ? MasterKeyFromPassword(facts->Metadata, key, {}, &stopped) : std::string();
+    if (masterKey.empty()) return {};
+    std::string volumeKey = UnwrapBitLockerKey(reinterpret_cast<const unsigned char*>(masterKey.data()),
+                                               facts->Metadata.EncryptedVolumeKey.data(),
+                                               facts->Metadata.EncryptedVolumeKey.size(), method);
+    std::fill(masterKey.begin(), masterKey.end(), '\0');
+    return volumeKey;
+}
+
+OwnUnlock OpenWithPassword(const std::string& path, uint64_t offset, uint64_t size, const BitLockerKey& key,
+                           const KeyProgress& progress, std::shared_ptr<UnlockedVolume>* opened, std::string* error) {
+    std::string why;
+    std::optional<VolumeFacts> facts = ReadVolumeFacts(path, offset, size, &why);
+    if (!facts || key.How == BitLockerKey::Kind::StartupKey || key.How == BitLockerKey::Kind::None ||
+        !SectorCipher::Supported(facts->Metadata.EncryptionMethod, 64))
+        return OwnUnlock::LeftToLibrary;
+    bool stopped = false;
+    std::string masterKey = MasterKeyFromPassword(facts->Metadata, key, progress, &stopped);
+    if (stopped) {
+        if (error) *error = "stopped";
+        return OwnUnlock::Failed;
+    }
+    if (masterKey.empty()) {
+        if (error)
+            *error = key.How == BitLockerKey::Kind::RecoveryPassword ? "the recovery password does not open this volume"
+                                                                     : "the password does not open this volume";
+        return OwnUnlock::WrongKey;
+    }
+    *opened = OpenWithMasterKey(std::move(*facts), offset, size, std::move(masterKey), {}, &why);
+    if (!*opened && error) *error = why;
+    return *opened ? OwnUnlock::Opened : OwnUnlock::Failed;
 }
 
 std::shared_ptr<UnlockedVolume> OpenClearKeyVolume(const std::string& path, uint64_t offset, uint64_t size,

@@ -37,6 +37,12 @@ enum class OwnUnlock { Opened, WrongKey, LeftToLibrary, Failed };
 OwnUnlock OpenWithPassword(const std::string& path, uint64_t offset, uint64_t size, const BitLockerKey& key,
                            const KeyProgress& progress, std::shared_ptr<UnlockedVolume>* opened, std::string* error);
 
+// The volume's own key (and its cipher in *method) from a password or a
+// recovery password; empty when the key does not open it. For tools that
+// write test volumes under a real volume's keys.
+std::string BitLockerVolumeKey(const std::string& path, uint64_t offset, uint64_t size, const BitLockerKey& key,
+                               uint16_t* method);
+
 // BitLocker's stretching of a key: 2^20 rounds of SHA-256 over the last
 // hash, the initial hash, the salt and the round's number.
 std::string StretchBitLockerKey(const unsigned char initial[32], const unsigned char salt[16], const KeyProgress& progress);

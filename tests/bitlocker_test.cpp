@@ -14,6 +14,7 @@
 #include "disk/little_endian.h"
 #include "platform/bitlocker_own_unlock.h"
 #include "support/cli_run.h"
+#include "support/sample_volume.h"
 #include "support/temp_dir.h"
 
 namespace vantrel {
@@ -229,6 +230,51 @@ TEST_F(BitLockerVolumes, OwnReadingGivesWhatLibbdeGives) {
     EXPECT_EQ(platform::OpenWithPassword(elephant, 0, std::filesystem::file_size(elephant), wrong, {}, &none, &why),
               platform::OwnUnlock::LeftToLibrary);
 }
+
+#ifdef VANTREL_ENCRYPT_TOOL
+// The sample maker's volume encrypted under the AES-XTS volume's metadata and
+// keys (the test-only writer): libbde opens it and reads the sample's very
+// bytes, and every deleted file comes back whole through the decryption.
+TEST_F(BitLockerVolumes, DeletedFilesComeBackThroughDecryption) {
+    const std::string sample = dir_.File("sample.img"), encrypted = dir_.File("encrypted.img");
+    const std::string recovery = keys_["bitlk-aes-xts-128"]["RP"];
+    ASSERT_EQ(std::system(("'" + std::string(VANTREL_SAMPLE_MAKER) + "' --out '" + sample +
+                           "' --size-mib 100 --files 60 --deleted 20 --keep-partition --seed 41 --quiet").c_str()), 0);
+    ASSERT_EQ(std::system(("'" + std::string(VANTREL_ENCRYPT_TOOL) + "' '" + Path("bitlk-aes-xts-128.img") + "' '" + recovery +
+                           "' '" + sample + ".partition' '" + encrypted + "'").c_str()), 0);
+
+    libbde_volume_t* bde = nullptr;
+    ASSERT_EQ(libbde_volume_initialize(&bde, nullptr), 1);
+    ASSERT_EQ(libbde_volume_set_utf8_recovery_password(bde, reinterpret_cast<const uint8_t*>(recovery.data()), recovery.size(), nullptr), 1);
+    ASSERT_EQ(libbde_volume_open(bde, encrypted.c_str(), LIBBDE_OPEN_READ, nullptr), 1);
+    const std::vector<unsigned char> clear = test::ReadWholeFile(sample + ".partition");
+    std::vector<unsigned char> read(1 << 20);
+    size_t differing = 0;
+    for (size_t at = 0; at + read.size() <= clear.size(); at += read.size()) {
+        ASSERT_EQ(libbde_volume_read_buffer_at_offset(bde, read.data(), read.size(), static_cast<off64_t>(at), nullptr),
+                  static_cast<ssize_t>(read.size()));
+        differing += !std::equal(read.begin(), read.end(), clear.begin() + static_cast<std::ptrdiff_t>(at));
+    }
+    EXPECT_EQ(differing, 0u) << "MiB that differ from the sample volume";
+    libbde_volume_close(bde, nullptr);
+    libbde_volume_free(&bde, nullptr);
+
+    std::filesystem::rename(encrypted, dir_.File("encrypted"));
+    const test::CliRun restored = test::RunCli(VANTREL_CLI_PATH, "--drive '0=" + dir_.File("encrypted") + "' --recovery-password '" +
+                                                                     recovery + "' restore 2 --deleted-only --quiet --to '" +
+                                                                     dir_.File("out") + "'", dir_);
+    EXPECT_EQ(restored.exitCode, 0) << restored.err;
+    size_t deleted = 0;
+    for (const test::ManifestEntry& e : test::ReadManifest(sample + ".manifest.tsv")) {
+        if (!e.deleted || e.kind == "dir") continue;
+        const std::string file = dir_.File("out/1/" + e.path);
+        if (!std::filesystem::exists(file)) continue;  // a file of a deleted folder lies elsewhere
+        ++deleted;
+        EXPECT_EQ(test::Fnv1a64(test::ReadWholeFile(file)), e.fnv) << e.path;
+    }
+    EXPECT_GE(deleted, 15u);
+}
+#endif
 
 // A wrong key, a mistyped group, a foreign or cut startup key: one clear line and exit code 2.
 TEST_F(BitLockerVolumes, WhatCannotOpenAVolumeIsSaidInOneLine) {

@@ -5,7 +5,7 @@
 #   tools/install-dependencies.sh [build|gui|test|windows|fuzz|package|bench]...
 set -euo pipefail
 
-packages=(cmake ninja-build g++ pkg-config libcli11-dev ntfs-3g ntfs-3g-dev zlib1g-dev libewf-dev libvhdi-dev libvmdk-dev libbde-dev)
+packages=(cmake ninja-build g++ pkg-config libcli11-dev ntfs-3g ntfs-3g-dev zlib1g-dev libewf-dev libvhdi-dev libvmdk-dev libbde-dev libssl-dev)
 for need in "$@"; do
   case "$need" in
     build) ;;
