@@ -212,6 +212,26 @@ TEST_F(BitLockerVolumes, OwnReadingGivesWhatLibbdeGives) {
                 differing += ours != theirs;
             }
             EXPECT_EQ(differing, 0u) << volume << ": MiB that differ";
+            // The clear boot sector is NTFS's, and the MFT records the image kept pass their update sequence check.
+            std::vector<unsigned char> boot(512);
+            size_t got = 0;
+            ASSERT_TRUE(device->ReadAt(0, boot.data(), boot.size(), &got));
+            ASSERT_EQ(std::string(reinterpret_cast<const char*>(boot.data()) + 3, 8), "NTFS    ") << volume;
+            const uint64_t cluster = uint64_t{ReadU16(boot.data() + 11)} * boot[13];
+            std::vector<unsigned char> records(4 * 1024);
+            ASSERT_TRUE(device->ReadAt(ReadU64(boot.data() + 0x30) * cluster, records.data(), records.size(), &got));
+            const uint32_t sectorBytes = ReadU16(boot.data() + 11);
+            size_t kept = 0;  // the image keeps some records of the MFT's first ones, the rest decrypt to noise
+            for (size_t r = 0; r < 4; ++r) {
+                const unsigned char* record = records.data() + r * 1024;
+                if (std::string(reinterpret_cast<const char*>(record), 4) != "FILE") continue;
+                ++kept;
+                const uint16_t usa = ReadU16(record + 4), entries = ReadU16(record + 6), usn = ReadU16(record + usa);
+                for (uint16_t i = 1; i < entries && i * 512u <= 1024u; ++i)
+                    EXPECT_EQ(ReadU16(record + i * 512 - 2), usn) << volume << " record " << r << " sector " << i;
+                EXPECT_GE(sectorBytes, 512u);
+            }
+            EXPECT_GE(kept, 1u) << volume;
             libbde_volume_close(bde, nullptr);
             libbde_volume_free(&bde, nullptr);
         }
