@@ -54,6 +54,18 @@ struct Windows {
     ResultsWindow results;
 };
 
+// The BitLocker volume of that name (unpacked from the volumes beside the
+// repository) as the context's only drive.
+bool UseBitLockerVolume(TestContext& context, const std::string& name) {
+    const std::string folder = context.File("bitlocker");
+    std::filesystem::create_directories(folder);
+    if (std::system(("tar -xJf '" + std::string(VANTREL_BITLOCKER_IMAGES) + "' -C '" + folder + "'").c_str()) != 0) return false;
+    platform::DriveMap map;
+    map.Assign(0, folder + "/bitlocker-images/" + name + ".img");
+    context.app->disks = std::make_unique<SectorAccess>(std::move(map));
+    return true;
+}
+
 QStringList Tree(QTreeWidget* tree) {
     QStringList out;
     for (QTreeWidgetItemIterator it(tree); *it; ++it) out << ((*it)->parent() ? "  " : "") + (*it)->text(0);
@@ -150,12 +162,7 @@ private slots:
     void BitLockerPartitionAsksForItsKey() {
         TestContext context;
         if (!std::filesystem::exists(VANTREL_BITLOCKER_IMAGES)) QSKIP("no BitLocker volumes beside the repository");
-        const std::string folder = context.File("bitlocker");
-        std::filesystem::create_directories(folder);
-        QCOMPARE(std::system(("tar -xJf '" + std::string(VANTREL_BITLOCKER_IMAGES) + "' -C '" + folder + "'").c_str()), 0);
-        platform::DriveMap map;
-        map.Assign(0, folder + "/bitlocker-images/bitlk-aes-xts-128.img");
-        context.app->disks = std::make_unique<SectorAccess>(std::move(map));
+        QVERIFY(UseBitLockerVolume(context, "bitlk-aes-xts-128"));
         Windows w(context);
         w.main.show();
         QCOMPARE(Tree(w.main.DriveList), QStringList({"Device 0", "  Drive 1 (BitLocker,100 Mb)"}));
@@ -198,12 +205,7 @@ private slots:
     void SuspendedBitLockerOpensWithoutAKey() {
         TestContext context;
         if (!std::filesystem::exists(VANTREL_BITLOCKER_IMAGES)) QSKIP("no BitLocker volumes beside the repository");
-        const std::string folder = context.File("bitlocker");
-        std::filesystem::create_directories(folder);
-        QCOMPARE(std::system(("tar -xJf '" + std::string(VANTREL_BITLOCKER_IMAGES) + "' -C '" + folder + "'").c_str()), 0);
-        platform::DriveMap map;
-        map.Assign(0, folder + "/bitlocker-images/bitlk-clearkey-aes-cbc-128.img");
-        context.app->disks = std::make_unique<SectorAccess>(std::move(map));
+        QVERIFY(UseBitLockerVolume(context, "bitlk-clearkey-aes-cbc-128"));
         Windows w(context);
         w.main.show();
         w.main.DriveList->setCurrentItem(w.main.DriveList->topLevelItem(0)->child(0));
