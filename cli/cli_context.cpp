@@ -27,6 +27,7 @@ bool ProtectionSuspended(SectorAccess& disks, const PartitionEntry& e) {
 std::vector<int> UnlockBitLockerPartitions(SectorAccess& disks, const std::vector<PartitionEntry>& partitions,
                                            const platform::BitLockerKey& key, std::string* lastError) {
     std::vector<int> added;
+    std::vector<std::string> failures;
     for (size_t n = 0; n < partitions.size(); ++n) {
         const PartitionEntry& e = partitions[n];
         if (e.Type != kBitLockerType) continue;
@@ -39,12 +40,12 @@ std::vector<int> UnlockBitLockerPartitions(SectorAccess& disks, const std::vecto
             path.empty() ? nullptr : platform::UnlockBitLockerVolume(path, e.StartSector * sector, e.Sectors * sector, key, &why);
         if (!volume) {
             const std::string facts = BitLockerSummary(disks, drive, e.StartSector);
-            *lastError = "partition " + std::to_string(n + 1) + " (BitLocker) cannot be unlocked: " +
-                         (why.empty() ? std::string("it is not a file or device of its own") : why) +
-                         (facts.empty() ? std::string() : " (" + facts + ")");
+            std::string failure = "partition " + std::to_string(n + 1) + " (BitLocker) cannot be unlocked: " +
+                                  (why.empty() ? std::string("it is not a file or device of its own") : why) +
+                                  (facts.empty() ? std::string() : " (" + facts + ")");
             if (facts.find("TPM") != std::string::npos || facts.find("smart card") != std::string::npos)
-                *lastError += "; a TPM or a smart card cannot open it away from its computer: give its recovery password";
-            Print(stderr, "%s\n", lastError->c_str());
+                failure += "; a TPM or a smart card cannot open it away from its computer: give its recovery password";
+            failures.push_back(std::move(failure));
             continue;
         }
         const int number = disks.AddUnlocked(path + " (BitLocker partition " + std::to_string(n + 1) + ", unlocked)", volume);
@@ -53,6 +54,10 @@ std::vector<int> UnlockBitLockerPartitions(SectorAccess& disks, const std::vecto
               note.empty() ? "" : ("; " + note).c_str());
         added.push_back(number);
     }
+    // Each failure is said once: when nothing opened, the last one is the caller's to say.
+    for (size_t i = 0; i < failures.size(); ++i)
+        if (!added.empty() || i + 1 < failures.size()) Print(stderr, "%s\n", failures[i].c_str());
+    if (!failures.empty()) *lastError = failures.back();
     return added;
 }
 
@@ -75,9 +80,11 @@ CliContext CliContext::Make(const std::vector<std::string>& driveAssignments, bo
     const platform::BitLockerKey none;
     if (!key && platform::CanUnlockBitLocker()) {
         // Volumes whose protection is suspended need no key.
-        std::string ignored;
-        if (!UnlockBitLockerPartitions(context.disks, survey.Partitions, none, &ignored).empty())
+        std::string failure;
+        if (!UnlockBitLockerPartitions(context.disks, survey.Partitions, none, &failure).empty())
             survey = SurveyDrives(context.disks);
+        else if (!failure.empty())
+            Print(stderr, "%s\n", failure.c_str());
     }
     if (key) {
         if (!platform::CanUnlockBitLocker()) {

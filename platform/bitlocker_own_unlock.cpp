@@ -397,7 +397,11 @@ OwnUnlock OpenWithPassword(const std::string& path, uint64_t offset, uint64_t si
                            const KeyProgress& progress, std::shared_ptr<UnlockedVolume>* opened, std::string* error) {
     std::string why;
     std::optional<VolumeFacts> facts = ReadVolumeFacts(path, offset, size, &why);
-    if (!facts || key.How == BitLockerKey::Kind::StartupKey || key.How == BitLockerKey::Kind::None ||
+    if (!facts) {
+        if (error) *error = why + ": every copy of it is damaged";  // said if libbde cannot read it either
+        return OwnUnlock::LeftToLibrary;
+    }
+    if (key.How == BitLockerKey::Kind::StartupKey || key.How == BitLockerKey::Kind::None ||
         !SectorCipher::Supported(facts->Metadata.EncryptionMethod, 64))
         return OwnUnlock::LeftToLibrary;
     bool stopped = false;

@@ -32,8 +32,8 @@ enum class OwnUnlock { Opened, WrongKey, LeftToLibrary, Failed };
 
 // The volume unlocked with a password or a recovery password (checked and
 // spelled with dashes). LeftToLibrary when this reading does not handle the
-// volume (its cipher, or no metadata it knows), with nothing said; WrongKey
-// and Failed with one line in *error.
+// volume (its cipher, or no metadata it can read: then *error says so);
+// WrongKey and Failed with one line in *error.
 OwnUnlock OpenWithPassword(const std::string& path, uint64_t offset, uint64_t size, const BitLockerKey& key,
                            const KeyProgress& progress, std::shared_ptr<UnlockedVolume>* opened, std::string* error);
 

@@ -90,10 +90,13 @@ std::shared_ptr<UnlockedVolume> UnlockBitLockerVolume(const std::string& path, u
     if (key.How == BitLockerKey::Kind::None) return OpenClearKeyVolume(path, offset, size, error);
     // A password's key is stretched here, where its progress can be told;
     // libbde opens what this reading leaves to it (the Elephant diffuser).
+    std::string unreadable;  // the metadata could not be read here: said if libbde cannot open the volume either
     if (key.How == BitLockerKey::Kind::Password || key.How == BitLockerKey::Kind::RecoveryPassword) {
         std::shared_ptr<UnlockedVolume> opened;
         std::string why;
-        switch (OpenWithPassword(path, offset, size, key, progress, &opened, &why)) {
+        const OwnUnlock own = OpenWithPassword(path, offset, size, key, progress, &opened, &why);
+        if (own == OwnUnlock::LeftToLibrary) unreadable = why;
+        switch (own) {
             case OwnUnlock::Opened: return opened;
             case OwnUnlock::WrongKey:
                 // A volume whose protection is suspended opens all the same.
@@ -134,6 +137,7 @@ std::shared_ptr<UnlockedVolume> UnlockBitLockerVolume(const std::string& path, u
         // libbde does not open a volume whose protection is suspended, even
         // with its right key: its clear key opens it without one.
         if (std::shared_ptr<UnlockedVolume> suspended = OpenClearKeyVolume(path, offset, size, nullptr)) return suspended;
+        if (!unreadable.empty()) return fail(unreadable);
         // libbde reads the metadata only when a key opens it: a wrong key and
         // metadata it does not know look alike.
         switch (key.How) {

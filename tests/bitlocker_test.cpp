@@ -313,7 +313,20 @@ TEST_F(BitLockerVolumes, WhatCannotOpenAVolumeIsSaidInOneLine) {
         const test::CliRun run = Cli(xts, c.args, c.input);
         EXPECT_EQ(run.exitCode, 2) << c.args << ": " << run.err;
         EXPECT_NE(run.err.find(c.said), std::string::npos) << c.args << ": " << run.err;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << c.args << ": " << run.err;
     }
+    // Every copy of the metadata damaged: said so, whatever the key.
+    std::filesystem::copy_file(Path(xts + ".img"), Path("damaged.img"));
+    {
+        std::fstream image(Path("damaged.img"), std::ios::in | std::ios::out | std::ios::binary);
+        for (uint64_t at : {0x2195000ull, 0x2c1d000ull, 0x373a000ull}) {  // its three copies
+            image.seekp(static_cast<std::streamoff>(at + 64));
+            image.write(std::string(48, '\xff').data(), 48);  // the metadata header
+        }
+    }
+    const test::CliRun damaged = Cli("damaged", "--recovery-password '" + keys_[xts]["RP"] + "' drives");
+    EXPECT_EQ(damaged.exitCode, 2) << damaged.err;
+    EXPECT_NE(damaged.err.find("metadata cannot be read: every copy of it is damaged"), std::string::npos) << damaged.err;
     const test::CliRun smartCard = Cli("bitlk-aes-xts-128-smart-card", "--password-prompt drives", "anaconda");
     EXPECT_EQ(smartCard.exitCode, 2);
     EXPECT_NE(smartCard.err.find("give its recovery password"), std::string::npos) << smartCard.err;
