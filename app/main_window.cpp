@@ -378,10 +378,12 @@ std::shared_ptr<platform::UnlockedVolume> MainWindow::UnlockWithProgress(const s
     std::atomic<int> percent{-1};
     QTimer tick;
     tick.setInterval(50);
+    // libbde (the Elephant diffuser, startup keys) tells no progress: the line then says only that it unlocks.
+    const QString unlocking = app_.Text("Drive", "BitLockerDeriving", "Unlocking: deriving the key from what you typed");
+    InfoLabel->setText(unlocking);
     connect(&tick, &QTimer::timeout, this, [&] {
         if (percent.load() < 0) return;
-        InfoLabel->setText(app_.Text("Drive", "BitLockerDeriving", "Unlocking: deriving the key from what you typed") + " " +
-                           QString::number(percent.load()) + " %");
+        InfoLabel->setText(unlocking + " " + QString::number(percent.load()) + " %");
         if (UnlockProgressHook) UnlockProgressHook(percent.load());
     });
     tick.start();
