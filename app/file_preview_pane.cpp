@@ -11,8 +11,8 @@
 namespace vantrel::gui {
 namespace {
 
-QString DecodeText(const std::vector<unsigned char>& bytes, TextEncoding encoding) {
-    const QByteArrayView view(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
+QString DecodeText(const unsigned char* bytes, size_t count, TextEncoding encoding) {
+    const QByteArrayView view(reinterpret_cast<const char*>(bytes), static_cast<qsizetype>(count));
     switch (encoding) {
         case TextEncoding::Utf8: return QStringDecoder(QStringDecoder::Utf8)(view);
         case TextEncoding::Utf16Le: return QStringDecoder(QStringDecoder::Utf16LE)(view);
@@ -136,13 +136,12 @@ void FilePreviewPane::Present(uint64_t request, const FilePreviewBytes& bytes, c
         ShowPicture();
         Status->setText(status.isEmpty() ? QString::number(image.width()) + " x " + QString::number(image.height()) : status);
     } else {
-        const TextEncoding encoding = GuessTextEncoding(bytes.Bytes.data(), std::min(bytes.Bytes.size(), kTextBytes));
+        const size_t textBytes = std::min(bytes.Bytes.size(), kTextBytes);
+        const TextEncoding encoding = GuessTextEncoding(bytes.Bytes.data(), textBytes);
         if (encoding != TextEncoding::NotText) {
             shown_ = Showing::Text;
-            std::vector<unsigned char> start(bytes.Bytes.begin(),
-                                             bytes.Bytes.begin() + static_cast<ptrdiff_t>(std::min(bytes.Bytes.size(), kTextBytes)));
             Text->setFont(QFontDatabase::systemFont(QFontDatabase::GeneralFont));
-            Text->setPlainText(DecodeText(start, encoding));
+            Text->setPlainText(DecodeText(bytes.Bytes.data(), textBytes, encoding));
         } else {
             shown_ = Showing::Hex;
             Text->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));

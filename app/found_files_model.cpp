@@ -91,6 +91,14 @@ void FoundFilesModel::Forget() {
     endResetModel();
 }
 
+void FoundFilesModel::ListNothing() {
+    JoinSortThread();
+    ++listing_;
+    beginResetModel();
+    rows_.clear();
+    endResetModel();
+}
+
 void FoundFilesModel::List(size_t folder, const ResultFilter& filter) {
     JoinSortThread();
     ++listing_;

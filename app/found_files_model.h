@@ -38,7 +38,8 @@ public:
     // when folder is ScanResults::kNoFolder. Forgets all ticks when the
     // results are new (Forget).
     void List(size_t folder, const ResultFilter& filter);
-    void Forget();  // no rows, no ticks: the results are gone or new
+    void Forget();        // no rows, no ticks: the results are gone or new
+    void ListNothing();   // no rows; the ticks stay
     // Sorts the rows by a column, ascending. Many rows sort on a thread of
     // their own; the view keeps its order until the sorted one is there.
     void Sort(int column);

@@ -325,7 +325,7 @@ void MainWindow::DriveSelected() {
 void MainWindow::UnlockBitLocker(size_t n, const QString& facts) {
     const PartitionEntry entry = partitions_[n - 1];
     // A volume whose protection is suspended opens with its own clear key: nothing to ask.
-    const bool suspended = facts.contains("clear key");
+    const bool suspended = BitLockerProtectionSuspended(*app_.disks, std::to_string(entry.Drive), entry.StartSector);
     platform::BitLockerKey key;
     if (!suspended) {
         BitLockerWindow window(app_, facts, this);

@@ -207,7 +207,7 @@ void ResultsWindow::ShowListing() {
     SearchEdit->setStyleSheet(filter ? QString() : QStringLiteral("QLineEdit { color: rgb(204, 0, 0); }"));
     FileView->setColumnHidden(kFolderColumn, !allFolders_);
     if (!filter || (!allFolders_ && listedFolder_ == ScanResults::kNoFolder)) {
-        Files->List(SIZE_MAX - 1, ResultFilter());  // no folder has that place: nothing listed
+        Files->ListNothing();
     } else {
         filter->SetDeletedOnly(DeletedBox->currentIndex() == 1);
         filter->SetTypeGroup(kTypeGroups[std::clamp(TypeBox->currentIndex(), 0, 6)]);

@@ -1,6 +1,5 @@
 #include "cli/cli_context.h"
 
-#include <algorithm>
 
 #include "cli/terminal.h"
 #include "frontend/scan_texts.h"
@@ -11,14 +10,6 @@
 
 namespace vantrel::cli {
 namespace {
-
-// Whether the BitLocker partition's protection is suspended: its metadata
-// keeps a clear key, which opens it without any key of the user's.
-bool ProtectionSuspended(SectorAccess& disks, const PartitionEntry& e) {
-    const std::optional<BitLockerMetadata> metadata = ReadBitLockerMetadata(disks, std::to_string(e.Drive), e.StartSector);
-    return metadata && std::any_of(metadata->Protectors.begin(), metadata->Protectors.end(),
-                                   [](const BitLockerProtector& p) { return p.Type == kClearKeyProtector; });
-}
 
 // Unlocks every BitLocker partition of the survey with the key (without a
 // key, those whose protection is suspended) and adds each clear volume as a
@@ -31,7 +22,9 @@ std::vector<int> UnlockBitLockerPartitions(SectorAccess& disks, const std::vecto
     for (size_t n = 0; n < partitions.size(); ++n) {
         const PartitionEntry& e = partitions[n];
         if (e.Type != kBitLockerType) continue;
-        if (key.How == platform::BitLockerKey::Kind::None && !ProtectionSuspended(disks, e)) continue;
+        if (key.How == platform::BitLockerKey::Kind::None &&
+            !BitLockerProtectionSuspended(disks, std::to_string(e.Drive), e.StartSector))
+            continue;
         const std::string drive = std::to_string(e.Drive);
         const std::string path = disks.DrivePath(drive);
         const uint64_t sector = disks.SectorSize(drive);

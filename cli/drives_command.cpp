@@ -63,7 +63,8 @@ int RunDrivesCommand(CliContext& context) {
             if (!facts.empty()) Print(stderr, "Partition %zu: BitLocker, %s.\n", n + 1, facts.c_str());
             Print(stderr, "Partition %zu: %s\n", n + 1, BitLockerNote(context.texts).c_str());
             // A volume whose protection is suspended was opened without a key (above).
-            if (platform::CanUnlockBitLocker() && facts.find("clear key") == std::string::npos)
+            if (platform::CanUnlockBitLocker() &&
+                !BitLockerProtectionSuspended(context.disks, std::to_string(entries[n].Drive), entries[n].StartSector))
                 Print(stderr, "Partition %zu: give its key to read it here: --recovery-password, --password-prompt or "
                               "--startup-key.\n", n + 1);
         }

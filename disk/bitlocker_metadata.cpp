@@ -97,6 +97,11 @@ std::optional<BitLockerMetadata> ParseBitLockerMetadata(const unsigned char* blo
     return out;
 }
 
+bool BitLockerMetadata::ProtectionSuspended() const {
+    return std::any_of(Protectors.begin(), Protectors.end(),
+                       [](const BitLockerProtector& p) { return p.Type == kClearKeyProtector; });
+}
+
 std::string EncryptionMethodName(uint16_t method) {
     switch (method) {
         case 0x8000: return "AES-CBC 128 with the Elephant diffuser";

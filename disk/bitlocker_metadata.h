@@ -43,6 +43,9 @@ struct BitLockerMetadata {
     uint64_t VolumeHeaderOffset = 0;
     uint64_t VolumeHeaderBytes = 0;
     uint32_t VolumeHeaderSectors = 0;  // as the block header counts them, when no entry gives the bytes
+
+    // Protection suspended: a clear key protector opens the volume without any key of the user's.
+    bool ProtectionSuspended() const;
 };
 
 // The partition byte offsets of the metadata copies the volume's first

@@ -22,6 +22,11 @@ std::optional<BitLockerMetadata> ReadBitLockerMetadata(SectorAccess& disks, cons
     return std::nullopt;
 }
 
+bool BitLockerProtectionSuspended(SectorAccess& disks, const std::string& drive, uint64_t startSector) {
+    const std::optional<BitLockerMetadata> metadata = ReadBitLockerMetadata(disks, drive, startSector);
+    return metadata && metadata->ProtectionSuspended();
+}
+
 std::string BitLockerSummary(SectorAccess& disks, const std::string& drive, uint64_t startSector) {
     const std::optional<BitLockerMetadata> metadata = ReadBitLockerMetadata(disks, drive, startSector);
     if (!metadata) return {};

@@ -13,6 +13,9 @@ namespace vantrel {
 std::optional<BitLockerMetadata> ReadBitLockerMetadata(SectorAccess& disks, const std::string& drive,
                                                        uint64_t startSector);
 
+// Whether the partition's metadata reads and says its protection is suspended (a clear key opens it).
+bool BitLockerProtectionSuspended(SectorAccess& disks, const std::string& drive, uint64_t startSector);
+
 // "AES-XTS 128; key protectors: password, recovery password"; empty when the metadata cannot be read.
 std::string BitLockerSummary(SectorAccess& disks, const std::string& drive, uint64_t startSector);
 

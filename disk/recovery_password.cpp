@@ -28,4 +28,16 @@ std::optional<std::string> CheckRecoveryPassword(std::string_view typed, std::st
     return out;
 }
 
+std::optional<std::array<unsigned char, 16>> RecoveryPasswordKey(std::string_view typed) {
+    const std::optional<std::string> checked = CheckRecoveryPassword(typed, nullptr);
+    if (!checked) return std::nullopt;
+    std::array<unsigned char, 16> key{};
+    for (size_t g = 0; g < 8; ++g) {
+        const unsigned long value = std::stoul(checked->substr(g * 7, 6)) / 11;
+        key[2 * g] = static_cast<unsigned char>(value & 0xFF);
+        key[2 * g + 1] = static_cast<unsigned char>(value >> 8);
+    }
+    return key;
+}
+
 }  // namespace vantrel

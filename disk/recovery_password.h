@@ -3,6 +3,7 @@
 // of six, with or without dashes (or spaces) between the groups. Windows
 // makes each group a multiple of 11 below 720,896, so a mistyped group is
 // caught before any key is derived.
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,5 +13,9 @@ namespace vantrel {
 // The password in the form "111111-222222-...", or nullopt with the reason
 // (which group is wrong, counted from 1) in *error.
 std::optional<std::string> CheckRecoveryPassword(std::string_view typed, std::string* error);
+
+// The 128-bit key a recovery password stands for: each group divided by 11,
+// as 16-bit little-endian values; nullopt when it is no recovery password.
+std::optional<std::array<unsigned char, 16>> RecoveryPasswordKey(std::string_view typed);
 
 }  // namespace vantrel

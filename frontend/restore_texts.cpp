@@ -1,6 +1,6 @@
 #include "frontend/restore_texts.h"
 
-#include <cstdio>
+#include "frontend/scan_texts.h"
 
 namespace vantrel {
 
@@ -21,13 +21,8 @@ std::string RestoreProgressText(const LanguageFile& texts, const SizeUnits& unit
     std::string text = texts.LangText("Drive", "File", "File") + " " + std::to_string(file) + of + std::to_string(files) +
                        ", " + SizeText(static_cast<int64_t>(bytesDone), units) + of +
                        SizeText(static_cast<int64_t>(bytes), units);
-    if (bytesDone > 0 && bytes > bytesDone && secondsSpent >= 1.0) {
-        const double left = secondsSpent * static_cast<double>(bytes - bytesDone) / static_cast<double>(bytesDone);
-        const long long whole = static_cast<long long>(left + 0.5);
-        char clock[32];
-        std::snprintf(clock, sizeof clock, "%lld:%02lld ", whole / 60, whole % 60);
-        text += ", " + std::string(clock) + texts.LangText("Drive", "TimeLeft", "left");
-    }
+    if (bytesDone > 0 && bytes > bytesDone && secondsSpent >= 1.0)
+        text += ", " + TimeLeftText(texts, secondsSpent * static_cast<double>(bytes - bytesDone) / static_cast<double>(bytesDone));
     return text;
 }
 

@@ -16,15 +16,21 @@ std::string StepText(const LanguageFile& texts, ScanStep step) {
     return texts.LangText("General", "Step4", "Find files");
 }
 
+std::string TimeLeftText(const LanguageFile& texts, double secondsLeft) {
+    const long long whole = static_cast<long long>(secondsLeft + 0.5);
+    char clock[32];
+    std::snprintf(clock, sizeof clock, "%lld:%02lld ", whole / 60, whole % 60);
+    return clock + texts.LangText("Drive", "TimeLeft", "left");
+}
+
 std::string PartitionReadText(const LanguageFile& texts, uint64_t done, uint64_t total, double secondsSpent) {
     const double gib = 1024.0 * 1024 * 1024;
     const double left = done > 0 && total > done ? secondsSpent * static_cast<double>(total - done) / static_cast<double>(done) : 0;
-    const long long whole = static_cast<long long>(left + 0.5);
     char numbers[64];
     std::snprintf(numbers, sizeof numbers, "%.1f", static_cast<double>(done) / gib);
     std::string text = numbers + (" " + texts.LangText("Drive", "of", "of") + " ");
-    std::snprintf(numbers, sizeof numbers, "%.1f GiB, %lld:%02lld ", static_cast<double>(total) / gib, whole / 60, whole % 60);
-    return text + numbers + texts.LangText("Drive", "TimeLeft", "left");
+    std::snprintf(numbers, sizeof numbers, "%.1f GiB, ", static_cast<double>(total) / gib);
+    return text + numbers + TimeLeftText(texts, left);
 }
 
 std::string DeepScanEstimate(const LanguageFile& texts, uint64_t partitionBytes) {

@@ -15,6 +15,9 @@ std::string MftFoundText(const LanguageFile& texts, MftFound how);
 // "4221 records", followed by ", incomplete" when pieces of the MFT were not found.
 std::string MftRecordsText(const LanguageFile& texts, const MftReport& report);
 
+// Minutes and seconds to go: "0:12 left".
+std::string TimeLeftText(const LanguageFile& texts, double secondsLeft);
+
 // The deep scan's read of the whole partition: "1.2 of 2.0 GiB, 0:12 left",
 // the time left at the speed so far.
 std::string PartitionReadText(const LanguageFile& texts, uint64_t done, uint64_t total, double secondsSpent);

@@ -21,7 +21,7 @@ RecordReadingAhead ReadListedRecord(const MftRecords& records, uint64_t position
 bool EarlyFileReadings::ReadSome(size_t most) {
     const std::vector<uint64_t>& listed = survey_.ListedFileRecords();
     const bool everyFile = survey_.ListsEveryFile();
-    const size_t end = std::min(listed.size(), count_ + std::min(most, listed.size()));
+    const size_t end = count_ + std::min(most, listed.size() - count_);
     if (count_ == end) return false;
     for (; count_ < end; ++count_) {
         if (count_ % kBlock == 0) blocks_.push_back(std::make_unique<RecordReadingAhead[]>(kBlock));

@@ -10,6 +10,7 @@
 
 #include "disk/bitlocker_metadata.h"
 #include "disk/little_endian.h"
+#include "disk/recovery_password.h"
 #include "platform/block_device.h"
 #include "platform/text_encoding.h"
 
@@ -285,21 +286,10 @@ std::string Sha256(const void* data, size_t size) {
 // a password, the SHA-256 of the SHA-256 of its UTF-16LE spelling.
 std::string InitialHash(const BitLockerKey& key) {
     if (key.How == BitLockerKey::Kind::RecoveryPassword) {
-        unsigned char bytes[16] = {};
-        size_t group = 0;
-        unsigned value = 0;
-        for (size_t i = 0; i <= key.Secret.size() && group < 8; ++i) {
-            if (i < key.Secret.size() && key.Secret[i] >= '0' && key.Secret[i] <= '9') {
-                value = value * 10 + static_cast<unsigned>(key.Secret[i] - '0');
-            } else if (i == key.Secret.size() || key.Secret[i] == '-') {
-                bytes[2 * group] = static_cast<unsigned char>((value / 11) & 0xFF);
-                bytes[2 * group + 1] = static_cast<unsigned char>((value / 11) >> 8);
-                ++group;
-                value = 0;
-            }
-        }
-        std::string hash = Sha256(bytes, sizeof bytes);
-        std::fill(std::begin(bytes), std::end(bytes), 0);
+        std::optional<std::array<unsigned char, 16>> bytes = RecoveryPasswordKey(key.Secret);
+        if (!bytes) return {};
+        std::string hash = Sha256(bytes->data(), bytes->size());
+        bytes->fill(0);
         return hash;
     }
     std::u16string wide = Utf16FromUtf8(key.Secret);
@@ -360,6 +350,7 @@ std::string MasterKeyFromPassword(const BitLockerMetadata& metadata, const BitLo
     for (const BitLockerProtector& p : metadata.Protectors) {
         if (p.Type != wanted || p.Salt.size() != 16 || p.EncryptedMasterKey.empty()) continue;
         if (initial.empty()) initial = InitialHash(key);
+        if (initial.empty()) break;  // no recovery password at all
         std::string stretched = StretchBitLockerKey(reinterpret_cast<const unsigned char*>(initial.data()), p.Salt.data(), progress);
         if (stretched.empty()) {
             *stopped = true;

@@ -35,7 +35,15 @@ TEST(RecoveryPassword, TypedWithOrWithoutDashesAndEachGroupChecked) {
     for (const auto& [typed, why] : bad) {
         EXPECT_FALSE(CheckRecoveryPassword(typed, &error)) << typed;
         EXPECT_NE(error.find(why), std::string::npos) << error;
+        EXPECT_FALSE(RecoveryPasswordKey(typed)) << typed;
     }
+    // Each group divided by 11, little-endian: 235818 / 11 = 21438 = 0x53BE, ..., 591910 / 11 = 53810 = 0xD232.
+    const auto key = RecoveryPasswordKey("235818357951253979013365241120245575342914591910");
+    ASSERT_TRUE(key);
+    EXPECT_EQ((*key)[0], 0xBE);
+    EXPECT_EQ((*key)[1], 0x53);
+    EXPECT_EQ((*key)[14], 0x32);
+    EXPECT_EQ((*key)[15], 0xD2);
 }
 
 class BitLockerVolumes : public ::testing::Test {

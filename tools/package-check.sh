@@ -21,8 +21,11 @@ rm -f "$deb"
 echo "== $deb"
 
 echo "== lintian"
-lintian --fail-on error "$deb" 2>&1 | grep -v "running with root privileges" || true
-lintian --fail-on error "$deb" >/dev/null 2>&1
+if ! report=$(lintian --fail-on error "$deb" 2>&1); then
+  echo "$report" >&2
+  exit 1
+fi
+grep -v "running with root privileges" <<<"$report" || true
 
 echo "== dpkg -i into an empty folder tree"
 root=$(mktemp -d)
