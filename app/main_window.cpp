@@ -356,7 +356,7 @@ void MainWindow::UnlockBitLocker(size_t n, const QString& facts) {
         information_->ShowMessage(app_.Text("Drive", "BitLockerSuspended",
                                             "The protection of this BitLocker volume is suspended: its own clear key "
                                             "opened it, no key of yours was needed. Vantrel reads it and never writes to it."));
-    const int number = app_.disks->AddUnlocked(path + " (BitLocker, unlocked)", volume);
+    const int number = app_.disks->AddUnlocked(path + " (BitLocker, unlocked)", volume, path, entry.StartSector * sector);
     ListDrives();
     for (QTreeWidgetItemIterator it(DriveList); *it; ++it) {
         const int listed = PartitionNumberOf(*it);

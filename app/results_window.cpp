@@ -9,7 +9,6 @@
 #include "app/note_window.h"
 #include "frontend/restore_texts.h"
 #include "platform/paths.h"
-#include "platform/volume_location.h"
 #include "restore/restore_names.h"
 #include "restore/restore_run.h"
 
@@ -394,24 +393,16 @@ void ResultsWindow::ShowRestoreProgress() {
 // The ticked files to restore. Ticked files of one folder go straight into
 // the restore folder; ticked files of several folders each into its folder's
 // path under it, so that files of one name in two folders both come back.
-std::vector<RestoreItem> ResultsWindow::TickedItems(const std::string& restoreFolder) const {
+std::vector<RestoreItem> ResultsWindow::TickedItems() const {
     const ScanResults& results = app_.session.Results;
     const std::vector<ListedFile> ticked = Files->TickedFiles();
     const bool oneFolder = std::all_of(ticked.begin(), ticked.end(),
                                        [&](const ListedFile& t) { return t.Folder == ticked.front().Folder; });
     std::vector<RestoreItem> items;
     items.reserve(ticked.size());
-    std::string folderPath = restoreFolder;
-    size_t pathOf = ScanResults::kNoFolder;
-    for (const ListedFile& t : ticked) {
-        if (!oneFolder && t.Folder != pathOf) {
-            folderPath = restoreFolder;
-            for (const std::string& part : RestoreFolderNames(results, t.Folder)) folderPath = platform::JoinPath(folderPath, part);
-            pathOf = t.Folder;
-        }
-        items.push_back(RestoreItem{&results.Folder(t.Folder).Files[t.File], results.PathOf(t.Folder), folderPath,
-                                    static_cast<int>(t.File)});
-    }
+    for (const ListedFile& t : ticked)
+        items.push_back(RestoreItem{&results.Folder(t.Folder).Files[t.File], results.PathOf(t.Folder),
+                                    oneFolder ? ScanResults::kNoFolder : t.Folder, static_cast<int>(t.File)});
     return items;
 }
 
@@ -432,23 +423,29 @@ void ResultsWindow::RestoreClicked() {
         note.exec();
     }
     const std::string folder = app_.folders.RestoreFolder;
+    // Writing onto the partition being recovered could overwrite the very
+    // clusters still to be read: never where it does, and only when the user
+    // says so where it cannot be told.
+    const DestinationCheck destination = CheckRestoreDestination(*app_.disks, app_.session.ScannedPartition, folder);
+    if (destination.Verdict == DestinationVerdict::OnSource || QString::fromStdString(folder) == ListedFolder) {
+        information_.ShowMessage(app_.Text("Drive", "Message3", "Select another folder to save restored files!"));
+        return;
+    }
+    const bool trustFolder = destination.Verdict == DestinationVerdict::Unknown;
+    if (trustFolder &&
+        !confirmation_.Ask(app_.Text("Drive", "UnknownPlace",
+                                     "Vantrel cannot tell whether the restore folder lies on the partition being read. "
+                                     "Restored files could overwrite the files still to be recovered. Choose a folder on "
+                                     "another drive, unless you are sure. Restore there anyway?") +
+                           "\n\n" + QString::fromStdString(destination.Reason)))
+        return;
     if (!platform::FolderExists(folder) && !platform::CreateFolders(folder)) {
         information_.ShowMessage(app_.Text("Drive", "Message2", "Folder to save restored files does not exist!"));
         return;
     }
-    // Writing onto the partition being recovered could overwrite the very
-    // clusters still to be read.
-    const SelectedPartition& scanned = app_.session.ScannedPartition;
-    bool onScannedPartition =
-        platform::FolderLiesOnDriveRange(folder, app_.disks->DrivePath(scanned.Drive),
-                                         scanned.Geometry.DriveByteOffset(), scanned.Geometry.ByteSize());
-    if (onScannedPartition || QString::fromStdString(folder) == ListedFolder) {
-        information_.ShowMessage(app_.Text("Drive", "Message3", "Select another folder to save restored files!"));
-        return;
-    }
     if (!confirmation_.Ask(app_.Text("Drive", "Message4", "Restore selected files?"))) return;
 
-    std::vector<RestoreItem> items = TickedItems(folder);
+    std::vector<RestoreItem> items = TickedItems();
     restoringNames_.clear();
     restoringBytes_ = 0;
     for (const RestoreItem& item : items) {
@@ -461,8 +458,9 @@ void ResultsWindow::RestoreClicked() {
     restoreClock_.start();
     ShowRestoreProgress();
     progressTimer_.start();
-    restoreThread_ = std::thread([this, items = std::move(items), folder] {
-        const RestoreTally tally = RestoreFiles(app_.session, *app_.disks, items, *restoreProgress_);
+    restoreThread_ = std::thread([this, items = std::move(items), folder, trustFolder] {
+        const RestoreTally tally =
+            RestoreFiles(app_.session, *app_.disks, RestoreRequest{folder, trustFolder}, items, *restoreProgress_);
         QMetaObject::invokeMethod(this, [this, tally, folder] { RestoreFinished(tally, folder); }, Qt::QueuedConnection);
     });
 }
@@ -472,22 +470,35 @@ void ResultsWindow::RestoreFinished(const RestoreTally& tally, const std::string
     if (restoreThread_.joinable()) restoreThread_.join();
     progressTimer_.stop();
     damagedFiles = tally.Damaged;
-    const std::string failure =
-        tally.WriteFailed ? tally.Failure.WrittenPath + ": " + tally.Failure.Error : std::string();
     SetRestoreBusy(false);
-    if (!failure.empty()) {  // the file is closed; the window is idle again
-        information_.ShowMessage(QString::fromStdString(failure));
+    if (tally.Refused) {
+        information_.ShowMessage(app_.Text("Drive", "Message3", "Select another folder to save restored files!") +
+                                 "\n\n" + QString::fromStdString(tally.RefusedReason));
         emit RestoreEnded();
         return;
     }
-    Files->UntickAll();
-    QString summary = QString::number(tally.Restored) + " " + app_.Text("Drive", "Message5", "file(s) restored!");
-    if (damagedFiles > 0)
-        summary += "\n" + QString::number(damagedFiles) + " " +
-                   app_.Text("Drive", "Damaged", "file(s) are damaged: parts unreadable, lost, taken by other files, or discarded by the disk (read as zeros).");
-    information_.ShowMessage(summary);
-    if (app_.Open) app_.Open(QString::fromStdString(folder));
+    if (tally.Left == 0) Files->UntickAll();  // ticks stay for files the restore did not reach
+    information_.ShowMessage(RestoreSummaryText(tally));
+    if (app_.Open && tally.Restored > 0) app_.Open(QString::fromStdString(folder));
     emit RestoreEnded();
+}
+
+// Every outcome of a restore, a line each that applies: never "N files
+// restored" alone when fewer than were ticked came back whole.
+QString ResultsWindow::RestoreSummaryText(const RestoreTally& tally) const {
+    QString summary = QString::number(tally.Restored) + " " + app_.Text("Drive", "Message5", "file(s) restored!");
+    auto line = [&](int count, const char* key, const char* english) {
+        if (count > 0) summary += "\n" + QString::number(count) + " " + app_.Text("Drive", key, english);
+    };
+    line(damagedFiles, "Damaged",
+         "file(s) are damaged: parts unreadable, lost, taken by other files, or discarded by the disk (read as zeros).");
+    line(tally.Renamed, "RenamedFiles", "file(s) restored under another name: the name was taken, too long, or not allowed on Windows.");
+    line(tally.NotRestored, "NotRestored", "file(s) not restored: their file or folder could not be made.");
+    line(tally.Skipped, "SkippedFiles", "file(s) skipped: no data of them is left.");
+    line(tally.Left, "LeftFiles", "file(s) left: the restore ended before them.");
+    if (tally.WriteFailed)
+        summary += "\n\n" + QString::fromStdString(tally.Failure.WrittenPath + ": " + tally.Failure.Error);
+    return summary;
 }
 
 }  // namespace vantrel::gui

@@ -99,7 +99,8 @@ private:
     void CurrentFileChanged();
     void SetRestoreBusy(bool busy);
     void RestoreFinished(const RestoreTally& tally, const std::string& folder);
-    std::vector<RestoreItem> TickedItems(const std::string& restoreFolder) const;
+    std::vector<RestoreItem> TickedItems() const;
+    QString RestoreSummaryText(const RestoreTally& tally) const;
 
     AppContext& app_;
     InformationBox& information_;

@@ -41,7 +41,8 @@ std::vector<int> UnlockBitLockerPartitions(SectorAccess& disks, const std::vecto
             failures.push_back(std::move(failure));
             continue;
         }
-        const int number = disks.AddUnlocked(path + " (BitLocker partition " + std::to_string(n + 1) + ", unlocked)", volume);
+        const int number = disks.AddUnlocked(path + " (BitLocker partition " + std::to_string(n + 1) + ", unlocked)", volume,
+                                           path, e.StartSector * sector);
         const std::string note = volume->Note();
         Print(stderr, "Partition %zu (BitLocker) unlocked: its volume is drive %d%s.\n", n + 1, number,
               note.empty() ? "" : ("; " + note).c_str());

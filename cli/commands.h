@@ -32,6 +32,7 @@ struct RestoreArguments : ScanArguments {
     std::string to;
     std::vector<std::string> folders;  // sections to restore whole
     std::vector<std::string> files;    // section + name
+    bool trustFolder = false;          // restore where the folder's place cannot be told
 };
 
 int RunDrivesCommand(CliContext& context);

@@ -89,6 +89,9 @@ int main(int argc, char** argv) {
     AddScanOptions(restoreCommand, restoreArgs);
     restoreCommand->add_option("--to", restoreArgs.to, "Folder to restore into (not on the scanned partition)")
         ->required();
+    restoreCommand->add_flag("--trust-restore-folder", restoreArgs.trustFolder,
+                             "Restore even where Vantrel cannot tell whether the folder lies on the partition being "
+                             "read (a FUSE or overlay file system); never where it knows it does");
     restoreCommand->add_option("--folder", restoreArgs.folders,
                                "Restore the files of this folder, as listed (e.g. 0\\Users\\Docs\\); repeatable");
     restoreCommand->add_option("--file", restoreArgs.files,

@@ -7,7 +7,6 @@
 #include "platform/native_path.h"
 #include "platform/paths.h"
 #include "platform/text_encoding.h"
-#include "platform/volume_location.h"
 #include "restore/restore_run.h"
 #include "restore/restore_names.h"
 
@@ -19,20 +18,10 @@ std::string WithTrailingBackslash(std::string section) {
     return section;
 }
 
-// The deepest folder of the path that exists already.
-std::string ExistingAncestor(std::filesystem::path path) {
-    std::error_code ec;
-    while (!path.empty() && !std::filesystem::exists(path, ec)) {
-        if (path == path.parent_path()) break;
-        path = path.parent_path();
-    }
-    return platform::Utf8Path(path);
-}
-
 // The files chosen with --folder and --file (all when none is given), each to
-// be written under target in its folders.
+// be written under its folders.
 std::vector<RestoreItem> ChooseFiles(const ScanResults& results, const RestoreArguments& args,
-                                     const ResultFilter& filter, const std::string& target, int& unmatched) {
+                                     const ResultFilter& filter, int& unmatched) {
     std::set<std::string> folders, files;
     for (const auto& f : args.folders) folders.insert(results.Folding().Fold(WithTrailingBackslash(f)));
     for (const auto& f : args.files) files.insert(results.Folding().Fold(f));
@@ -42,15 +31,13 @@ std::vector<RestoreItem> ChooseFiles(const ScanResults& results, const RestoreAr
     for (size_t found : results.FoldersWithFiles()) {
         const std::string section = results.PathOf(found);
         std::string foldedSection = results.Folding().Fold(section);
-        std::string folder = target;
-        for (const auto& part : RestoreFolderNames(results, found)) folder = platform::JoinPath(folder, part);
         int row = 0;
         for (const FoundFile& file : results.Folder(found).Files) {
             std::string foldedFile = foldedSection + results.Folding().Fold(file.Name);
             bool byFolder = folders.count(foldedSection) != 0, byFile = files.count(foldedFile) != 0;
             if (byFolder) usedFolders.insert(foldedSection);
             if (byFile) usedFiles.insert(foldedFile);
-            if ((all || byFolder || byFile) && filter.Matches(file)) chosen.push_back(RestoreItem{&file, section, folder, row});
+            if ((all || byFolder || byFile) && filter.Matches(file)) chosen.push_back(RestoreItem{&file, section, found, row});
             ++row;
         }
     }
@@ -77,6 +64,17 @@ std::string DamageText(const FoundFile& file, const FileRestoreResult& result) {
     if (result.ReadAsZeros) add("its clusters read as zeros: the disk has discarded them");
     if (file.RecoverablePercent != kUnknownRecoverable && file.RecoverablePercent < 100)
         add(std::to_string(100 - file.RecoverablePercent) + " % of its clusters now belong to other files");
+    if (result.Stopped) add("the restore was stopped before its end");
+    return text;
+}
+
+// Why a file or folder got another name, in a few words.
+std::string RenameText(unsigned reasons) {
+    std::string text;
+    auto add = [&text](const char* part) { text += (text.empty() ? "" : ", ") + std::string(part); };
+    if (reasons & kNameNotForWindows) add("a name Windows does not allow");
+    if (reasons & kNameTaken) add("the name was taken");
+    if (reasons & kNameTooLong) add("a name too long for the restore folder");
     return text;
 }
 
@@ -95,9 +93,9 @@ public:
         const std::string name = item.Section + item.File->Name;
         switch (result.Status) {
             case RestoreStatus::Restored:
-                if (result.Renamed)
-                    Print(stderr, "\nrenamed: %s restored as %s (a name Windows does not allow)\n", name.c_str(),
-                          result.WrittenPath.c_str());
+                if (result.Renamed())
+                    Print(stderr, "\nrenamed: %s restored as %s (%s)\n", name.c_str(), result.WrittenPath.c_str(),
+                          RenameText(result.RenameReasons).c_str());
                 if (IsDamaged(*item.File, result))
                     Print(stderr, "\ndamaged: %s (%s)\n", result.WrittenPath.c_str(),
                                  DamageText(*item.File, result).c_str());
@@ -112,46 +110,66 @@ public:
             case RestoreStatus::WriteFailed: break;  // said once the run has ended
         }
     }
+    void FolderRenamed(const std::string& section, const FolderRename& rename) override {
+        Print(stderr, "\nrenamed: folder %s restored as %s (%s)\n", section.c_str(), rename.WrittenPath.c_str(),
+              RenameText(rename.Reasons).c_str());
+    }
 
 private:
     TerminalProgress& progress_;
     std::string of_, file_;
 };
 
+// The outcome of every chosen file: the count restored on standard output, as
+// scripts read it, and a line on stderr for each other outcome that applies.
+void PrintSummary(const RestoreTally& tally, const LanguageFile& texts, int unmatched) {
+    Print(stdout, "%d %s\n", tally.Restored, texts.LangText("Drive", "Message5", "file(s) restored!").c_str());
+    auto line = [](int count, const char* what) {
+        if (count > 0) Print(stderr, "%d %s\n", count, what);
+    };
+    if (tally.Restored != tally.Chosen || tally.Damaged > 0) line(tally.Restored - tally.Damaged, "restored whole");
+    line(tally.Damaged, "restored with damage (see the lines \"damaged:\" above)");
+    line(tally.Renamed, "restored under another name (see the lines \"renamed:\" above)");
+    line(tally.NotRestored, "not restored (see the lines \"not restored:\" above)");
+    line(tally.Skipped, "skipped: no data left to restore");
+    line(tally.Left, "left: the restore ended before them");
+    line(unmatched, "asked for but not found");
+}
+
 }  // namespace
 
 int RunRestoreCommand(CliContext& context, const RestoreArguments& args) {
     const ResultFilter filter = FilterOf(args);
     const SelectedPartition partition = context.SelectListedPartition(args.partition);
-    const PartitionGeometry& geometry = partition.Geometry;
     std::error_code ec;
     const std::string target = platform::Utf8Path(std::filesystem::absolute(platform::NativePath(args.to), ec));
-    if (platform::FolderLiesOnDriveRange(ExistingAncestor(platform::NativePath(target)), context.disks.DrivePath(partition.Drive),
-                                         geometry.DriveByteOffset(), geometry.ByteSize()))
-        throw UsageError(context.texts.LangText("Drive", "Message3", "Select another folder to save restored files!") +
-                         " (" + target + " lies on the partition being scanned)");
-    if (!platform::CreateFolders(target))
-        throw UsageError(context.texts.LangText("Drive", "Message2", "Folder to save restored files does not exist!") +
-                         " (" + target + ")");
+    // Asked before the scan, so that a wrong folder costs no time; the restore asks again.
+    const DestinationCheck destination = CheckRestoreDestination(context.disks, partition, target);
+    const std::string another = context.texts.LangText("Drive", "Message3", "Select another folder to save restored files!");
+    if (destination.Verdict == DestinationVerdict::OnSource)
+        throw UsageError(another + " (" + destination.Reason + ")");
+    if (destination.Verdict == DestinationVerdict::Unknown && !args.trustFolder)
+        throw UsageError(another + " (" + destination.Reason + "; choose a folder on another drive, or give " +
+                         "--trust-restore-folder if you know it lies elsewhere)");
 
     ScanSession session;
     ScanPartition(context, args, session);
 
     int unmatched = 0;
-    const std::vector<RestoreItem> chosen = ChooseFiles(session.Results, args, filter, target, unmatched);
+    const std::vector<RestoreItem> chosen = ChooseFiles(session.Results, args, filter, unmatched);
     TerminalProgress progress(context.texts, args.quiet);
     TerminalRestoreProgress restoreProgress(progress, context.texts);
-    const RestoreTally tally = RestoreFiles(session, context.disks, chosen, restoreProgress);
+    const RestoreTally tally =
+        RestoreFiles(session, context.disks, RestoreRequest{target, args.trustFolder}, chosen, restoreProgress);
     progress.ShowLine("");
-    if (tally.WriteFailed) {
+    if (tally.Refused) throw UsageError(another + " (" + tally.RefusedReason + ")");
+    if (tally.WriteFailed)
         Print(stderr, "Restore ended: writing %s failed: %s\n", tally.Failure.WrittenPath.c_str(),
-                     tally.Failure.Error.c_str());
-        return kExitDoneWithFailures;
-    }
-    if (Interrupted()) Print(stderr, "Restore stopped.\n");
-    Print(stdout, "%d %s\n", tally.Restored, context.texts.LangText("Drive", "Message5", "file(s) restored!").c_str());
-    const int failures = unmatched + tally.Damaged + tally.NotRestored;
-    return failures > 0 ? kExitDoneWithFailures : kExitDone;
+              tally.Failure.Error.c_str());
+    else if (tally.Stopped)
+        Print(stderr, "Restore stopped.\n");
+    PrintSummary(tally, context.texts, unmatched);
+    return tally.AllWhole() && unmatched == 0 ? kExitDone : kExitDoneWithFailures;
 }
 
 }  // namespace vantrel::cli

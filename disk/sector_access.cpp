@@ -52,11 +52,20 @@ int SectorAccess::AddImage(const std::string& path) {
     return number;
 }
 
-int SectorAccess::AddUnlocked(const std::string& description, std::shared_ptr<platform::UnlockedVolume> volume) {
+int SectorAccess::AddUnlocked(const std::string& description, std::shared_ptr<platform::UnlockedVolume> volume,
+                              const std::string& lyingIn, uint64_t lyingAt) {
     int number = 0;
     while (drives_.Contains(number)) ++number;
-    drives_.AssignUnlocked(number, description, std::move(volume));
+    drives_.AssignUnlocked(number, description, std::move(volume), lyingIn, lyingAt);
     return number;
+}
+
+SectorAccess::Backing SectorAccess::BackingOf(const std::string& drive) const {
+    const platform::DriveSource* source = drives_.Find(drive);
+    if (!source) return {};
+    if (source->unlocked) return Backing{source->lyingIn, source->lyingAt, false};
+    if (source->path.empty()) return Backing{{}, 0, source->memory != nullptr};
+    return Backing{source->path, 0, false};
 }
 
 std::string SectorAccess::DrivePath(const std::string& drive) const {

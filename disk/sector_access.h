@@ -55,9 +55,20 @@ public:
     // Adds a drive for an image file under the next free number; answers that number.
     int AddImage(const std::string& path);
     // Adds an unlocked encrypted volume as a drive under the next free number; answers that number.
-    int AddUnlocked(const std::string& description, std::shared_ptr<platform::UnlockedVolume> volume);
+    // It lies in the device or image file lyingIn from byte lyingAt on.
+    int AddUnlocked(const std::string& description, std::shared_ptr<platform::UnlockedVolume> volume,
+                    const std::string& lyingIn, uint64_t lyingAt);
     // The path behind a drive, empty for an unmapped drive or an in-memory disk.
     std::string DrivePath(const std::string& drive) const;
+
+    // Where a drive's bytes lie on a device or image file of the system: for
+    // an unlocked volume, the drive it was unlocked from at its offset.
+    struct Backing {
+        std::string Path;      // empty for a drive in memory or an unmapped drive
+        uint64_t Offset = 0;   // of the drive's first byte in Path
+        bool InMemory = false;
+    };
+    Backing BackingOf(const std::string& drive) const;
 
 private:
     platform::BlockDevice* Reader(const std::string& drive);

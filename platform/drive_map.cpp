@@ -81,8 +81,9 @@ void DriveMap::Assign(int drive, std::string path) { drives_[drive] = DriveSourc
 
 void DriveMap::AssignMemory(int drive, MemoryDisk disk) { drives_[drive] = DriveSource{{}, std::move(disk)}; }
 
-void DriveMap::AssignUnlocked(int drive, std::string description, std::shared_ptr<UnlockedVolume> volume) {
-    drives_[drive] = DriveSource{std::move(description), nullptr, std::move(volume)};
+void DriveMap::AssignUnlocked(int drive, std::string description, std::shared_ptr<UnlockedVolume> volume,
+                              std::string lyingIn, uint64_t lyingAt) {
+    drives_[drive] = DriveSource{std::move(description), nullptr, std::move(volume), std::move(lyingIn), lyingAt};
 }
 
 const DriveSource* DriveMap::Find(const std::string& driveText) const {

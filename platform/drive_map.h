@@ -5,6 +5,7 @@
 // user may map drives to image files instead (--drive N=PATH); once any drive
 // is mapped by hand, only the drives mapped by hand exist, so a run on an
 // image never touches the machine's own disks.
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
@@ -19,8 +20,12 @@ struct DriveSource {
     std::string path;    // device or image file; empty when memory is set
     MemoryDisk memory;   // an in-memory disk (tests, fuzzing)
     // An encrypted volume unlocked by a key the user gave: read in clear
-    // through it, never written (path then names what it lies on).
+    // through it, never written (path then describes it).
     std::shared_ptr<UnlockedVolume> unlocked = nullptr;
+    // For an unlocked volume: the device or image file it lies in, and the
+    // byte offset of its first byte there.
+    std::string lyingIn;
+    uint64_t lyingAt = 0;
 };
 
 class DriveMap {
@@ -41,7 +46,8 @@ public:
 
     void Assign(int drive, std::string path);
     void AssignMemory(int drive, MemoryDisk disk);
-    void AssignUnlocked(int drive, std::string description, std::shared_ptr<UnlockedVolume> volume);
+    void AssignUnlocked(int drive, std::string description, std::shared_ptr<UnlockedVolume> volume,
+                        std::string lyingIn, uint64_t lyingAt);
 
     // The source of a drive given as decimal text; nullptr when the text is not
     // decimal digits or no device stands behind that number.

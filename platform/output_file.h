@@ -1,6 +1,7 @@
 #pragma once
-// A file being written by the restore: created or truncated, written in order,
-// closed. Errors come back in the system's own words.
+// A file being written by the restore: made new by its folder (see
+// OutputFolder::CreateFile), written in order, closed. Errors come back in
+// the system's own words.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -11,10 +12,9 @@ namespace vantrel::platform {
 class OutputFile {
 public:
     virtual ~OutputFile() = default;
-    // Creates or truncates the file. A symbolic link standing at the path is
-    // not followed (the open fails), so nothing is ever written outside the
-    // folder the caller chose. nullptr on failure, with the reason in *error.
-    static std::unique_ptr<OutputFile> Create(const std::string& path, std::string* error);
+    // Takes over a file the caller has just made: a descriptor on Linux, a
+    // HANDLE on Windows.
+    static std::unique_ptr<OutputFile> Adopt(intptr_t handle);
 
     virtual bool Write(const void* data, size_t count, std::string* error) = 0;
     // Gives the file its times, as NTFS file times (100-nanosecond units since

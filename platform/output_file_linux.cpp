@@ -1,6 +1,5 @@
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -64,13 +63,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<OutputFile> OutputFile::Create(const std::string& path, std::string* error) {
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
-    if (fd < 0) {
-        if (error) *error = std::strerror(errno);
-        return nullptr;
-    }
-    return std::make_unique<PosixOutputFile>(fd);
+std::unique_ptr<OutputFile> OutputFile::Adopt(intptr_t handle) {
+    return std::make_unique<PosixOutputFile>(static_cast<int>(handle));
 }
 
 }  // namespace vantrel::platform

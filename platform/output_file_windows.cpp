@@ -54,14 +54,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<OutputFile> OutputFile::Create(const std::string& path, std::string* error) {
-    HANDLE h = CreateFileW(LongPath(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                           FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-    if (h == INVALID_HANDLE_VALUE) {
-        if (error) *error = LastErrorText();
-        return nullptr;
-    }
-    return std::make_unique<WindowsOutputFile>(h);
+std::unique_ptr<OutputFile> OutputFile::Adopt(intptr_t handle) {
+    return std::make_unique<WindowsOutputFile>(reinterpret_cast<HANDLE>(handle));
 }
 
 }  // namespace vantrel::platform

@@ -3,8 +3,6 @@
 #include <memory>
 
 #include "platform/output_file.h"
-#include "platform/paths.h"
-#include "restore/restore_names.h"
 
 namespace vantrel {
 namespace {
@@ -26,8 +24,8 @@ private:
 
 }  // namespace
 
-FileRestoreResult RestoreFile(ScanSession& session, SectorAccess& disks, const FoundFile& found,
-                              const std::string& folder, const std::string& name, const std::string& fallbackName,
+FileRestoreResult RestoreFile(ScanSession& session, SectorAccess& disks, const FoundFile& found, RestoreTarget& target,
+                              size_t keptFolder, const std::string& name, const std::string& fallbackName,
                               const std::function<bool()>& keepGoing, const std::function<void(uint64_t)>& wrote) {
     FileRestoreResult result;
     // A file of an earlier file system reads with that file system's cluster size.
@@ -35,25 +33,16 @@ FileRestoreResult RestoreFile(ScanSession& session, SectorAccess& disks, const F
     FileData file;
     if (!DecodeFoundFile(session, reader, found, file, keepGoing)) return result;  // an empty file (size 0) is written as one
 
-    std::string error;
-    std::unique_ptr<platform::OutputFile> out;
-    const std::string safeName = RestoreName(name);
-    result.Renamed = safeName != name;
-    if (!safeName.empty()) {
-        result.WrittenPath = platform::JoinPath(folder, safeName);
-        out = platform::OutputFile::Create(result.WrittenPath, &error);
-    }
-    if (!out) {
-        result.Renamed = true;
-        result.WrittenPath = platform::JoinPath(folder, fallbackName);
-        out = platform::OutputFile::Create(result.WrittenPath, &error);
-    }
-    if (!out) {
-        result.Status = RestoreStatus::CannotCreate;
-        result.Error = error;
-        result.WrittenPath.clear();
+    NewFile made = target.CreateFile(session.Results, keptFolder, name, fallbackName);
+    result.RenameReasons = made.Reasons;
+    if (!made.File) {
+        result.Status = made.FolderFailed ? RestoreStatus::CannotCreateFolder : RestoreStatus::CannotCreate;
+        result.Error = made.Error;
         return result;
     }
+    result.WrittenPath = made.Path;
+    std::string error;
+    std::unique_ptr<platform::OutputFile> out = std::move(made.File);
     auto fail = [&](const std::string& why) {
         std::string ignored;
         out->Close(&ignored);
@@ -74,6 +63,20 @@ FileRestoreResult RestoreFile(ScanSession& session, SectorAccess& disks, const F
     if (!out->Close(&error)) return fail(error);
     result.Status = RestoreStatus::Restored;
     return result;
+}
+
+FileRestoreResult RestoreFile(ScanSession& session, SectorAccess& disks, const FoundFile& file,
+                              const std::string& folder, const std::string& name, const std::string& fallbackName,
+                              const std::function<bool()>& keepGoing, const std::function<void(uint64_t)>& wrote) {
+    std::string error;
+    std::unique_ptr<RestoreTarget> target = RestoreTarget::Open(folder, &error);
+    if (!target) {
+        FileRestoreResult result;
+        result.Status = RestoreStatus::CannotCreateFolder;
+        result.Error = error;
+        return result;
+    }
+    return RestoreFile(session, disks, file, *target, ScanResults::kNoFolder, name, fallbackName, keepGoing, wrote);
 }
 
 }  // namespace vantrel

@@ -10,6 +10,8 @@
 //   - An empty file comes back as an empty file.
 //   - The file gets its modification and access times (and, on Windows, its
 //     creation time) from the scan's result.
+//   - It is always a new file, under a name nothing held (see RestoreTarget):
+//     never written over anything, never through a link.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -17,6 +19,7 @@
 #include "disk/sector_access.h"
 #include "ntfs/scan_session.h"
 #include "restore/file_data_copy.h"
+#include "restore/restore_target.h"
 
 namespace vantrel {
 
@@ -24,16 +27,18 @@ enum class RestoreStatus {
     Restored,            // a file was written (possibly stopped early, possibly damaged)
     NoRecord,            // no usable record position, or no usable $DATA in it
     CannotCreateFolder,  // the folder to write into could not be made
-    CannotCreate,        // neither the name nor the fallback name could be created
+    CannotCreate,        // the file could not be made
     WriteFailed,         // a write failed: the whole restore must end
 };
 
 struct FileRestoreResult {
     RestoreStatus Status = RestoreStatus::NoRecord;
     std::string WrittenPath;
-    // Written under another name than its own: one that Windows could not
-    // hold, spelled out (see RestoreName), or the fallback name.
-    bool Renamed = false;
+    // Written under another name than its own (RenameReason flags): one that
+    // Windows could not hold, spelled out (see RestoreName); one taken,
+    // numbered; one too long, shortened; or the fallback name.
+    unsigned RenameReasons = 0;
+    bool Renamed() const { return RenameReasons != 0; }
     int UnreadableRuns = 0;
     // Parts of the data no record describes any more (a lost extension
     // record, runs that end before the file), or compressed in an unknown way.
@@ -46,10 +51,17 @@ struct FileRestoreResult {
     std::string Error;     // the system's words for a failed write
 };
 
-// file: a file of the session's results; name: the name to give it inside
-// folder (made safe by RestoreName); fallbackName: the name when that fails. keepGoing runs once per run
-// and answers false when the user asked to stop; wrote, when given, hears of
-// every block written (its byte count).
+// file: a file of the session's results, written into target in the folder
+// of keptFolder (see RestoreTarget::CreateFile); name: the name to give it
+// (made safe by RestoreName); fallbackName: the name when it has none.
+// keepGoing runs once per run and answers false when the user asked to stop;
+// wrote, when given, hears of every block written (its byte count).
+FileRestoreResult RestoreFile(ScanSession& session, SectorAccess& disks, const FoundFile& file, RestoreTarget& target,
+                              size_t keptFolder, const std::string& name, const std::string& fallbackName,
+                              const std::function<bool()>& keepGoing,
+                              const std::function<void(uint64_t)>& wrote = {});
+
+// The same, straight into the folder at path.
 FileRestoreResult RestoreFile(ScanSession& session, SectorAccess& disks, const FoundFile& file,
                               const std::string& folder, const std::string& name, const std::string& fallbackName,
                               const std::function<bool()>& keepGoing,

@@ -56,18 +56,100 @@ std::string RestoreName(const std::string& name) {
 
 std::string FallbackFileName(int row) { return "File" + std::to_string(row); }
 
-std::vector<std::string> RestoreFolderNames(const ScanResults& results, size_t folder) {
-    std::vector<std::string> out;
+std::vector<std::pair<size_t, std::string>> RestoreFolderChain(const ScanResults& results, size_t folder) {
+    std::vector<std::pair<size_t, std::string>> out;
     for (size_t f = folder; f != ScanResults::kNoFolder; f = results.Folder(f).Parent) {
         const FoundFolder& found = results.Folder(f);
         const std::string part =
             found.Key.Kind == FolderKind::LostFiles ? std::string(kLostFilesPathName) : found.Name;
         if (part == ".") continue;  // the root folder: its files stay in the drive's folder
-        const std::string name = RestoreName(part);
-        out.push_back(name.empty() ? "%" : name);
+        out.emplace_back(f, part);
     }
     std::reverse(out.begin(), out.end());
     return out;
+}
+
+std::vector<std::string> RestoreFolderNames(const ScanResults& results, size_t folder) {
+    std::vector<std::string> out;
+    for (const auto& [found, part] : RestoreFolderChain(results, folder)) {
+        const std::string name = RestoreName(part);
+        out.push_back(name.empty() ? "%" : name);
+    }
+    return out;
+}
+
+namespace {
+
+// An extension is kept whole when a name is numbered or shortened; a longer
+// "extension" is no more than a part of the name.
+constexpr size_t kLongestExtension = 10;
+
+std::pair<std::string, std::string> SplitExtension(const std::string& name) {
+    const size_t dot = name.rfind('.');
+    if (dot == std::string::npos || dot == 0 || dot + 1 == name.size() || name.size() - dot > kLongestExtension)
+        return {name, {}};
+    return {name.substr(0, dot), name.substr(dot)};
+}
+
+// Drops the last character of UTF-8 text (all its bytes).
+void DropLastCharacter(std::string& text) {
+    while (!text.empty() && (static_cast<unsigned char>(text.back()) & 0xC0) == 0x80) text.pop_back();
+    if (!text.empty()) text.pop_back();
+}
+
+}  // namespace
+
+std::string NumberedName(const std::string& name, uint64_t number) {
+    auto [stem, extension] = SplitExtension(name);
+    return stem + " (" + std::to_string(number) + ")" + extension;
+}
+
+FolderNamePlan::FolderNamePlan(size_t limit, Length length)
+    : limit_(std::max(limit, kShortestLimit)),
+      length_(length ? std::move(length) : Length([](const std::string& s) { return s.size(); })) {}
+
+// stem + tail within the limit, characters dropped from the stem's end; the
+// result stays safe (no trailing dot or space, no device name made by a cut).
+std::string FolderNamePlan::Fit(std::string stem, const std::string& tail) const {
+    bool cut = false;
+    while (!stem.empty() && length_(stem + tail) > limit_) DropLastCharacter(stem), cut = true;
+    if (!cut) return stem + tail;
+    while (!stem.empty() && (!IsSafeFileName(stem + tail) || stem.back() == ' ' || stem.back() == '.'))
+        DropLastCharacter(stem);
+    return stem + tail;
+}
+
+FolderNamePlan::Planned FolderNamePlan::Next(const std::string& found, const std::string& fallback) {
+    Planned planned;
+    std::string safe = RestoreName(found);
+    if (safe != found || found.empty()) planned.Reasons |= kNameNotForWindows;
+    if (safe.empty()) safe = RestoreName(fallback);
+    if (safe.empty()) safe = "%";
+    auto [stem, extension] = SplitExtension(safe);
+    std::string name = Fit(stem, extension);
+    if (name != safe) planned.Reasons |= kNameTooLong;
+    if (given_.insert(folding_.Fold(name)).second) {
+        planned.Name = std::move(name);
+        return planned;
+    }
+    planned.Reasons |= kNameTaken;
+    uint64_t& number = number_[folding_.Fold(safe)];
+    for (number = std::max<uint64_t>(number, 2);; ++number) {
+        const std::string tail = " (" + std::to_string(number) + ")" + extension;
+        name = Fit(stem, tail);
+        if (given_.insert(folding_.Fold(name)).second) {
+            if (length_(stem + tail) > limit_) planned.Reasons |= kNameTooLong;
+            break;
+        }
+    }
+    ++number;
+    planned.Name = std::move(name);
+    return planned;
+}
+
+void FolderNamePlan::Shorten(const std::string& refused) {
+    const size_t length = length_(refused);
+    if (length > 0) limit_ = std::max(std::min(limit_, length - 1), kShortestLimit);
 }
 
 }  // namespace vantrel

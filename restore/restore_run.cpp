@@ -1,41 +1,57 @@
 #include "restore/restore_run.h"
 
-#include "platform/paths.h"
 #include "restore/restore_names.h"
 
 namespace vantrel {
 
 bool IsDamaged(const FoundFile& file, const FileRestoreResult& result) {
     const bool overwritten = file.RecoverablePercent != kUnknownRecoverable && file.RecoverablePercent < 100;
-    return result.UnreadableRuns > 0 || result.Incomplete || result.ReadAsZeros || overwritten;
+    return result.UnreadableRuns > 0 || result.Incomplete || result.ReadAsZeros || result.Stopped || overwritten;
 }
 
-RestoreTally RestoreFiles(ScanSession& session, SectorAccess& disks, const std::vector<RestoreItem>& items,
-                          RestoreProgress& progress) {
+RestoreTally RestoreFiles(ScanSession& session, SectorAccess& disks, const RestoreRequest& request,
+                          const std::vector<RestoreItem>& items, RestoreProgress& progress) {
     RestoreTally tally;
+    tally.Chosen = static_cast<int>(items.size());
+    tally.Destination = CheckRestoreDestination(disks, session.ScannedPartition, request.Folder);
+    const DestinationVerdict verdict = tally.Destination.Verdict;
+    if (verdict == DestinationVerdict::OnSource || (verdict == DestinationVerdict::Unknown && !request.TrustFolder)) {
+        tally.Refused = true;
+        tally.RefusedReason = tally.Destination.Reason;
+        tally.Left = tally.Chosen;
+        return tally;
+    }
+    std::string error;
+    std::unique_ptr<RestoreTarget> target = RestoreTarget::Open(request.Folder, &error);
+    if (!target) {
+        tally.Refused = true;
+        tally.RefusedReason = "the restore folder " + request.Folder + " cannot be made or opened: " + error;
+        tally.Left = tally.Chosen;
+        return tally;
+    }
     for (size_t k = 0; k < items.size(); ++k) {
         if (!progress.KeepGoing()) {
             tally.Stopped = true;
+            tally.Left = static_cast<int>(items.size() - k);
             break;
         }
         const RestoreItem& item = items[k];
         progress.FileStarted(k + 1, items.size());
         FileRestoreResult result;
-        if (!item.File) {
-            result.Status = RestoreStatus::NoRecord;
-        } else if (!platform::FolderExists(item.Folder) && !platform::CreateFolders(item.Folder)) {
-            result.Status = RestoreStatus::CannotCreateFolder;
-            result.Error = "cannot create folder " + item.Folder;
-        } else {
-            result = RestoreFile(session, disks, *item.File, item.Folder, item.File->Name,
+        if (item.File)
+            result = RestoreFile(session, disks, *item.File, *target, item.KeptFolder, item.File->Name,
                                  FallbackFileName(item.Row), [&progress] { return progress.KeepGoing(); },
                                  [&progress](uint64_t bytes) { progress.BytesWritten(bytes); });
+        for (const FolderRename& rename : target->TakeFolderRenames()) {
+            ++tally.RenamedFolders;
+            progress.FolderRenamed(session.Results.PathOf(rename.Found), rename);
         }
         progress.FileEnded(item, result);
         switch (result.Status) {
             case RestoreStatus::Restored:
                 ++tally.Restored;
                 if (IsDamaged(*item.File, result)) ++tally.Damaged;
+                if (result.Renamed()) ++tally.Renamed;
                 break;
             case RestoreStatus::NoRecord: ++tally.Skipped; break;
             case RestoreStatus::CannotCreateFolder:
@@ -43,10 +59,12 @@ RestoreTally RestoreFiles(ScanSession& session, SectorAccess& disks, const std::
             case RestoreStatus::WriteFailed:
                 tally.WriteFailed = true;
                 tally.Failure = result;
+                tally.Left = static_cast<int>(items.size() - k);  // this one and those after it
                 return tally;
         }
         if (result.Stopped) {
             tally.Stopped = true;
+            tally.Left = static_cast<int>(items.size() - k - 1);
             break;
         }
     }

@@ -89,7 +89,7 @@ TEST_F(BootSectorTest, UnlockedVolumeIsNeverOfferedARepair) {
     };
     PutSector(kStart + 6, BootSector(0xEB, 0x77));
     platform::DriveMap map;
-    map.AssignUnlocked(0, "encrypted volume", std::make_shared<Clear>(image_.Path()));
+    map.AssignUnlocked(0, "encrypted volume", std::make_shared<Clear>(image_.Path()), image_.Path(), 0);
     SectorAccess disks(std::move(map));
     const SelectedPartition partition{"0", PartitionGeometry{kStart, kSectors + 1, 512, 4096, 1024}};
     const BootSectorCheck check = CheckBootSector(disks, partition);

@@ -41,8 +41,12 @@ protected:
         return FoundFile{"x", 0, 1, {}};
     }
 
+    // Restores into an empty place: a file of the same name from an earlier
+    // call is removed first (a restore never writes over one).
     FileRestoreResult Restore(const FoundFile& file, const std::string& name = "out.bin",
                               std::function<bool()> keepGoing = [] { return true; }) {
+        std::error_code ec;
+        if (!RestoreName(name).empty()) std::filesystem::remove(dir_.File(RestoreName(name)), ec);
         return RestoreFile(session_, *disks_, file, dir_.Path().string(), name, "File7", keepGoing);
     }
 
@@ -214,7 +218,7 @@ TEST_F(RestoreTest, NamesWindowsCannotHoldAreSpelledOut) {
         {"what?.txt", "what%3F.txt"},         {"50%? off", "50%25%3F off"}, {"tab\there", "tab%09here"},
         {"dots..", "dots%2E%2E"},             {"space ", "space%20"}, {"CON", "%43ON"},
         {"nul.txt", "%6Eul.txt"},             {"com7.log", "%63om7.log"}, {"a<b>|\"*", "a%3Cb%3E%7C%22%2A"},
-        {"", "File7"},                        {std::string(300, 'n'), "File7"},
+        {"", "File7"},                        {std::string(300, 'n'), std::string(255, 'n')},
         {"Привет мир.mp3", "Привет мир.mp3"}, {"100%.txt", "100%.txt"}, {"CONSOLE.txt", "CONSOLE.txt"},
         {"COM0", "COM0"},                     {"smile😀.txt", "smile😀.txt"},
     };
@@ -223,7 +227,7 @@ TEST_F(RestoreTest, NamesWindowsCannotHoldAreSpelledOut) {
         auto result = Restore(value, name);
         ASSERT_EQ(result.Status, RestoreStatus::Restored) << name;
         EXPECT_EQ(result.WrittenPath, dir_.File(written)) << name;
-        EXPECT_EQ(result.Renamed, written != name) << name;
+        EXPECT_EQ(result.Renamed(), written != name) << name;
         EXPECT_EQ(Written(written), (std::vector<unsigned char>{1, 2, 3})) << name;
     }
     EXPECT_FALSE(std::filesystem::exists(dir_.Path().parent_path() / "escape.txt"));
@@ -236,17 +240,24 @@ TEST_F(RestoreTest, LinkInTheRestoreFolderIsNotFollowed) {
     test::WriteWholeFile(victim, "keep");
     std::filesystem::create_symlink(victim, dir_.File("report.doc"));
     auto value = Store(RecordBuilder().FileName(5, u"x").ResidentData({1, 2, 3}).End().OnDisk());
-    auto result = Restore(value, "report.doc");
-    EXPECT_EQ(result.WrittenPath, dir_.File("File7"));
+    auto result = RestoreFile(session_, *disks_, value, dir_.Path().string(), "report.doc", "File7", nullptr);
+    EXPECT_EQ(result.WrittenPath, dir_.File("report (2).doc"));
+    EXPECT_EQ(result.RenameReasons, unsigned{kNameTaken});
     EXPECT_EQ(test::ReadWholeFile(victim), (std::vector<unsigned char>{'k', 'e', 'e', 'p'}));
 }
 #endif
 
-TEST_F(RestoreTest, ExistingFileIsReplaced) {
+// An existing file keeps its bytes; the restored one takes the next free number.
+TEST_F(RestoreTest, ExistingFileIsNeverReplaced) {
     test::WriteWholeFile(dir_.File("out.bin"), std::string(10000, 'z'));
+    test::WriteWholeFile(dir_.File("out (2).bin"), "second");
     auto value = Store(RecordBuilder().FileName(5, u"x").ResidentData({7}).End().OnDisk());
-    ASSERT_EQ(Restore(value).Status, RestoreStatus::Restored);
-    EXPECT_EQ(Written(), (std::vector<unsigned char>{7}));
+    auto result = RestoreFile(session_, *disks_, value, dir_.Path().string(), "out.bin", "File7", nullptr);
+    ASSERT_EQ(result.Status, RestoreStatus::Restored);
+    EXPECT_EQ(result.WrittenPath, dir_.File("out (3).bin"));
+    EXPECT_EQ(Written("out (3).bin"), (std::vector<unsigned char>{7}));
+    EXPECT_EQ(Written().size(), 10000u);
+    EXPECT_EQ(Written("out (2).bin"), (std::vector<unsigned char>{'s', 'e', 'c', 'o', 'n', 'd'}));
 }
 
 TEST_F(RestoreTest, StopEndsTheFileBeforeItsNextRun) {

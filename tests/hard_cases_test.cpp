@@ -149,10 +149,10 @@ TEST_F(HardCasesTest, OverwrittenFilesSayHowMuchIsLeft) {
         bool KeepGoing() override { return true; }
     } silent;
     const RestoreTally tally =
-        RestoreFiles(scanned_->session, *scanned_->disks,
-                     {RestoreItem{overwritten, kHard, out_.File("a"), 0},
-                      RestoreItem{Listed(kHard, "partly overwritten.doc"), kHard, out_.File("a"), 1},
-                      RestoreItem{Listed(kHard, "dated.txt"), kHard, out_.File("a"), 2}},
+        RestoreFiles(scanned_->session, *scanned_->disks, RestoreRequest{out_.File("a")},
+                     {RestoreItem{overwritten, kHard, ScanResults::kNoFolder, 0},
+                      RestoreItem{Listed(kHard, "partly overwritten.doc"), kHard, ScanResults::kNoFolder, 1},
+                      RestoreItem{Listed(kHard, "dated.txt"), kHard, ScanResults::kNoFolder, 2}},
                      silent);
     EXPECT_EQ(tally.Restored, 3);
     EXPECT_EQ(tally.Damaged, 2);
