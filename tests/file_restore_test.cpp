@@ -329,5 +329,39 @@ TEST(RestoreNames, FolderNamesAreSafe) {
     EXPECT_EQ(RestoreFolderNames(r, lost), (std::vector<std::string>{"0", "Lost files"}));
 }
 
+// The names planned for one folder: numbered before the extension without
+// limit, distinct letter case aside, shortened to the target's length with
+// their extension kept, and said why.
+TEST(RestoreNames, NamesPlannedForOneFolder) {
+    EXPECT_EQ(NumberedName("Budget.xlsx", 2), "Budget (2).xlsx");
+    EXPECT_EQ(NumberedName(".bashrc", 3), ".bashrc (3)");
+    EXPECT_EQ(NumberedName("archive.tar.gz", 2), "archive.tar (2).gz");
+    EXPECT_EQ(NumberedName("no extension", 1000), "no extension (1000)");
+
+    FolderNamePlan plan(255);
+    EXPECT_EQ(plan.Next("Budget.xlsx", "File1").Name, "Budget.xlsx");
+    const FolderNamePlan::Planned second = plan.Next("budget.XLSX", "File2");
+    EXPECT_EQ(second.Name, "budget (2).XLSX");
+    EXPECT_EQ(second.Reasons, unsigned{kNameTaken});
+    for (int n = 3; n <= 1002; ++n) EXPECT_EQ(plan.Next("Budget.xlsx", "F").Name, "Budget (" + std::to_string(n) + ").xlsx");
+    EXPECT_EQ(plan.Next("", "File7").Name, "File7");
+    EXPECT_EQ(plan.Next("what?", "F").Name, "what%3F");
+    EXPECT_EQ(plan.Next("what?", "F").Reasons, unsigned{kNameNotForWindows | kNameTaken});
+
+    FolderNamePlan narrow(60);
+    const FolderNamePlan::Planned cut = narrow.Next(std::string(100, 'a') + ".jpeg", "F");
+    EXPECT_EQ(cut.Name, std::string(55, 'a') + ".jpeg");
+    EXPECT_EQ(cut.Reasons, unsigned{kNameTooLong});
+    EXPECT_EQ(narrow.Next(std::string(100, 'a') + ".jpeg", "F").Name, std::string(51, 'a') + " (2).jpeg");
+    // UTF-8 characters are cut whole; a cut never leaves a trailing dot or space.
+    std::string greek;
+    for (int i = 0; i < 40; ++i) greek += "\xCE\xB1";  // α, 2 bytes
+    EXPECT_EQ(narrow.Next(greek, "F").Name.size(), 60u);
+    EXPECT_EQ(narrow.Next(std::string(58, 'b') + ". " + std::string(12, 'c'), "F").Name, std::string(58, 'b'));
+    // The target refused a length: later names are shorter.
+    narrow.Shorten(std::string(50, 'x'));
+    EXPECT_EQ(narrow.Next(std::string(100, 'z'), "F").Name, std::string(49, 'z'));
+}
+
 }  // namespace
 }  // namespace vantrel
