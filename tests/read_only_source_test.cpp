@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "restore/restore_destination.h"
 #include "support/sample_volume.h"
 #include "support/temp_dir.h"
 
@@ -50,6 +51,8 @@ protected:
         list.push_back(device);
         return device;
     }
+    static constexpr uint64_t kPartitionSectors = 6 * 2097152 - 4096;
+    std::string MountedPartitionOf(const std::string& image);
     std::string ImmutableCopyOfTheVolume() {
         std::string copy = dir_.File("volume.img");
         if (Shell("cp --sparse=always '" + test::SampleVolumePath() + "' '" + copy + "'") != 0) return {};
@@ -82,11 +85,11 @@ TEST_F(ReadOnlySourceTest, ScanAndRestoreOnAnImageNobodyCanWrite) {
     EXPECT_EQ(viaLoop, listed);
 }
 
-TEST_F(ReadOnlySourceTest, RestoreFolderOnTheScannedPartitionIsRefused) {
-    // A disk image with one partition of the NTFS type at sector 2048, but
-    // formatted ext4 (a damaged NTFS partition, as the drive list takes it)
-    // and mounted through a loop device at the partition's offset.
-    std::string image = dir_.File("disk.img");
+// A disk image with one partition of the NTFS type at sector 2048, but
+// formatted ext4 (a damaged NTFS partition, as the drive list takes it) and
+// mounted through a loop device at the partition's offset. Answers the
+// mount point, empty when that cannot be done here.
+std::string ReadOnlySourceTest::MountedPartitionOf(const std::string& image) {
     {
         test::SparseImage disk(image, 6ull << 30);
         std::vector<unsigned char> mbr(512, 0);
@@ -95,15 +98,21 @@ TEST_F(ReadOnlySourceTest, RestoreFolderOnTheScannedPartitionIsRefused) {
         for (int i = 0; i < 4; ++i) mbr[446 + 8 + i] = start >> (8 * i), mbr[446 + 12 + i] = count >> (8 * i);
         disk.Write(0, mbr.data(), 512);
     }
-    std::string partition =
-        Loop("-o 1048576 --sizelimit " + std::to_string(uint64_t{6 * 2097152 - 4096} * 512), image, lateLoops_);
-    if (partition.empty()) GTEST_SKIP() << "no loop device";
+    std::string partition = Loop("-o 1048576 --sizelimit " + std::to_string(kPartitionSectors * 512), image, lateLoops_);
+    if (partition.empty()) return {};
     std::string mountPoint = dir_.File("mnt");
     std::filesystem::create_directories(mountPoint);
     if (Shell("mkfs.ext4 -q -F " + partition + " >/dev/null 2>&1") != 0 ||
         Shell("mount " + partition + " '" + mountPoint + "' 2>/dev/null") != 0)
-        GTEST_SKIP() << "cannot make or mount a file system here";
+        return {};
     mounted_ = mountPoint;
+    return mountPoint;
+}
+
+TEST_F(ReadOnlySourceTest, RestoreFolderOnTheScannedPartitionIsRefused) {
+    std::string image = dir_.File("disk.img");
+    std::string mountPoint = MountedPartitionOf(image);
+    if (mountPoint.empty()) GTEST_SKIP() << "cannot make or mount a file system on a loop device here";
 
     std::string out;
     EXPECT_EQ(Cli("--drive '0=" + image + "' restore 1 --quiet --to '" + mountPoint + "/restored'", &out), 2);
@@ -114,6 +123,80 @@ TEST_F(ReadOnlySourceTest, RestoreFolderOnTheScannedPartitionIsRefused) {
         EXPECT_EQ(Cli("--drive 0=" + whole + " restore 1 --quiet --to '" + mountPoint + "/restored'", &out), 2) << out;
     }
     EXPECT_EQ(Cli("--drive '0=" + image + "' restore 1 --quiet --to '" + dir_.File("elsewhere") + "'", &out), 0) << out;
+}
+
+// The place of the restore folder is told on the device actually read, however
+// the partition is reached: the image file, a loop device over it, a
+// device-mapper volume over that, and an unlocked volume lying in it; and a
+// partition entry that reaches past what 64 bits hold never wraps around.
+TEST_F(ReadOnlySourceTest, RestoreFolderIsPlacedOnTheDeviceActuallyRead) {
+    std::string image = dir_.File("disk.img");
+    std::string mountPoint = MountedPartitionOf(image);
+    if (mountPoint.empty()) GTEST_SKIP() << "cannot make or mount a file system on a loop device here";
+    const std::string folder = mountPoint + "/restored";
+    struct NoDevice final : platform::UnlockedVolume {
+        std::unique_ptr<platform::BlockDevice> Device() override { return nullptr; }
+    };
+    auto verdict = [&](const std::string& drive, uint64_t first, uint64_t count, uint64_t lyingAt = UINT64_MAX) {
+        platform::DriveMap map;
+        if (lyingAt == UINT64_MAX) map.Assign(0, drive);
+        else map.AssignUnlocked(0, "BitLocker, unlocked", std::make_shared<NoDevice>(), drive, lyingAt);
+        SectorAccess disks(std::move(map));
+        return CheckRestoreDestination(disks, SelectedPartition{"0", PartitionGeometry{first, count, 512, 4096, 1024}}, folder)
+            .Verdict;
+    };
+    EXPECT_EQ(verdict(image, 2048, kPartitionSectors), DestinationVerdict::OnSource);
+    EXPECT_EQ(verdict(image, 2048 + kPartitionSectors, 1000), DestinationVerdict::Elsewhere);  // after it
+    EXPECT_EQ(verdict(image, 2048, UINT64_MAX / 256), DestinationVerdict::OnSource);  // the end would wrap
+    EXPECT_EQ(verdict(image, uint64_t{1} << 62, uint64_t{1} << 62), DestinationVerdict::Elsewhere);
+    // An unlocked volume at the partition's offset, its own partition at its start.
+    EXPECT_EQ(verdict(image, 0, kPartitionSectors, 1048576), DestinationVerdict::OnSource);
+    EXPECT_EQ(verdict(image, 0, 2048, 1048576 + kPartitionSectors * 512), DestinationVerdict::Elsewhere);
+    EXPECT_EQ(verdict(image, 0, 2048, 0), DestinationVerdict::Elsewhere);  // the partition table's sectors only
+    EXPECT_EQ(CheckRestoreDestination(SectorAccess(platform::DriveMap()), SelectedPartition{"0", {}}, dir_.File("x")).Verdict,
+              DestinationVerdict::Unknown);  // no drive
+
+    const std::string whole = Loop("-r", image, loops_);
+    if (whole.empty()) GTEST_SKIP() << "no second loop device";
+    EXPECT_EQ(verdict(whole, 2048, kPartitionSectors), DestinationVerdict::OnSource);
+    EXPECT_EQ(verdict(whole, 2048 + kPartitionSectors, 1000), DestinationVerdict::Elsewhere);
+    // A device-mapper volume over the whole image: where it maps is not told, so all of it counts.
+    // (Where the kernel has no device-mapper, this part is left out.)
+    const std::string name = "vantrel-test-" + std::to_string(::getpid());
+    if (Shell("echo '0 " + std::to_string(12ull << 20) + " linear " + whole + " 0' | dmsetup create " + name +
+              " >/dev/null 2>&1") == 0) {
+        EXPECT_EQ(verdict("/dev/mapper/" + name, 2048 + kPartitionSectors, 1000), DestinationVerdict::OnSource);
+        Shell("dmsetup remove " + name + " >/dev/null 2>&1");
+    }
+}
+
+// A folder on a file system that does not tell which disk it lies on (FUSE:
+// an NTFS volume mounted by ntfs-3g, which could be the very partition being
+// read) is refused with the reason, unless the user says to trust it.
+TEST_F(ReadOnlySourceTest, RestoreFolderWhosePlaceCannotBeToldNeedsTheUsersWord) {
+    const std::string volume = dir_.File("fuse.img"), mountPoint = dir_.File("fuse");
+    std::filesystem::create_directories(mountPoint);
+    if (Shell("truncate -s 64M '" + volume + "' && PATH=$PATH:/usr/sbin:/sbin mkntfs -q -F -f '" + volume +
+              "' >/dev/null 2>&1") != 0 ||
+        Shell("ntfs-3g '" + volume + "' '" + mountPoint + "' 2>/dev/null") != 0)
+        GTEST_SKIP() << "no FUSE here";
+    mounted_ = mountPoint;
+    std::string out;
+    EXPECT_EQ(Cli("--drive '0=" + test::SampleVolumePath() + "' restore 1 --deleted-only --quiet --to '" + mountPoint +
+                      "/restored'",
+                  &out),
+              2);
+    EXPECT_NE(out.find("cannot tell whether"), std::string::npos) << out;
+    EXPECT_NE(out.find("FUSE"), std::string::npos) << out;
+    EXPECT_NE(out.find("--trust-restore-folder"), std::string::npos) << out;
+    EXPECT_FALSE(std::filesystem::exists(mountPoint + "/restored"));
+    EXPECT_NE(Cli("--drive '0=" + test::SampleVolumePath() + "' restore 1 --deleted-only --quiet --max-size 4096 " +
+                      "--trust-restore-folder --to '" + mountPoint + "/restored'",
+                  &out),
+              2)
+        << out;
+    EXPECT_NE(out.find("file(s) restored!"), std::string::npos) << out;
+    EXPECT_TRUE(std::filesystem::exists(mountPoint + "/restored/0"));
 }
 
 }  // namespace
