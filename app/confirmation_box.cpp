@@ -18,6 +18,7 @@ ConfirmationBox::ConfirmationBox(AppContext& app, QWidget* parent)
 
 bool ConfirmationBox::Ask(const QString& question) {
     InfoLabel->setText(question);
+    GrowToFit(InfoLabel);
     CentreOver(nullptr);
     Answer = "No";
     exec();

@@ -16,6 +16,7 @@ InformationBox::InformationBox(AppContext& app, QWidget* parent)
 
 void InformationBox::ShowMessage(const QString& message) {
     InfoLabel->setText(message);
+    GrowToFit(InfoLabel);
     CentreOver(nullptr);
     exec();
 }

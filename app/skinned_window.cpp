@@ -21,7 +21,7 @@ QFont PixelFont(const QString& family, int pixels, bool bold) {
 }
 
 SkinnedWindow::SkinnedWindow(QWidget* parent, const skin::BackgroundStyle& style, const QString& objectName)
-    : QDialog(parent, Qt::FramelessWindowHint | Qt::Dialog) {
+    : QDialog(parent, Qt::FramelessWindowHint | Qt::Dialog), style_(style), madeSize_(style.size) {
     setObjectName(objectName);
     setFixedSize(style.size);
     QPalette pal = palette();
@@ -38,6 +38,22 @@ SkinnedWindow::SkinnedWindow(QWidget* parent, const skin::BackgroundStyle& style
 
     TitleLabel = AddLabel("TitleLabel", QRect(16, 5, style.size.width() - 140, 20), QString(),
                            PixelFont("Verdana", 13, true), Qt::yellow);
+}
+
+void SkinnedWindow::GrowToFit(QLabel* label) {
+    if (labelMadeHeight_ < 0) labelMadeHeight_ = label->height();
+    const int needed = std::max(labelMadeHeight_, label->heightForWidth(label->width()));
+    const int extra = needed - label->height();
+    if (extra == 0) return;
+    const int labelBottom = label->geometry().bottom();
+    label->resize(label->width(), needed);
+    for (PictureButton& button : buttons_)
+        for (QLabel* part : {button.A, button.B, button.Label})
+            if (part && part->y() > labelBottom) part->move(part->x(), part->y() + extra);
+    style_.size = QSize(madeSize_.width(), std::max(madeSize_.height(), height() + extra));
+    setFixedSize(style_.size);
+    BackgroundImage->setGeometry(0, 0, style_.size.width(), style_.size.height());
+    BackgroundImage->setPixmap(skin::Background(style_));
 }
 
 void SkinnedWindow::SetTitleText(const QString& text) {

@@ -70,6 +70,10 @@ protected:
     QLabel* AddLink(const QString& name, const QPoint& at, const QString& text, const QColor& colour,
                     std::function<void()> open);
     void SetTitleText(const QString& text);
+    // Makes the window taller, when a word-wrapped label's text needs more
+    // room than the label has, by what it lacks: the label grows, and the
+    // buttons below it move down. Never smaller than the window was made.
+    void GrowToFit(QLabel* label);
     // Esc closes the window without acting, on the window and on these controls too.
     void CloseOnEscape(std::initializer_list<QWidget*> controls);
     // A click on the label toggles the box.
@@ -87,6 +91,9 @@ protected:
     std::vector<PictureButton> buttons_;
 
 private:
+    skin::BackgroundStyle style_;
+    QSize madeSize_;
+    int labelMadeHeight_ = -1;
     void StartDrag(const QPoint& client);
     std::vector<std::pair<QLabel*, std::function<void()>>> links_;
     std::vector<QWidget*> escapeControls_;

@@ -10,7 +10,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:-60}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(mft_record partition_table gpt boot_sector attribute_list lznt1 cluster_bitmap scan_image ini_file mask_matcher command_program_path recycle_bin_index lost_volume_search earlier_records bitlocker_metadata bitlocker_opening)
+[ ${#targets[@]} -gt 0 ] || targets=(mft_record partition_table gpt boot_sector attribute_list lznt1 cluster_bitmap scan_image ini_file mask_matcher command_program_path recycle_bin_index lost_volume_search earlier_records bitlocker_metadata bitlocker_opening restore_names)
 
 tools/install-dependencies.sh build fuzz
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DVANTREL_FUZZ=ON -DVANTREL_BUILD_TESTS=OFF \
@@ -75,6 +75,15 @@ if [ ! -d "$seeds/recycle_bin_index" ]; then
   mkdir -p "$seeds/recycle_bin_index"
   printf '\x02\0\0\0\0\0\0\0\x88\x13\0\0\0\0\0\0\0\x80\x3e\xd5\xde\xb1\xd9\x01\x09\0\0\0C\0:\0\\\0a\0.\0t\0x\0t\0\0\0' \
     > "$seeds/recycle_bin_index/version2"
+fi
+
+# Seeds of the restore's name planning: a limit of 255, then names that meet
+# once made safe, by letter case, and when cut to the limit.
+if [ ! -d "$seeds/restore_names" ]; then
+  mkdir -p "$seeds/restore_names"
+  printf '\xff\0a:b\0a%%3Ab\0CON\0%%43ON\0x.\0x%%2E\0Report.TXT\0report.txt\0..\0\0' > "$seeds/restore_names/meeting"
+  { printf '\x28\0'; head -c 300 /dev/zero | tr '\0' 'n'; printf '.jpeg\0'; head -c 300 /dev/zero | tr '\0' 'n'; printf '.jpeg'; } \
+    > "$seeds/restore_names/long"
 fi
 
 # Seeds of the deep scan's record search: MFT records of the sample volume.

@@ -1,6 +1,7 @@
 // The whole job in the desktop program, on the real NTFS test volume: Start,
 // Skip and Stop, the results window, Restore, and the boot sector questions.
 #include <QTest>
+#include <filesystem>
 #include <fstream>
 #include <unistd.h>
 #include <QDir>
@@ -119,6 +120,57 @@ private slots:
         QCOMPARE(checked, 2);
         QCOMPARE(p.results.FolderView->topLevelItemCount(), 0);  // closing discards the results
         QCOMPARE(context.app->session.Results.FileCount(), size_t{0});
+    }
+
+    // A file already in the restore folder, and a link there to a file
+    // elsewhere, keep their bytes: the restored files take the next free
+    // names, and the summary says they were renamed.
+    void NothingInTheRestoreFolderIsWrittenOver() {
+        TestContext context(Volume());
+        context.app->settings.ShowNote = false;
+        const std::string folder = context.app->folders.RestoreFolder;
+        QDir().mkpath(QString::fromStdString(folder));
+        vantrel::test::WriteWholeFile(folder + "/old 2.doc", "mine");
+        vantrel::test::WriteWholeFile(context.File("victim"), "keep");
+        std::filesystem::create_symlink(context.File("victim"), folder + "/old 4.doc");
+        Program p(context);
+        ModalScript script({
+            {"ResultsWindow", [&](QWidget*) {
+                p.results.FolderView->setCurrentItem(FindNode(p.results.FolderView, "Old Stuff"));
+                p.results.Tick(1, true);
+                p.results.Tick(3, true);
+                p.results.ClickButton("RestoreButton");
+            }},
+            {"ConfirmationBox", Press("YesButton")},
+            {"InformationBox", [](QWidget* summary) {
+                QCOMPARE(InfoText(summary), QString("2 file(s) restored!\n2 file(s) restored under another name: the "
+                                                    "name was taken, too long, or not allowed on Windows."));
+                // The box grows to show every line.
+                auto* label = summary->findChild<QLabel*>("InfoLabel");
+                QVERIFY(label->height() >= label->heightForWidth(label->width()));
+                QTest::keyClick(summary, Qt::Key_Return);
+            }},
+            {"ResultsWindow", Press("CloseButton")},
+        });
+        p.Start();
+        QVERIFY(script.Done());
+        auto text = [](const std::string& path) {
+            auto bytes = vantrel::test::ReadWholeFile(path);
+            return std::string(bytes.begin(), bytes.end());
+        };
+        QCOMPARE(text(folder + "/old 2.doc"), std::string("mine"));
+        QCOMPARE(text(context.File("victim")), std::string("keep"));
+        auto manifest = vantrel::test::ReadManifest(vantrel::test::SampleVolumePath() + ".manifest.tsv");
+        int checked = 0;
+        for (const auto& e : manifest) {
+            const std::string renamed = e.path == "Old Stuff/old 2.doc"   ? "/old 2 (2).doc"
+                                        : e.path == "Old Stuff/old 4.doc" ? "/old 4 (2).doc"
+                                                                           : "";
+            if (renamed.empty()) continue;
+            QCOMPARE(vantrel::test::Fnv1a64(vantrel::test::ReadWholeFile(folder + renamed)), e.fnv);
+            ++checked;
+        }
+        QCOMPARE(checked, 2);
     }
 
     void StopAnsweredNoThenYes() {
@@ -367,6 +419,14 @@ private slots:
                                 p.results.Tick(0, true);
                                 p.results.ClickButton("RestoreButton");
                             },
+                            // Results made by hand come from no drive: where the
+                            // folder lies cannot be told, and the user is asked.
+                            [](QWidget* box) {
+                                QVERIFY2(InfoText(box).contains("cannot tell whether the restore folder lies on the "
+                                                                "partition being read"),
+                                         qPrintable(InfoText(box)));
+                                Press("YesButton")(box);
+                            },
                             [](QWidget* box) {
                                 QCOMPARE(InfoText(box), QString("Folder to save restored files does not exist!"));
                                 QTest::keyClick(box, Qt::Key_Escape);
@@ -425,7 +485,11 @@ private slots:
             {"ConfirmationBox", Press("YesButton")},  // Restore selected files? Yes
             {"ConfirmationBox", Press("YesButton")},  // Stop operation? Yes
             {"InformationBox", [](QWidget* summary) {
-                QCOMPARE(InfoText(summary), QString("2 file(s) restored!"));
+                // The file being written when Stop came is cut short, the third is left.
+                QCOMPARE(InfoText(summary),
+                         QString("2 file(s) restored!\n1 file(s) are damaged: parts unreadable, lost, taken by other "
+                                 "files, or discarded by the disk (read as zeros).\n1 file(s) left: the restore ended "
+                                 "before them."));
                 QTest::keyClick(summary, Qt::Key_Escape);
             }},
             {"ResultsWindow", Press("CloseButton")},
