@@ -210,14 +210,21 @@ void WalkDrive(SectorAccess& disks, int drive, DriveSurvey& survey) {
         if (candidates.empty()) survey.WithoutTable.push_back(drive);
     }
 
+    const std::optional<uint64_t> diskSectors = disks.SectorCount(driveText);
     for (const Candidate& c : candidates) {
         PartitionEntry entry;
         entry.Drive = drive;
         entry.Type = "NTFS";
         entry.Table = table;
-        entry.SizeGiB = c.count * sectorSize >> 30;
         entry.StartSector = c.start;
         entry.Sectors = c.count;
+        // A damaged or hostile entry may reach past the disk's end, even past
+        // what 64 bits of bytes hold: it is cut to the disk, and said.
+        if (diskSectors && (c.start >= *diskSectors || c.count > *diskSectors - c.start)) {
+            entry.Sectors = c.start >= *diskSectors ? 0 : *diskSectors - c.start;
+            entry.CutAtDiskEnd = true;
+        }
+        entry.SizeGiB = entry.Sectors > (UINT64_MAX >> 12) ? (UINT64_MAX >> 30) : entry.Sectors * sectorSize >> 30;
         entry.BytesPerSector = sectorSize;
         if (HoldsNtfs(disks, driveText, entry, c.ntfsType)) survey.Partitions.push_back(entry);
     }

@@ -24,7 +24,7 @@ struct DriveSource {
     std::shared_ptr<UnlockedVolume> unlocked = nullptr;
     // For an unlocked volume: the device or image file it lies in, and the
     // byte offset of its first byte there.
-    std::string lyingIn;
+    std::string lyingIn = {};
     uint64_t lyingAt = 0;
 };
 

@@ -207,6 +207,32 @@ TEST_F(PartitionTableTest, PartitionPastTwoTebibytesOnADiskOfThree) {
     EXPECT_TRUE(boot.Volume);
 }
 
+// A table entry that reaches past the disk's end (by a little, or by more
+// than 64 bits of bytes hold) is cut to the disk and marked, never read past it.
+TEST_F(PartitionTableTest, EntryPastTheDisksEndIsCutToTheDisk) {
+    const std::string image = dir_.File("short.img");
+    test::SparseImage(image, 64 << 20);
+    for (const uint32_t count : {uint32_t{204800}, uint32_t{0xFFFFFFF0}}) {
+        std::vector<unsigned char> mbr(512, 0);
+        mbr[446 + 4] = 0x07;
+        for (int i = 0; i < 4; ++i) mbr[446 + 8 + i] = 2048 >> (8 * i), mbr[446 + 12 + i] = count >> (8 * i);
+        mbr[510] = 0x55, mbr[511] = 0xAA;
+        Put(image, 0, mbr);
+        Put(image, 2048 * 512, NtfsBoot((64u << 11) - 2048));  // the volume itself fits
+        auto list = List(image);
+        ASSERT_EQ(list.size(), 1u) << count;
+        EXPECT_TRUE(list[0].CutAtDiskEnd) << count;
+        EXPECT_EQ(list[0].Sectors, (64u << 11) - 2048) << count;
+        EXPECT_EQ(list[0].SizeGiB, 0u) << count;
+    }
+    const std::string fits = Partitioned("fits.img", 64 << 20, "label: dos\\nstart=2048, size=4096, type=7\\n");
+    Put(fits, 2048 * 512, NtfsBoot(4096));
+    auto list = List(fits);
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_FALSE(list[0].CutAtDiskEnd);
+    EXPECT_EQ(list[0].Sectors, 4096u);
+}
+
 TEST_F(PartitionTableTest, OtherFileSystemsOnTheNtfsTypeAreLeftOut) {
     if (Shell("PATH=$PATH:/usr/sbin:/sbin; command -v mkfs.fat && command -v mkfs.exfat && command -v mkntfs") != 0)
         GTEST_SKIP() << "mkfs.fat, mkfs.exfat or mkntfs missing (dosfstools, exfatprogs, ntfs-3g)";

@@ -3,13 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#include <winioctl.h>
 
+#include <cstring>
 #include <filesystem>
+#include <vector>
 
 #include "settings/settings.h"
+#include "platform/output_folder.h"
 #include "platform/drive_map.h"
 #include "platform/output_file.h"
 #include "platform/paths.h"
+#include "platform/wide_text_windows.h"
 #include "support/temp_dir.h"
 
 namespace vantrel {
@@ -101,12 +106,61 @@ TEST(WindowsPaths, DeepFoldersInAnyScriptAreMadeAndWritten) {
     EXPECT_TRUE(platform::FolderExists(folder));
     const std::string file = folder + "\\smile😀 Привет.txt";
     std::string error;
-    auto out = platform::OutputFile::Create(file, &error);
-    ASSERT_TRUE(out) << error;
+    auto target = platform::OutputFolder::OpenChosen(folder, &error);
+    ASSERT_TRUE(target) << error;
+    std::unique_ptr<platform::OutputFile> out;
+    ASSERT_EQ(target->CreateFile("smile😀 Привет.txt", &out, &error), platform::EntryOutcome::Made) << error;
     ASSERT_TRUE(out->Write("abc", 3, &error)) << error;
     ASSERT_TRUE(out->Close(&error)) << error;
     EXPECT_TRUE(platform::FileExists(file));
     EXPECT_FALSE(platform::FolderExists(file));
+    EXPECT_EQ(target->CreateFile("smile😀 Привет.txt", &out, &error), platform::EntryOutcome::Taken);
+}
+
+// Makes folder a junction (a mount point reparse point) to target; false
+// where the system cannot.
+bool MakeJunction(const std::string& folder, const std::string& target) {
+    if (!CreateDirectoryW(platform::Wide(folder).c_str(), nullptr)) return false;
+    HANDLE h = CreateFileW(platform::Wide(folder).c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                           FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    const std::wstring substitute = L"\\??\\" + platform::Wide(target), print = platform::Wide(target);
+    std::vector<unsigned char> buffer(8 + 8 + (substitute.size() + print.size() + 2) * 2);
+    auto put16 = [&](size_t at, size_t value) { buffer[at] = value & 0xFF, buffer[at + 1] = (value >> 8) & 0xFF; };
+    const uint32_t tag = IO_REPARSE_TAG_MOUNT_POINT;
+    std::memcpy(buffer.data(), &tag, 4);
+    put16(4, buffer.size() - 8);                        // data length
+    put16(8, 0);                                        // substitute name offset
+    put16(10, substitute.size() * 2);                   // and length
+    put16(12, (substitute.size() + 1) * 2);             // print name offset
+    put16(14, print.size() * 2);                        // and length
+    std::memcpy(buffer.data() + 16, substitute.c_str(), (substitute.size() + 1) * 2);
+    std::memcpy(buffer.data() + 16 + (substitute.size() + 1) * 2, print.c_str(), (print.size() + 1) * 2);
+    DWORD got = 0;
+    const bool made = DeviceIoControl(h, FSCTL_SET_REPARSE_POINT, buffer.data(), static_cast<DWORD>(buffer.size()),
+                                      nullptr, 0, &got, nullptr);
+    CloseHandle(h);
+    return made;
+}
+
+// A junction in the restore folder to a folder elsewhere is never entered:
+// the folder that would go there is made beside it.
+TEST(WindowsPaths, JunctionInTheRestoreFolderIsNeverEntered) {
+    test::TempDir dir, outside;
+    if (!MakeJunction(dir.File("0"), outside.Path().string())) GTEST_SKIP() << "no junctions here";
+    std::string error;
+    auto target = platform::OutputFolder::OpenChosen(dir.Path().string(), &error);
+    ASSERT_TRUE(target) << error;
+    std::unique_ptr<platform::OutputFolder> folder;
+    EXPECT_EQ(target->OpenFolder("0", &folder, &error), platform::EntryOutcome::Taken) << error;
+    EXPECT_FALSE(folder);
+    ASSERT_EQ(target->OpenFolder("0 (2)", &folder, &error), platform::EntryOutcome::Made) << error;
+    std::unique_ptr<platform::OutputFile> out;
+    ASSERT_EQ(folder->CreateFile("a.txt", &out, &error), platform::EntryOutcome::Made) << error;
+    ASSERT_TRUE(out->Close(&error));
+    EXPECT_TRUE(std::filesystem::is_empty(outside.Path()));
+    // A folder made earlier is entered again.
+    EXPECT_EQ(target->OpenFolder("0 (2)", &folder, &error), platform::EntryOutcome::Entered) << error;
 }
 
 }  // namespace
