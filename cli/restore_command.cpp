@@ -3,6 +3,7 @@
 #include <set>
 
 #include "cli/commands.h"
+#include "cli/result_output.h"
 #include "cli/terminal.h"
 #include "platform/native_path.h"
 #include "platform/paths.h"
@@ -90,14 +91,14 @@ public:
         progress_.ShowLine(file_ + " " + std::to_string(k) + " " + of_ + " " + std::to_string(n));
     }
     void FileEnded(const RestoreItem& item, const FileRestoreResult& result) override {
-        const std::string name = item.Section + item.File->Name;
+        const std::string name = Shown(item.Section + item.File->Name);
         switch (result.Status) {
             case RestoreStatus::Restored:
                 if (result.Renamed())
-                    Print(stderr, "\nrenamed: %s restored as %s (%s)\n", name.c_str(), result.WrittenPath.c_str(),
+                    Print(stderr, "\nrenamed: %s restored as %s (%s)\n", name.c_str(), Shown(result.WrittenPath).c_str(),
                           RenameText(result.RenameReasons).c_str());
                 if (IsDamaged(*item.File, result))
-                    Print(stderr, "\ndamaged: %s (%s)\n", result.WrittenPath.c_str(),
+                    Print(stderr, "\ndamaged: %s (%s)\n", Shown(result.WrittenPath).c_str(),
                                  DamageText(*item.File, result).c_str());
                 break;
             case RestoreStatus::NoRecord:
@@ -111,13 +112,17 @@ public:
         }
     }
     void FolderRenamed(const std::string& section, const FolderRename& rename) override {
-        Print(stderr, "\nrenamed: folder %s restored as %s (%s)\n", section.c_str(), rename.WrittenPath.c_str(),
+        Print(stderr, "\nrenamed: folder %s restored as %s (%s)\n", Shown(section).c_str(), Shown(rename.WrittenPath).c_str(),
               RenameText(rename.Reasons).c_str());
     }
 
 private:
+    // Names read from a disk, escaped where they reach a terminal.
+    std::string Shown(const std::string& text) const { return terminal_ ? TerminalSafe(text) : text; }
+
     TerminalProgress& progress_;
     std::string of_, file_;
+    bool terminal_ = IsTerminal(stderr);
 };
 
 // The outcome of every chosen file: the count restored on standard output, as

@@ -151,15 +151,40 @@ private:
 
 }  // namespace
 
-void PrintResultsTable(const ScanResults& results, std::FILE* out) { PrintResultsTable(results, out, ResultFilter()); }
+std::string TerminalSafe(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    auto escape = [&out](unsigned char c) {
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "\\x%02X", c);
+        out += hex;
+    };
+    for (size_t i = 0; i < text.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        const bool c1 = c == 0xC2 && i + 1 < text.size() && (static_cast<unsigned char>(text[i + 1]) & 0xE0) == 0x80;
+        if (c < 0x20 || c == 0x7F) {
+            escape(c);
+        } else if (c1) {
+            escape(c);
+            escape(static_cast<unsigned char>(text[++i]));
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
 
-void PrintResultsTable(const ScanResults& results, std::FILE* out, const ResultFilter& filter) {
+void PrintResultsTable(const ScanResults& results, std::FILE* out) {
+    PrintResultsTable(results, out, ResultFilter(), false);
+}
+
+void PrintResultsTable(const ScanResults& results, std::FILE* out, const ResultFilter& filter, bool toTerminal) {
     TableLines lines(out);
     FileTimeTexts times;
     ForEachFile(results, filter, [&](const std::string& section, const FoundFile& file) {
         const platform::LocalDateTimeText& when = times.Of(file.Times.Created);
-        lines.Field(section);
-        lines.Field(file.Name);
+        lines.Field(toTerminal ? TerminalSafe(section) : section);
+        lines.Field(toTerminal ? TerminalSafe(file.Name) : file.Name);
         lines.Number(file.Size);
         lines.Field(when.date);
         lines.Field(when.time);

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "ntfs/result_filter.h"
 #include "ntfs/scan_results.h"
@@ -10,8 +11,14 @@
 namespace vantrel::cli {
 
 void PrintResultsTable(const ScanResults& results, std::FILE* out);
-// Only the files the filter lets through.
-void PrintResultsTable(const ScanResults& results, std::FILE* out, const ResultFilter& filter);
+// Only the files the filter lets through. For a terminal, names and folders
+// are shown with their control characters escaped (see TerminalSafe), so that
+// a name read from a disk cannot steer the terminal.
+void PrintResultsTable(const ScanResults& results, std::FILE* out, const ResultFilter& filter, bool toTerminal);
+
+// Text read from a disk as a terminal may show it: control characters (C0,
+// DEL and the C1 controls, as UTF-8 encodes them) spelled "\x1B" byte by byte.
+std::string TerminalSafe(std::string_view text);
 // nameUnitsHex gives, for a file whose name held a half of a surrogate pair
 // standing alone, the name's UTF-16 units as hex: printed as "name_utf16_hex",
 // since the UTF-8 name shows U+FFFD in its place.

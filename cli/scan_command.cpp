@@ -54,7 +54,7 @@ int RunScanCommand(CliContext& context, const ScanCommandArguments& args) {
             session.Results, stdout,
             [&session](const FoundFile& file) { return UnpairedNameUnitsHex(session.RecordsOf(file), file); }, filter);
     }
-    else PrintResultsTable(session.Results, stdout, filter);
+    else PrintResultsTable(session.Results, stdout, filter, IsTerminal(stdout));
     Print(stderr, "%zu file(s) listed; %lld record(s) examined as %s.\n", session.Results.FileCount(),
                  static_cast<long long>(outcome.FoundCount),
                  args.showAllFiles.value_or(context.settings.ShowAllFiles) ? "file records" : "deleted records");

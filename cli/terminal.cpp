@@ -20,6 +20,9 @@
 #endif
 
 namespace vantrel::cli {
+
+bool IsTerminal(std::FILE* stream) { return isatty(fileno(stream)) != 0; }
+
 namespace {
 
 std::atomic<bool> interrupted{false};

@@ -31,6 +31,9 @@ std::string ReadSecret(const std::string& prompt);
 void InstallInterruptHandler();
 bool Interrupted();
 
+// Whether the stream is a terminal (not a file or a pipe).
+bool IsTerminal(std::FILE* stream);
+
 class TerminalPrompt final : public UserPrompt {
 public:
     bool Confirm(const std::string& question) override;

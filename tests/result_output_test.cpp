@@ -51,6 +51,28 @@ TEST(ResultsTable, NamesCannotBreakTheLineFormat) {
               "0\\Users\\\tBudget.xlsx\t3\t\t\t4096\t100\tdeleted\t$RKX81QZ.xlsx\n");
 }
 
+// On a terminal, a name cannot steer it: control characters (an escape
+// sequence that would clear the screen, C1 controls) are shown escaped;
+// other text, in any script, is shown as it is.
+TEST(ResultsTable, ControlCharactersAreEscapedOnATerminal) {
+    EXPECT_EQ(TerminalSafe("a\x1B[2Jb"), "a\\x1B[2Jb");
+    EXPECT_EQ(TerminalSafe("bell\x07 del\x7F"), "bell\\x07 del\\x7F");
+    EXPECT_EQ(TerminalSafe("csi\xC2\x9B" "31m"), "csi\\xC2\\x9B31m");
+    EXPECT_EQ(TerminalSafe("Привет ©\xC2\xA0😀"), "Привет ©\xC2\xA0😀");
+    EXPECT_EQ(TerminalSafe("cut\xC2"), "cut\xC2");
+
+    ScanResults results;
+    results.Add("0\\Esc\x1B]0;title\x07\\", Undated("x\x1B[31mred.txt", 1024, 5));
+    std::FILE* out = std::tmpfile();
+    PrintResultsTable(results, out, ResultFilter(), true);
+    std::string text(static_cast<size_t>(std::ftell(out)), '\0');
+    std::rewind(out);
+    text.resize(std::fread(text.data(), 1, text.size(), out));
+    std::fclose(out);
+    EXPECT_EQ(text, "0\\Esc\\x1B]0;title\\x07\\\tx\\x1B[31mred.txt\t5\t\t\t1024\t100\tdeleted\t\n");
+    EXPECT_NE(TableOf(results).find('\x1B'), std::string::npos);  // a file or pipe keeps the bytes
+}
+
 // A file from the Recycle Bin says where it was kept and what its index
 // told; every other file says null.
 TEST(ResultsJson, RecycleBinFacts) {
