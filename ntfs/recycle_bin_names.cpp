@@ -42,7 +42,7 @@ std::vector<std::string> PathNames(const std::string& path) {
 }
 
 // "Budget.xlsx" as the n-th of its name: "Budget (2).xlsx".
-std::string NumberedName(const std::string& name, int n) {
+std::string NumberedName(const std::string& name, uint64_t n) {
     const size_t dot = name.rfind('.');
     const std::string number = " (" + std::to_string(n) + ")";
     if (dot == std::string::npos || dot == 0) return name + number;
@@ -211,6 +211,7 @@ void ListRecycledUnderOriginalNames(ScanResults& results, const MftRecords& reco
     std::stable_sort(placements.begin(), placements.end(), [](const Placement& a, const Placement& b) {
         return a.file.Recycled->DeletedTime > b.file.Recycled->DeletedTime;
     });
+    std::map<std::pair<size_t, std::string>, uint64_t> nextNumber;  // (folder, folded name) -> number to try
     for (Placement& placement : placements) {
         size_t folder = ScanResults::kDriveFolder;
         std::string path = fold.Fold(out.PathOf(folder));
@@ -224,7 +225,12 @@ void ListRecycledUnderOriginalNames(ScanResults& results, const MftRecords& reco
         }
         const std::string name = placement.names.back();
         placement.file.Name = name;
-        for (int n = 2; !out.Add(folder, placement.file) && n < 1000; ++n) placement.file.Name = NumberedName(name, n);
+        if (out.Add(folder, placement.file)) continue;
+        // Numbered on from the last number this name took in this folder, without limit.
+        uint64_t& number = nextNumber[{folder, fold.Fold(name)}];
+        number = std::max<uint64_t>(number, 2);
+        do placement.file.Name = NumberedName(name, number++);
+        while (!out.Add(folder, placement.file));
     }
     results = std::move(out);
 }

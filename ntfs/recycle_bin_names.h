@@ -9,7 +9,8 @@
 // be read, or fails its checks, stays listed under its own name.
 //
 // Where two files would take the same place, both are kept: the later
-// deletion keeps the name, the other gets " (2)" before its extension.
+// deletion keeps the name, the other gets " (2)" before its extension, and
+// so on without limit.
 #include "disk/partition_reader.h"
 #include "ntfs/mft_records.h"
 #include "ntfs/scan_results.h"

@@ -94,5 +94,36 @@ TEST(RecycleBinNames, FilesAreListedWhereTheyLived) {
     EXPECT_EQ(r.FileCount(), 11u);  // every file found, each once
 }
 
+// However many files the bin kept of one original path, every one is listed,
+// numbered on past " (999)".
+TEST(RecycleBinNames, EveryFileOfOnePathIsListedWhateverTheirNumber) {
+    constexpr uint32_t kItems = 1200;
+    std::vector<std::vector<unsigned char>> records(32 + 2 * kItems, std::vector<unsigned char>(1024, 0));
+    records[30] = Folder(30, 5, u"$Recycle.Bin");
+    records[31] = Folder(31, 30, u"S-1-5-21-7");
+    for (uint32_t i = 0; i < kItems; ++i) {
+        const std::u16string id = u"N" + std::u16string(std::to_string(i).begin(), std::to_string(i).end()) + u".txt";
+        records[32 + 2 * i] =
+            File(32 + 2 * i, 31, u"$I" + id, test::IndexVersion2(u"C:\\Notes\\a.txt", 1, kEarlier + i));
+        records[33 + 2 * i] = File(33 + 2 * i, 31, u"$R" + id, {static_cast<unsigned char>(i)});
+    }
+    ScanSession session;
+    session.Image = test::ImageOf(records);
+    ScanEvents silent;
+    SectorAccess noDisks{platform::DriveMap{}};
+    DeletedFileScan scan(noDisks, silent);
+    ScanOptions options;
+    options.ShowAllFiles = false;
+    scan.ScanImage(SelectedPartition{"0", PartitionGeometry{0, 1 << 20, 512, 4096, 1024}}, options, session);
+    const ScanResults& r = session.Results;
+    EXPECT_EQ(r.Files("0\\Notes\\").size(), size_t{kItems});
+    // The latest deletion keeps the name; the earliest is numbered last.
+    ASSERT_NE(r.Find("0\\Notes\\", "a.txt"), nullptr);
+    EXPECT_EQ(r.Find("0\\Notes\\", "a.txt")->Recycled->DeletedTime, kEarlier + kItems - 1);
+    ASSERT_NE(r.Find("0\\Notes\\", "a (1200).txt"), nullptr);
+    EXPECT_EQ(r.Find("0\\Notes\\", "a (1200).txt")->Recycled->DeletedTime, kEarlier);
+    EXPECT_NE(r.Find("0\\Notes\\", "a (1000).txt"), nullptr);
+}
+
 }  // namespace
 }  // namespace vantrel
