@@ -39,7 +39,10 @@ platform::BitLockerKey BitLockerWindow::TakeKey() {
     key.How = kind == 0   ? platform::BitLockerKey::Kind::RecoveryPassword
               : kind == 1 ? platform::BitLockerKey::Kind::Password
                           : platform::BitLockerKey::Kind::StartupKey;
-    key.Secret = KeyEdit->text().toStdString();
+    QByteArray typed = KeyEdit->text().toUtf8();
+    key.Secret = platform::SecretText(std::string_view(typed.constData(), static_cast<size_t>(typed.size())));
+    platform::WipeBytes(typed.data(), static_cast<size_t>(typed.size()));
+    // The field keeps no copy: what it shows is overwritten, then cleared.
     KeyEdit->setText(QString(KeyEdit->text().size(), QChar('*')));
     KeyEdit->clear();
     return key;

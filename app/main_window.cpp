@@ -335,7 +335,7 @@ void MainWindow::UnlockBitLocker(size_t n, const QString& facts) {
     }
     if (key.How == platform::BitLockerKey::Kind::RecoveryPassword) {
         std::string why;
-        std::optional<std::string> checked = CheckRecoveryPassword(key.Secret, &why);
+        std::optional<platform::SecretText> checked = CheckRecoveryPassword(key.Secret, &why);
         if (!checked) {
             information_->ShowMessage(QString::fromStdString(why));
             return;

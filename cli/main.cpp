@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 #include <clocale>
 #include <cstdio>
+#include <cstring>
 
 #include "cli/commands.h"
 #include "cli/terminal.h"
@@ -18,6 +19,16 @@
 using namespace vantrel::cli;
 
 namespace {
+
+// Overwrites, in the program's own arguments, every copy of a secret given on
+// the command line ("x" for each character: the arguments keep their count
+// and lengths).
+void WipeArgumentsHolding(const std::string& secret, int argc, char** argv) {
+    if (secret.empty()) return;
+    for (int i = 1; i < argc; ++i)
+        for (char* at = std::strstr(argv[i], secret.c_str()); at; at = std::strstr(at, secret.c_str()))
+            std::memset(at, 'x', secret.size());
+}
 
 void AddScanOptions(CLI::App* command, ScanArguments& args) {
     command->add_option("partition", args.partition, "Partition number, as 'vantrel-cli drives' lists it")
@@ -65,16 +76,22 @@ int main(int argc, char** argv) {
                  "partitions), and list them after the drive's own; read-only. Drives without a table are "
                  "searched near their start without it.");
     std::string recoveryPassword, startupKey;
-    bool passwordPrompt = false;
+    bool passwordPrompt = false, recoveryPrompt = false;
     auto* recovery = app.add_option("--recovery-password", recoveryPassword,
                                     "Unlock the BitLocker partitions with this 48-digit recovery password (8 groups "
-                                    "of 6 digits, with or without dashes); their clear volumes are listed as drives");
+                                    "of 6 digits, with or without dashes); their clear volumes are listed as drives. "
+                                    "Other users of this computer can see a command line while it runs: prefer "
+                                    "--recovery-password-prompt");
+    auto* recoveryPromptFlag = app.add_flag("--recovery-password-prompt", recoveryPrompt,
+                                            "Unlock the BitLocker partitions with a recovery password read from the "
+                                            "terminal without echo (or from standard input when that is no terminal)");
     auto* prompt = app.add_flag("--password-prompt", passwordPrompt,
                                 "Unlock the BitLocker partitions with a password, read from the terminal without "
                                 "echo (or from standard input when that is no terminal); never on the command line");
     auto* startup = app.add_option("--startup-key", startupKey,
                                    "Unlock the BitLocker partitions with this startup key file (.BEK)");
-    recovery->excludes(prompt)->excludes(startup);
+    recovery->excludes(prompt)->excludes(startup)->excludes(recoveryPromptFlag);
+    recoveryPromptFlag->excludes(prompt)->excludes(startup);
     prompt->excludes(startup);
     auto* drivesCommand = app.add_subcommand("drives", "List the NTFS partitions of the drives");
 
@@ -98,7 +115,7 @@ int main(int argc, char** argv) {
                                "Restore this file: folder and name (e.g. 0\\Users\\Docs\\report.doc); repeatable");
 
     // Paths and names arrive in any script: on Windows from the wide command line.
-    const std::vector<std::string> arguments = vantrel::platform::ProgramArguments(argc, argv);
+    std::vector<std::string> arguments = vantrel::platform::ProgramArguments(argc, argv);
     std::vector<char*> argumentPointers;
     for (const std::string& a : arguments) argumentPointers.push_back(const_cast<char*>(a.c_str()));
     try {
@@ -107,14 +124,27 @@ int main(int argc, char** argv) {
         int code = app.exit(e);
         return code == 0 ? kExitDone : kExitBadInput;
     }
+    // A recovery password given on the command line leaves no copy behind the
+    // parsed one: the argument list, the parser's results and, where the
+    // system shows them to other users (/proc/PID/cmdline), the program's own
+    // arguments are overwritten.
+    if (*recovery && !recoveryPassword.empty()) {
+        WipeArgumentsHolding(recoveryPassword, argc, argv);
+        for (std::string& a : arguments)
+            if (a.find(recoveryPassword) != std::string::npos) vantrel::platform::WipeBytes(a.data(), a.size());
+        for (const std::string& r : recovery->results())
+            vantrel::platform::WipeBytes(const_cast<char*>(r.data()), r.size());
+    }
 
     InstallInterruptHandler();
     try {
         std::optional<vantrel::platform::BitLockerKey> key;
-        if (*recovery) {
+        if (*recovery || recoveryPrompt) {
             std::string why;
-            std::optional<std::string> checked = vantrel::CheckRecoveryPassword(recoveryPassword, &why);
-            std::fill(recoveryPassword.begin(), recoveryPassword.end(), '\0');
+            std::optional<vantrel::platform::SecretText> checked =
+                recoveryPrompt ? vantrel::CheckRecoveryPassword(ReadSecret("BitLocker recovery password: ").View(), &why)
+                               : vantrel::CheckRecoveryPassword(recoveryPassword, &why);
+            vantrel::platform::WipeBytes(recoveryPassword.data(), recoveryPassword.size());
             if (!checked) throw UsageError("--recovery-password: " + why);
             key.emplace();
             key->How = vantrel::platform::BitLockerKey::Kind::RecoveryPassword;
@@ -127,7 +157,7 @@ int main(int argc, char** argv) {
         } else if (*startup) {
             key.emplace();
             key->How = vantrel::platform::BitLockerKey::Kind::StartupKey;
-            key->Secret = startupKey;
+            key->Secret = vantrel::platform::SecretText(startupKey);
         }
         CliContext context = CliContext::Make(drives, search, key ? &*key : nullptr);
         key.reset();  // the secret is wiped

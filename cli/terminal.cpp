@@ -1,6 +1,8 @@
 #include "cli/terminal.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <iterator>
 #include <csignal>
 #include <cstdarg>
 #include <cstdio>
@@ -54,30 +56,70 @@ void Print(std::FILE* stream, const char* format, ...) {
     platform::WriteText(stream, text);
 }
 
-std::string ReadSecret(const std::string& prompt) {
-    std::string secret;
 #ifndef _WIN32
-    if (isatty(fileno(stdin))) {
-        ToStderr(prompt);
-        termios saved{};
-        const bool quiet = tcgetattr(fileno(stdin), &saved) == 0;
-        if (quiet) {
-            termios hidden = saved;
-            hidden.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-            tcsetattr(fileno(stdin), TCSANOW, &hidden);
-        }
-        std::getline(std::cin, secret);
-        if (quiet) tcsetattr(fileno(stdin), TCSANOW, &saved);
-        ToStderr("\n");
-        return secret;
+namespace {
+
+// The terminal's settings while a secret is typed without echo, put back by
+// whatever signal ends the program meanwhile.
+termios echoingTerminal{};
+volatile sig_atomic_t echoHidden = 0;
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP};
+
+extern "C" void RestoreEchoAndEnd(int signal) {
+    if (echoHidden) tcsetattr(STDIN_FILENO, TCSANOW, &echoingTerminal);
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
+// One line of standard input, byte by byte with read(), so that no stream
+// buffer keeps a copy.
+platform::SecretText ReadLine() {
+    platform::SecretText line;
+    char c = 0;
+    for (;;) {
+        const ssize_t got = ::read(STDIN_FILENO, &c, 1);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0 || c == '\n') break;
+        line.Append(c);
     }
-#else
-    if (isatty(fileno(stdin))) ToStderr(prompt);
-#endif
-    std::getline(std::cin, secret);
-    if (!secret.empty() && secret.back() == '\r') secret.pop_back();
+    platform::WipeBytes(&c, 1);
+    if (!line.empty() && line.View().back() == '\r') {
+        platform::SecretText cut(line.View().substr(0, line.size() - 1));
+        line = std::move(cut);
+    }
+    return line;
+}
+
+}  // namespace
+
+platform::SecretText ReadSecret(const std::string& prompt) {
+    if (!isatty(STDIN_FILENO)) return ReadLine();
+    ToStderr(prompt);
+    if (tcgetattr(STDIN_FILENO, &echoingTerminal) != 0) return ReadLine();
+    struct sigaction restore {}, previous[std::size(kEndingSignals)];
+    restore.sa_handler = RestoreEchoAndEnd;
+    sigemptyset(&restore.sa_mask);
+    for (size_t i = 0; i < std::size(kEndingSignals); ++i) sigaction(kEndingSignals[i], &restore, &previous[i]);
+    termios hidden = echoingTerminal;
+    hidden.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+    echoHidden = 1;
+    tcsetattr(STDIN_FILENO, TCSANOW, &hidden);
+    platform::SecretText secret = ReadLine();
+    tcsetattr(STDIN_FILENO, TCSANOW, &echoingTerminal);
+    echoHidden = 0;
+    for (size_t i = 0; i < std::size(kEndingSignals); ++i) sigaction(kEndingSignals[i], &previous[i], nullptr);
+    ToStderr("\n");
     return secret;
 }
+#else
+platform::SecretText ReadSecret(const std::string& prompt) {
+    if (isatty(fileno(stdin))) ToStderr(prompt);
+    platform::SecretText secret;
+    for (int c = std::getchar(); c != EOF && c != '\n'; c = std::getchar()) secret.Append(static_cast<char>(c));
+    if (!secret.empty() && secret.View().back() == '\r') secret = platform::SecretText(secret.View().substr(0, secret.size() - 1));
+    return secret;
+}
+#endif
 
 void InstallInterruptHandler() { std::signal(SIGINT, OnInterrupt); }
 bool Interrupted() { return interrupted.load(std::memory_order_relaxed); }

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/secret_text.h"
 #include "frontend/language_file.h"
 #include "frontend/user_prompt.h"
 #include "ntfs/scan_events.h"
@@ -24,7 +25,7 @@ void Print(std::FILE* stream, const char* format, ...) VANTREL_PRINTF_LIKE;
 // A secret typed on the terminal without echo, after the prompt (on
 // stderr); read as one line from standard input when that is no terminal.
 // Empty when nothing could be read.
-std::string ReadSecret(const std::string& prompt);
+platform::SecretText ReadSecret(const std::string& prompt);
 
 // First Ctrl-C: sets the interrupt flag (the running scan or restore stops in
 // order, keeping what it has). Second Ctrl-C: ends the program at once.

@@ -1,39 +1,51 @@
 #include "disk/recovery_password.h"
 
 namespace vantrel {
+namespace {
 
-std::optional<std::string> CheckRecoveryPassword(std::string_view typed, std::string* error) {
-    std::string digits;
+constexpr size_t kGroups = 8, kGroupDigits = 6;
+
+// The value of the six digits at text[at..at+6).
+unsigned long GroupValue(std::string_view text, size_t at) {
+    unsigned long value = 0;
+    for (size_t i = 0; i < kGroupDigits; ++i) value = value * 10 + static_cast<unsigned long>(text[at + i] - '0');
+    return value;
+}
+
+}  // namespace
+
+std::optional<platform::SecretText> CheckRecoveryPassword(std::string_view typed, std::string* error) {
+    platform::SecretText digits;
     for (char c : typed) {
-        if (c >= '0' && c <= '9') digits += c;
+        if (c >= '0' && c <= '9') digits.Append(c);
         else if (c != '-' && c != ' ') {
             if (error) *error = "a recovery password holds digits only (48 of them, in 8 groups of 6)";
             return std::nullopt;
         }
     }
-    if (digits.size() != 48) {
+    if (digits.size() != kGroups * kGroupDigits) {
         if (error) *error = "a recovery password has 48 digits (8 groups of 6); this one has " + std::to_string(digits.size());
         return std::nullopt;
     }
-    std::string out;
-    for (int g = 0; g < 8; ++g) {
-        const std::string group = digits.substr(static_cast<size_t>(g) * 6, 6);
-        const unsigned long value = std::stoul(group);
+    platform::SecretText out;
+    for (size_t g = 0; g < kGroups; ++g) {
+        const unsigned long value = GroupValue(digits.View(), g * kGroupDigits);
         if (value % 11 != 0 || value >= 720896) {
-            if (error) *error = "group " + std::to_string(g + 1) + " (" + group + ") of the recovery password is mistyped";
+            if (error) *error = "group " + std::to_string(g + 1) + " of the recovery password is mistyped";
             return std::nullopt;
         }
-        out += (g ? "-" : "") + group;
+        if (g) out.Append('-');
+        for (size_t i = 0; i < kGroupDigits; ++i) out.Append(digits.View()[g * kGroupDigits + i]);
     }
     return out;
 }
 
 std::optional<std::array<unsigned char, 16>> RecoveryPasswordKey(std::string_view typed) {
-    const std::optional<std::string> checked = CheckRecoveryPassword(typed, nullptr);
+    const std::optional<platform::SecretText> checked = CheckRecoveryPassword(typed, nullptr);
     if (!checked) return std::nullopt;
     std::array<unsigned char, 16> key{};
-    for (size_t g = 0; g < 8; ++g) {
-        const unsigned long value = std::stoul(checked->substr(g * 7, 6)) / 11;
+    for (size_t g = 0; g < kGroups; ++g) {
+        const unsigned long value = GroupValue(checked->View(), g * (kGroupDigits + 1)) / 11;
         key[2 * g] = static_cast<unsigned char>(value & 0xFF);
         key[2 * g + 1] = static_cast<unsigned char>(value >> 8);
     }

@@ -8,11 +8,14 @@
 #include <string>
 #include <string_view>
 
+#include "platform/secret_text.h"
+
 namespace vantrel {
 
 // The password in the form "111111-222222-...", or nullopt with the reason
-// (which group is wrong, counted from 1) in *error.
-std::optional<std::string> CheckRecoveryPassword(std::string_view typed, std::string* error);
+// (which group is wrong, counted from 1; never the digits typed) in *error.
+// Every copy of the digits is wiped when it goes.
+std::optional<platform::SecretText> CheckRecoveryPassword(std::string_view typed, std::string* error);
 
 // The 128-bit key a recovery password stands for: each group divided by 11,
 // as 16-bit little-endian values; nullopt when it is no recovery password.

@@ -292,14 +292,13 @@ std::string InitialHash(const BitLockerKey& key) {
         bytes->fill(0);
         return hash;
     }
-    std::u16string wide = Utf16FromUtf8(key.Secret);
-    std::string utf16le;
-    for (char16_t c : wide) utf16le += static_cast<char>(c & 0xFF), utf16le += static_cast<char>(c >> 8);
+    std::u16string wide = Utf16FromUtf8(key.Secret.View());
+    SecretText utf16le;
+    for (char16_t c : wide) utf16le.Append(static_cast<char>(c & 0xFF)), utf16le.Append(static_cast<char>(c >> 8));
+    WipeBytes(wide.data(), wide.size() * sizeof(char16_t));
     std::string once = Sha256(utf16le.data(), utf16le.size());
     std::string twice = Sha256(once.data(), once.size());
-    std::fill(utf16le.begin(), utf16le.end(), '\0');
-    std::fill(wide.begin(), wide.end(), u'\0');
-    std::fill(once.begin(), once.end(), '\0');
+    WipeBytes(once.data(), once.size());
     return twice;
 }
 

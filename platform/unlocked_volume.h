@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/block_device.h"
+#include "platform/secret_text.h"
 
 namespace vantrel::platform {
 
@@ -17,8 +18,7 @@ namespace vantrel::platform {
 struct BitLockerKey {
     enum class Kind { RecoveryPassword, Password, StartupKey, None };
     Kind How = Kind::None;
-    std::string Secret;  // the recovery password ("111111-222222-..."), the password, or the .BEK file's path
-    ~BitLockerKey();
+    SecretText Secret;  // the recovery password ("111111-222222-..."), the password, or the .BEK file's path
 };
 
 // An unlocked volume: every device it gives reads the same clear bytes.

@@ -72,11 +72,6 @@ std::unique_ptr<BlockDevice> LibbdeVolume::Device() { return std::make_unique<Li
 
 }  // namespace
 
-BitLockerKey::~BitLockerKey() {
-    volatile char* p = Secret.data();
-    for (size_t i = 0; i < Secret.size(); ++i) p[i] = 0;
-}
-
 bool CanUnlockBitLocker() { return true; }
 
 std::shared_ptr<UnlockedVolume> UnlockBitLockerVolume(const std::string& path, uint64_t offset, uint64_t size,
@@ -114,7 +109,7 @@ std::shared_ptr<UnlockedVolume> UnlockBitLockerVolume(const std::string& path, u
         libbfio_handle_free(&range, nullptr);
         return fail("cannot read the volume's bytes");
     }
-    const auto* secret = reinterpret_cast<const uint8_t*>(key.Secret.data());
+    const auto* secret = reinterpret_cast<const uint8_t*>(key.Secret.c_str());
     int given = 1;
     switch (key.How) {
         case BitLockerKey::Kind::RecoveryPassword:

@@ -2,11 +2,6 @@
 
 namespace vantrel::platform {
 
-BitLockerKey::~BitLockerKey() {
-    volatile char* p = Secret.data();
-    for (size_t i = 0; i < Secret.size(); ++i) p[i] = 0;
-}
-
 bool CanUnlockBitLocker() { return false; }
 
 // Windows unlocks a BitLocker drive attached to it (Explorer, or manage-bde

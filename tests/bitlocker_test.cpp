@@ -23,9 +23,13 @@ namespace {
 TEST(RecoveryPassword, TypedWithOrWithoutDashesAndEachGroupChecked) {
     const std::string good = "235818-357951-253979-013365-241120-245575-342914-591910";
     std::string error;
-    EXPECT_EQ(CheckRecoveryPassword(good, &error), good);
-    EXPECT_EQ(CheckRecoveryPassword("235818357951253979013365241120245575342914591910", &error), good);
-    EXPECT_EQ(CheckRecoveryPassword("235818 357951 253979 013365 241120 245575 342914 591910", &error), good);
+    for (const char* typed : {"235818-357951-253979-013365-241120-245575-342914-591910",
+                              "235818357951253979013365241120245575342914591910",
+                              "235818 357951 253979 013365 241120 245575 342914 591910"}) {
+        const auto checked = CheckRecoveryPassword(typed, &error);
+        ASSERT_TRUE(checked) << typed;
+        EXPECT_EQ(checked->View(), good);
+    }
     const std::pair<const char*, const char*> bad[] = {
         {"235818-357951-253979-013365-241120-245575-342914-591911", "group 8"},  // not a multiple of 11
         {"720907-357951-253979-013365-241120-245575-342914-591910", "group 1"},  // 11 x 65537: too large
@@ -35,6 +39,8 @@ TEST(RecoveryPassword, TypedWithOrWithoutDashesAndEachGroupChecked) {
     for (const auto& [typed, why] : bad) {
         EXPECT_FALSE(CheckRecoveryPassword(typed, &error)) << typed;
         EXPECT_NE(error.find(why), std::string::npos) << error;
+        EXPECT_EQ(error.find("591911"), std::string::npos) << error;  // what was typed is never repeated
+        EXPECT_EQ(error.find("720907"), std::string::npos) << error;
         EXPECT_FALSE(RecoveryPasswordKey(typed)) << typed;
     }
     // Each group divided by 11, little-endian: 235818 / 11 = 21438 = 0x53BE, ..., 591910 / 11 = 53810 = 0xD232.
@@ -100,6 +106,9 @@ TEST_F(BitLockerVolumes, EachVolumeOpensWithItsKeys) {
             Cli(volume, "--recovery-password '" + keys_[volume]["RP"] + "' scan 2 --all-files --quiet");
         EXPECT_EQ(byRecovery.exitCode, 0) << volume << ": " << byRecovery.err;
         EXPECT_NE(byRecovery.err.find("MFT from the boot sector"), std::string::npos) << volume << ": " << byRecovery.err;
+        const test::CliRun byPrompt = Cli(volume, "--recovery-password-prompt drives", keys_[volume]["RP"]);
+        EXPECT_EQ(byPrompt.exitCode, 0) << volume << ": " << byPrompt.err;
+        EXPECT_NE(byPrompt.err.find("unlocked"), std::string::npos) << volume << ": " << byPrompt.err;
         if (keys_[volume]["PW"].empty()) continue;  // keys.conf names no password for it
         const test::CliRun byPassword = Cli(volume, "--password-prompt scan 2 --all-files --quiet", keys_[volume]["PW"]);
         EXPECT_EQ(byPassword.exitCode, 0) << volume << ": " << byPassword.err;
@@ -188,7 +197,7 @@ TEST_F(BitLockerVolumes, OwnReadingGivesWhatLibbdeGives) {
         for (const auto kind : {platform::BitLockerKey::Kind::RecoveryPassword, platform::BitLockerKey::Kind::Password}) {
             platform::BitLockerKey key;
             key.How = kind;
-            key.Secret = keys_[volume][kind == platform::BitLockerKey::Kind::Password ? "PW" : "RP"];
+            key.Secret = platform::SecretText(keys_[volume][kind == platform::BitLockerKey::Kind::Password ? "PW" : "RP"]);
             std::vector<int> heard;
             std::shared_ptr<platform::UnlockedVolume> own;
             std::string why;
@@ -203,7 +212,7 @@ TEST_F(BitLockerVolumes, OwnReadingGivesWhatLibbdeGives) {
 
             libbde_volume_t* bde = nullptr;
             ASSERT_EQ(libbde_volume_initialize(&bde, nullptr), 1);
-            const auto* secret = reinterpret_cast<const uint8_t*>(key.Secret.data());
+            const auto* secret = reinterpret_cast<const uint8_t*>(key.Secret.c_str());
             ASSERT_EQ(kind == platform::BitLockerKey::Kind::Password
                           ? libbde_volume_set_utf8_password(bde, secret, key.Secret.size(), nullptr)
                           : libbde_volume_set_utf8_recovery_password(bde, secret, key.Secret.size(), nullptr),
@@ -247,7 +256,7 @@ TEST_F(BitLockerVolumes, OwnReadingGivesWhatLibbdeGives) {
     // The wrong password is said at once after its stretching; the Elephant diffuser is left to libbde.
     platform::BitLockerKey wrong;
     wrong.How = platform::BitLockerKey::Kind::Password;
-    wrong.Secret = "not it";
+    wrong.Secret = platform::SecretText("not it");
     std::shared_ptr<platform::UnlockedVolume> none;
     std::string why;
     const std::string xts = Path("bitlk-aes-xts-128.img");

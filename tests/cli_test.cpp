@@ -4,7 +4,11 @@
 
 #include <cstring>
 
+#include <fcntl.h>
+#include <pty.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -131,8 +135,10 @@ TEST_F(CliTest, HelpExplainsEveryOption) {
     for (const char* word : {"--to", "--mask", "--folder", "--file", "--deleted-only", "--all-files", "--quiet", "--deep",
                              "--name", "--min-size", "--max-size", "--since", "--recoverable-only"})
         EXPECT_NE(restore.out.find(word), std::string::npos) << word;
-    for (const char* word : {"--recovery-password", "--password-prompt", "--startup-key", "--version"})
+    for (const char* word : {"--recovery-password", "--recovery-password-prompt", "--password-prompt", "--startup-key",
+                             "--version", "can see a command line"})
         EXPECT_NE(run.out.find(word), std::string::npos) << word;
+    EXPECT_NE(restore.out.find("--trust-restore-folder"), std::string::npos);
     const CliRun version = Cli("--version");
     EXPECT_EQ(version.exitCode, 0);
     EXPECT_EQ(version.out.rfind("vantrel-cli ", 0), 0u) << version.out;
@@ -227,6 +233,86 @@ TEST_F(CliTest, RestoreEverythingDeleted) {
     EXPECT_NE(run.out.find(std::to_string(files) + " file(s) restored!"), std::string::npos) << run.out;
     EXPECT_GT(files, 300u);
     EXPECT_TRUE(std::filesystem::exists(to + "/0/root note.txt"));  // the root folder's files sit in the drive's folder
+}
+
+// A recovery password typed at the prompt (or read from standard input) is
+// checked as one on the command line, and a mistyped one is never repeated.
+TEST_F(CliTest, RecoveryPasswordFromThePromptIsNeverRepeated) {
+    test::WriteWholeFile(dir_.File("typed"), "235818-357951-253979-013365-241120-245575-342914-591911\n");
+    const CliRun run = test::RunCli(cli_, OnVolume() + "--recovery-password-prompt drives", dir_, dir_.File("typed"));
+    EXPECT_EQ(run.exitCode, 2) << run.err;
+    EXPECT_NE(run.err.find("group 8 of the recovery password is mistyped"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("591911"), std::string::npos) << run.err;
+    EXPECT_EQ(run.out.find("591911"), std::string::npos) << run.out;
+}
+
+// While vantrel-cli runs, other users see its command line
+// (/proc/PID/cmdline): a recovery password given there is overwritten as
+// soon as it is read. (A FIFO given as a drive holds the program in its open.)
+TEST_F(CliTest, RecoveryPasswordLeavesTheCommandLine) {
+    const std::string fifo = dir_.File("held");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const char* password = "235818-357951-253979-013365-241120-245575-342914-591910";
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const int null = ::open("/dev/null", O_RDWR);
+        ::dup2(null, 0), ::dup2(null, 1), ::dup2(null, 2);
+        ::execl(cli_.c_str(), cli_.c_str(), "--drive", ("0=" + fifo).c_str(), "--recovery-password", password, "drives",
+                static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ASSERT_GT(child, 0);
+    std::string shown;
+    for (int tries = 0; tries < 200; ++tries) {  // until the program is past its parsing
+        ::usleep(20000);
+        const auto bytes = test::ReadWholeFile("/proc/" + std::to_string(child) + "/cmdline");
+        shown.assign(bytes.begin(), bytes.end());
+        if (shown.find(std::string(std::strlen(password), 'x')) != std::string::npos) break;
+    }
+    // Open the FIFO's other end, so the program goes on and ends.
+    const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (writer >= 0) ::close(writer);
+    EXPECT_EQ(shown.find("235818"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("--recovery-password"), std::string::npos) << shown;
+}
+
+// A signal that ends vantrel-cli while it reads a password without echo
+// gives the terminal its echo back (a second Ctrl-C, a kill, a hang-up).
+TEST_F(CliTest, EchoComesBackWhenASignalEndsThePasswordPrompt) {
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        int terminal = -1;
+        const pid_t child = ::forkpty(&terminal, nullptr, nullptr, nullptr);
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::execl(cli_.c_str(), cli_.c_str(), "--drive", ("0=" + volume_).c_str(), "--password-prompt", "drives",
+                    static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        std::string said;
+        char buffer[256];
+        for (int tries = 0; tries < 500 && said.find("password:") == std::string::npos; ++tries) {
+            const ssize_t got = ::read(terminal, buffer, sizeof buffer);
+            if (got > 0) said.append(buffer, static_cast<size_t>(got));
+        }
+        ASSERT_NE(said.find("BitLocker password:"), std::string::npos) << said;
+        termios attributes{};
+        for (int tries = 0; tries < 100; ++tries) {  // the prompt is written just before the echo goes
+            ASSERT_EQ(::tcgetattr(terminal, &attributes), 0);
+            if (!(attributes.c_lflag & ECHO)) break;
+            ::usleep(10000);
+        }
+        EXPECT_FALSE(attributes.c_lflag & ECHO) << "echo while the password is typed";
+        ::kill(child, signal);
+        if (signal == SIGINT) ::usleep(50000), ::kill(child, signal);  // Ctrl-C twice
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFSIGNALED(status)) << signal;
+        ASSERT_EQ(::tcgetattr(terminal, &attributes), 0);
+        EXPECT_TRUE(attributes.c_lflag & ECHO) << "no echo after signal " << signal;
+        ::close(terminal);
+    }
 }
 
 }  // namespace

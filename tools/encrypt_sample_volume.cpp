@@ -58,7 +58,7 @@ int main(int argc, char** argv) {
     if (!metadata) return Fail("the template's metadata cannot be read");
     platform::BitLockerKey key;
     key.How = platform::BitLockerKey::Kind::RecoveryPassword;
-    key.Secret = argv[2];
+    key.Secret = platform::SecretText(argv[2]);
     uint16_t method = 0;
     const std::string volumeKey = platform::BitLockerVolumeKey(argv[1], 0, templ.size(), key, &method);
     if (volumeKey.size() < 32 || method != 0x8004) return Fail("the recovery password does not give an AES-XTS 128 key");
