@@ -1,10 +1,14 @@
 #include "app/file_preview_pane.h"
 
+#include <QApplication>
 #include <QFontDatabase>
+#include <QPointer>
 #include <QImage>
 #include <QStringDecoder>
 #include <QVBoxLayout>
 
+#include "app/preview_picture.h"
+#include "frontend/preview_picture_format.h"
 #include "frontend/preview_text.h"
 #include "ntfs/file_type_groups.h"
 
@@ -99,22 +103,33 @@ void FilePreviewPane::StartReading() {
     // the start is enough.
     const bool picture = TypeGroupOf(file->Name) == FileTypeGroup::Pictures;
     const uint64_t limit = picture ? kLargestPreviewBytes : kTextBytes;
-    reader_ = std::thread([this, file, request, picture, limit] {
-        FilePreviewBytes bytes =
-            ReadFilePreview(app_.session, *app_.disks, *file, limit, [this] { return !stop_.load(); });
-        QImage image;
-        if (picture && bytes.Found && !bytes.Stopped)
-            image.loadFromData(bytes.Bytes.data(), static_cast<int>(bytes.Bytes.size()));
+    reader_ = std::thread([this, file, request, picture, limit, pane = QPointer<FilePreviewPane>(this)] {
+        auto bytes = std::make_shared<const FilePreviewBytes>(
+            ReadFilePreview(app_.session, *app_.disks, *file, limit, [this] { return !stop_.load(); }));
         if (stop_) return;
-        QMetaObject::invokeMethod(
-            this, [this, request, bytes = std::move(bytes), image] { Present(request, bytes, image); },
-            Qt::QueuedConnection);
+        const bool decode = bytes->Found && !bytes->Stopped && (picture || bytes->Whole) &&
+                            !PreviewPictureFormat(bytes->Bytes.data(), bytes->Bytes.size()).empty();
+        if (!decode) {
+            QMetaObject::invokeMethod(this, [this, request, bytes] { Present(request, *bytes, QImage()); }, Qt::QueuedConnection);
+            return;
+        }
+        // A decode cannot be stopped: it runs on a thread nobody waits for,
+        // and holds only the bytes; its picture is dropped when another file
+        // was chosen meanwhile, or the pane is gone.
+        std::thread([pane, request, bytes] {
+            const QImage image = DecodePreviewPicture(bytes->Bytes);
+            QMetaObject::invokeMethod(
+                qApp, [pane, request, bytes, image] {
+                    if (pane) pane->Present(request, *bytes, image);
+                },
+                Qt::QueuedConnection);
+        }).detach();
     });
 }
 
 void FilePreviewPane::Present(uint64_t request, const FilePreviewBytes& bytes, const QImage& image) {
     // A read of an earlier preview has been joined already; the current one
-    // has posted its bytes and ends.
+    // has posted its bytes (or handed them to a decode) and ends.
     if (request != request_ || !file_) return;
     if (reader_.joinable()) reader_.join();
     const FoundFile& file = *file_;

@@ -2,8 +2,9 @@
 // FilePreviewPane, the look at a found file before it is restored: a picture
 // scaled to fit, the start of a text, or a hex view of the first bytes of
 // anything else. The file is read the way the restore reads it, into memory
-// only, on a thread of its own; a file that other files have taken in part
-// says so above what is shown.
+// only, on a thread of its own; a picture is decoded on another that is never
+// waited for (see DecodePreviewPicture); a file that other files have taken
+// in part says so above what is shown.
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QStackedWidget>

@@ -2,6 +2,7 @@
 // makes of bytes that are no picture.
 #include <gtest/gtest.h>
 
+#include "frontend/preview_picture_format.h"
 #include "frontend/preview_text.h"
 #include "frontend/size_text.h"
 
@@ -61,6 +62,31 @@ TEST(PreviewText, HexViewShowsOffsetsBytesAndPrintableLetters) {
     EXPECT_EQ(view,
               "00000000  30 00 32 33 34 35 36 37  38 39 3a 3b 3c 3d 3e 3f  |0.23456789:;<=>?|\n"
               "00000010  40 41 42 43                                       |@ABC|\n");
+}
+
+// The preview decodes a picture only in a format its first bytes name; any
+// other bytes (an XPM text, a PCX, a name that says ".jpg") are no picture.
+TEST(PreviewPictureFormat, ToldByTheFirstBytes) {
+    const std::pair<std::string, const char*> cases[] = {
+        {std::string("\xFF\xD8\xFF\xE0\0\x10JFIF", 10), "jpeg"},
+        {std::string("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16), "png"},
+        {"GIF89a\x01\0\x01\0", "gif"},
+        {"GIF87a", "gif"},
+        {"BM" + std::string(24, '\0'), "bmp"},
+        {"BM", ""},  // no room for its header
+        {std::string("RIFF\x10\0\0\0WEBPVP8 ", 16), "webp"},
+        {std::string("RIFF\x10\0\0\0WAVEfmt ", 16), ""},
+        {std::string("II*\0\x08\0\0\0", 8), "tiff"},
+        {std::string("MM\0*\0\0\0\x08", 8), "tiff"},
+        {std::string("\0\0\1\0\1\0", 6), "ico"},
+        {std::string("\0\0\1\0\0\0", 6), ""},  // an icon of no images
+        {"/* XPM */\nstatic char* x[] = {", ""},
+        {std::string("\x0A\x05\x01\x08", 4), ""},  // PCX
+        {"", ""},
+    };
+    for (const auto& [bytes, format] : cases)
+        EXPECT_EQ(PreviewPictureFormat(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()), format)
+            << bytes;
 }
 
 }  // namespace

@@ -145,7 +145,9 @@ TEST_F(RestoreTargetTest, NameTooLongForTheTargetIsShortened) {
     for (const auto& [path, text] : written) {
         const fs::path p = platform::NativePath(path);
         for (const auto& part : p) EXPECT_LE(platform::OutputFolder::NameLength(platform::Utf8Path(part)), 255u) << path;
-        if (text == "2") EXPECT_EQ(platform::Utf8Path(p.extension()), ".txt");
+        if (text == "2") {
+            EXPECT_EQ(platform::Utf8Path(p.extension()), ".txt");
+        }
     }
 }
 

@@ -10,7 +10,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:-60}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(mft_record partition_table gpt boot_sector attribute_list lznt1 cluster_bitmap scan_image ini_file mask_matcher command_program_path recycle_bin_index lost_volume_search earlier_records bitlocker_metadata bitlocker_opening restore_names)
+[ ${#targets[@]} -gt 0 ] || targets=(mft_record partition_table gpt boot_sector attribute_list lznt1 cluster_bitmap scan_image ini_file mask_matcher command_program_path recycle_bin_index lost_volume_search earlier_records bitlocker_metadata bitlocker_opening restore_names preview_bytes)
 
 tools/install-dependencies.sh build fuzz
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DVANTREL_FUZZ=ON -DVANTREL_BUILD_TESTS=OFF \
@@ -84,6 +84,14 @@ if [ ! -d "$seeds/restore_names" ]; then
   printf '\xff\0a:b\0a%%3Ab\0CON\0%%43ON\0x.\0x%%2E\0Report.TXT\0report.txt\0..\0\0' > "$seeds/restore_names/meeting"
   { printf '\x28\0'; head -c 300 /dev/zero | tr '\0' 'n'; printf '.jpeg\0'; head -c 300 /dev/zero | tr '\0' 'n'; printf '.jpeg'; } \
     > "$seeds/restore_names/long"
+fi
+
+# Seeds of the preview: the first bytes of a PNG, a UTF-16 text and a WebP.
+if [ ! -d "$seeds/preview_bytes" ]; then
+  mkdir -p "$seeds/preview_bytes"
+  printf '\x89PNG\r\n\x1a\n\0\0\0\rIHDR' > "$seeds/preview_bytes/png"
+  printf '\xff\xfeh\0i\0' > "$seeds/preview_bytes/utf16"
+  printf 'RIFF\x10\0\0\0WEBPVP8 ' > "$seeds/preview_bytes/webp"
 fi
 
 # Seeds of the deep scan's record search: MFT records of the sample volume.

@@ -1,7 +1,10 @@
 // The options, About and promotion windows.
 #include <QTest>
 
+#include <QBuffer>
+
 #include "app/about_window.h"
+#include "app/preview_picture.h"
 #include "app/options_window.h"
 #include "app/promotion_window.h"
 #include "gui_test_support.h"
@@ -122,6 +125,40 @@ private slots:
             QVERIFY(context.app->settings.ShowLastWindow1);  // the program ends right after
         }
     }
+
+    // The preview decodes a picture by its bytes' format alone, whatever its
+    // name, and refuses one whose header asks for more memory than its limit.
+    void PreviewDecodesOnlyNamedFormatsWithinTheLimit() {
+        QImage small(20, 10, QImage::Format_RGB32);
+        small.fill(Qt::red);
+        QByteArray png;
+        QBuffer out(&png);
+        out.open(QIODevice::WriteOnly);
+        QVERIFY(small.save(&out, "PNG"));
+        const std::vector<unsigned char> pngBytes(png.begin(), png.end());
+        const QImage decoded = DecodePreviewPicture(pngBytes);
+        QCOMPARE(decoded.size(), QSize(20, 10));
+
+        // XPM is a picture Qt would guess from its text; the preview does not decode it.
+        const std::string xpm = "/* XPM */\nstatic const char* x[] = {\"1 1 1 1\", \"a c #FF0000\", \"a\"};\n";
+        QVERIFY(!QImage::fromData(QByteArray::fromStdString(xpm)).isNull());
+        QVERIFY(DecodePreviewPicture(std::vector<unsigned char>(xpm.begin(), xpm.end())).isNull());
+
+        // A BMP whose header says 60000 x 60000 pixels of 32 bits: 13 GiB, refused at once.
+        std::vector<unsigned char> bmp(54 + 16, 0);
+        auto put32 = [&](size_t at, uint32_t v) {
+            for (int i = 0; i < 4; ++i) bmp[at + i] = static_cast<unsigned char>(v >> (8 * i));
+        };
+        bmp[0] = 'B', bmp[1] = 'M';
+        put32(2, static_cast<uint32_t>(bmp.size()));
+        put32(10, 54);
+        put32(14, 40);
+        put32(18, 60000);
+        put32(22, 60000);
+        bmp[26] = 1, bmp[28] = 32;
+        QVERIFY(DecodePreviewPicture(bmp).isNull());
+    }
+
 };
 
 QTEST_MAIN(SmallWindowsTest)
