@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include <zlib.h>
+
 #include "disk/little_endian.h"
 
 namespace vantrel {
@@ -18,6 +20,11 @@ constexpr uint16_t kKeyValue = 0x0001;
 constexpr uint16_t kStretchKeyValue = 0x0003;
 constexpr uint16_t kAesCcmValue = 0x0005;
 constexpr size_t kEntryHeaderBytes = 8;
+// After the metadata, at its end rounded up to 16 bytes: the validation of
+// the copy (2 bytes, its version 2, then the CRC-32 of every byte of the
+// block before it), followed by a value Windows checks with the volume's key.
+constexpr size_t kValidationBytes = 8;
+constexpr uint16_t kValidationVersion = 2;
 // A volume master key entry's value: its GUID, a time, 2 bytes, its protection type, then its properties.
 constexpr size_t kMasterKeyPropertiesAt = kEntryHeaderBytes + 28;
 
@@ -57,12 +64,24 @@ std::vector<uint64_t> BitLockerMetadataOffsets(const unsigned char* s, size_t si
     return out;
 }
 
+bool BitLockerMetadataChecksumHolds(const unsigned char* block, size_t size) {
+    if (size < kBlockHeaderBytes + kMetadataHeaderBytes || ReadU16(block + 10) < 2) return true;  // Vista keeps none
+    const uint64_t metadataEnd = kBlockHeaderBytes + uint64_t{ReadU32(block + kBlockHeaderBytes)};
+    const uint64_t validation = (metadataEnd + 15) / 16 * 16;
+    if (validation + kValidationBytes > size) return false;
+    if (ReadU16(block + validation + 2) != kValidationVersion) return true;  // a kind this reader does not know
+    const uint32_t stored = ReadU32(block + validation + 4);
+    return static_cast<uint32_t>(crc32(0L, block, static_cast<uInt>(validation))) == stored;
+}
+
 std::optional<BitLockerMetadata> ParseBitLockerMetadata(const unsigned char* block, size_t size) {
     if (size < kBlockHeaderBytes + kMetadataHeaderBytes || std::memcmp(block, "-FVE-FS-", 8) != 0) return std::nullopt;
     const unsigned char* header = block + kBlockHeaderBytes;
     const uint64_t metadataBytes = ReadU32(header);
     if (metadataBytes < kMetadataHeaderBytes || ReadU32(header + 8) != kMetadataHeaderBytes) return std::nullopt;
-    const uint64_t end = std::min<uint64_t>(kBlockHeaderBytes + metadataBytes, size);
+    // A copy whose metadata runs past its block, or whose checksum fails, is damaged: another copy serves.
+    if (kBlockHeaderBytes + metadataBytes > size || !BitLockerMetadataChecksumHolds(block, size)) return std::nullopt;
+    const uint64_t end = kBlockHeaderBytes + metadataBytes;
     BitLockerMetadata out;
     out.EncryptionMethod = ReadU16(header + 36);
     if (ReadU16(block + 10) >= 2) {  // the block header of Windows 7 and later

@@ -53,8 +53,14 @@ struct BitLockerMetadata {
 std::vector<uint64_t> BitLockerMetadataOffsets(const unsigned char* firstSector, size_t size);
 
 // A metadata copy: its block as read from its offset (at least the block
-// header and the metadata's size); nullopt when it is not one.
+// header, the metadata and its validation); nullopt when it is not one, or
+// a damaged one (its metadata runs past its block, or its checksum fails).
+// Every reader tries the copies in turn.
 std::optional<BitLockerMetadata> ParseBitLockerMetadata(const unsigned char* block, size_t size);
+
+// Whether the copy's checksum holds: the CRC-32 Windows 7 and later keep
+// after the metadata (true for a copy of a kind that keeps none).
+bool BitLockerMetadataChecksumHolds(const unsigned char* block, size_t size);
 
 // "AES-XTS 128", "AES-CBC 256 with the Elephant diffuser", ...
 std::string EncryptionMethodName(uint16_t method);

@@ -243,7 +243,7 @@ std::optional<VolumeFacts> ReadVolumeFacts(const std::string& path, uint64_t off
             return facts;
         }
     }
-    *why = "its BitLocker metadata cannot be read";
+    *why = "its BitLocker metadata cannot be read: every copy of it is damaged";
     return std::nullopt;
 }
 
@@ -388,7 +388,7 @@ OwnUnlock OpenWithPassword(const std::string& path, uint64_t offset, uint64_t si
     std::string why;
     std::optional<VolumeFacts> facts = ReadVolumeFacts(path, offset, size, &why);
     if (!facts) {
-        if (error) *error = why + ": every copy of it is damaged";  // said if libbde cannot read it either
+        if (error) *error = why;  // said if libbde cannot read it either
         return OwnUnlock::LeftToLibrary;
     }
     if (key.How == BitLockerKey::Kind::StartupKey || key.How == BitLockerKey::Kind::None ||

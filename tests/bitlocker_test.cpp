@@ -332,6 +332,21 @@ TEST_F(BitLockerVolumes, WhatCannotOpenAVolumeIsSaidInOneLine) {
         EXPECT_NE(run.err.find(c.said), std::string::npos) << c.args << ": " << run.err;
         EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << c.args << ": " << run.err;
     }
+    // The first copy of the metadata damaged where it still parses (a byte of
+    // its volume key's value): its checksum fails, and the next copy opens it.
+    std::filesystem::copy_file(Path(xts + ".img"), Path("first-damaged.img"));
+    {
+        std::fstream image(Path("first-damaged.img"), std::ios::in | std::ios::out | std::ios::binary);
+        image.seekg(0x2195000 + 64 + 700);
+        char byte = 0;
+        image.read(&byte, 1);
+        image.seekp(0x2195000 + 64 + 700);
+        byte = static_cast<char>(byte ^ 0x5A);
+        image.write(&byte, 1);
+    }
+    const test::CliRun firstDamaged = Cli("first-damaged", "--recovery-password '" + keys_[xts]["RP"] + "' scan 2 --quiet");
+    EXPECT_EQ(firstDamaged.exitCode, 0) << firstDamaged.err;
+    EXPECT_NE(firstDamaged.err.find("MFT from the boot sector"), std::string::npos) << firstDamaged.err;
     // Every copy of the metadata damaged: said so, whatever the key.
     std::filesystem::copy_file(Path(xts + ".img"), Path("damaged.img"));
     {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bitlocker_seal.h"
 #include "platform/bitlocker_own_unlock.h"
 
 using namespace vantrel;
@@ -28,6 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const uint64_t at = copy * kRegion;
         for (int i = 0; i < 8; ++i) volume[0xB0 + 8 * (copy - 1) + i] = static_cast<unsigned char>(at >> (8 * i));
         std::memcpy(volume.data() + at, data, std::min(size, kRegion));
+        SealBitLockerMetadata(volume.data() + at, kRegion);
     }
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(volume.data()), static_cast<std::streamsize>(volume.size()));
     std::string why;
