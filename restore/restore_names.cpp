@@ -148,8 +148,11 @@ FolderNamePlan::Planned FolderNamePlan::Next(const std::string& found, const std
 }
 
 void FolderNamePlan::Shorten(const std::string& refused) {
+    // An eighth shorter each time: a file system that counts otherwise than
+    // it says (UTF-8 bytes below a system that counts UTF-16 units) is met
+    // in a few tries.
     const size_t length = length_(refused);
-    if (length > 0) limit_ = std::max(std::min(limit_, length - 1), kShortestLimit);
+    if (length > 0) limit_ = std::max(std::min(limit_, length - std::max<size_t>(1, length / 8)), kShortestLimit);
 }
 
 }  // namespace vantrel

@@ -60,7 +60,8 @@ public:
     };
     // The next name for a found name (its fallback when it has no name at all).
     Planned Next(const std::string& found, const std::string& fallback);
-    // The target refused a name of this length as too long: later names stay shorter.
+    // The target refused a name of this length as too long: later names are
+    // shorter by an eighth of it (at least one unit).
     void Shorten(const std::string& refused);
     size_t Limit() const { return limit_; }
 

@@ -10,6 +10,16 @@ namespace {
 // A name the target refused as too long is shortened and tried again; the
 // limit only goes down, and a name no shorter limit helps ends the tries.
 constexpr int kMostShortenings = 64;
+// A long name the target refuses for another reason is taken as too long all
+// the same (some file systems say so in other words); a short one is not.
+constexpr size_t kSurelyFittingName = 64;
+
+// How a refusal of a name is taken: as too long when the name is long.
+platform::EntryOutcome Judged(platform::EntryOutcome outcome, const std::string& name) {
+    if (outcome == platform::EntryOutcome::Failed && platform::OutputFolder::NameLength(name) > kSurelyFittingName)
+        return platform::EntryOutcome::TooLong;
+    return outcome;
+}
 
 }  // namespace
 
@@ -50,7 +60,7 @@ platform::OutputFolder* RestoreTarget::FolderFor(const ScanResults& results, siz
         for (int shortenings = 0; !folder;) {
             const FolderNamePlan::Planned planned = plan.Next(foundName, "%");
             reasons |= planned.Reasons;
-            const platform::EntryOutcome outcome = parentFolder.OpenFolder(planned.Name, &folder, error);
+            const platform::EntryOutcome outcome = Judged(parentFolder.OpenFolder(planned.Name, &folder, error), planned.Name);
             if (outcome == platform::EntryOutcome::Failed) return nullptr;
             if (outcome == platform::EntryOutcome::TooLong) {
                 if (++shortenings > kMostShortenings || plan.Limit() == FolderNamePlan::kShortestLimit) {
@@ -84,7 +94,7 @@ NewFile RestoreTarget::CreateFile(const ScanResults& results, size_t keptFolder,
     for (int shortenings = 0;;) {
         const FolderNamePlan::Planned planned = plan.Next(name, fallback);
         made.Reasons |= planned.Reasons;
-        const platform::EntryOutcome outcome = folder->CreateFile(planned.Name, &made.File, &made.Error);
+        const platform::EntryOutcome outcome = Judged(folder->CreateFile(planned.Name, &made.File, &made.Error), planned.Name);
         switch (outcome) {
             case platform::EntryOutcome::Made:
             case platform::EntryOutcome::Entered:

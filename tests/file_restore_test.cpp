@@ -358,9 +358,12 @@ TEST(RestoreNames, NamesPlannedForOneFolder) {
     for (int i = 0; i < 40; ++i) greek += "\xCE\xB1";  // α, 2 bytes
     EXPECT_EQ(narrow.Next(greek, "F").Name.size(), 60u);
     EXPECT_EQ(narrow.Next(std::string(58, 'b') + ". " + std::string(12, 'c'), "F").Name, std::string(58, 'b'));
-    // The target refused a length: later names are shorter.
-    narrow.Shorten(std::string(50, 'x'));
+    // The target refused a length: later names are an eighth shorter, never below the shortest limit.
+    narrow.Shorten(std::string(56, 'x'));
+    EXPECT_EQ(narrow.Limit(), 49u);
     EXPECT_EQ(narrow.Next(std::string(100, 'z'), "F").Name, std::string(49, 'z'));
+    narrow.Shorten(std::string(41, 'x'));
+    EXPECT_EQ(narrow.Limit(), FolderNamePlan::kShortestLimit);
 }
 
 }  // namespace

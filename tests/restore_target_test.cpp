@@ -127,11 +127,12 @@ TEST_F(RestoreTargetTest, NamesWhoseSafeFormsMeetAreAllKept) {
     EXPECT_EQ(tally.Renamed, 6);
 }
 
-// A name longer than the target holds (100 CJK characters are 300 bytes, over
-// ext4's 255) is shortened, its files kept and counted.
+// A name longer than the target holds (300 CJK characters: 900 bytes, over
+// ext4's 255, and 300 UTF-16 units, over NTFS's 255) is shortened, its files
+// kept and counted.
 TEST_F(RestoreTargetTest, NameTooLongForTheTargetIsShortened) {
     std::string longName;
-    for (int i = 0; i < 100; ++i) longName += "\xE6\x96\x87";  // 文
+    for (int i = 0; i < 300; ++i) longName += "\xE6\x96\x87";  // 文
     const size_t folder = Folder(ScanResults::kDriveFolder, longName);
     File(folder, "one.txt", "1");
     File(folder, longName + ".txt", "2");
