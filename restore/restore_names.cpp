@@ -91,10 +91,15 @@ std::pair<std::string, std::string> SplitExtension(const std::string& name) {
     return {name.substr(0, dot), name.substr(dot)};
 }
 
-// Drops the last character of UTF-8 text (all its bytes).
+// Drops the last character of UTF-8 text: its lead byte and up to three
+// continuation bytes; a stray byte alone.
 void DropLastCharacter(std::string& text) {
-    while (!text.empty() && (static_cast<unsigned char>(text.back()) & 0xC0) == 0x80) text.pop_back();
-    if (!text.empty()) text.pop_back();
+    size_t continuation = 0;
+    while (continuation < 3 && continuation < text.size() &&
+           (static_cast<unsigned char>(text[text.size() - 1 - continuation]) & 0xC0) == 0x80)
+        ++continuation;
+    const bool led = continuation < text.size() && static_cast<unsigned char>(text[text.size() - 1 - continuation]) >= 0xC0;
+    text.resize(text.size() - (led ? continuation + 1 : 1));
 }
 
 }  // namespace
@@ -111,12 +116,17 @@ FolderNamePlan::FolderNamePlan(size_t limit, Length length)
 // stem + tail within the limit, characters dropped from the stem's end; the
 // result stays safe (no trailing dot or space, no device name made by a cut).
 std::string FolderNamePlan::Fit(std::string stem, const std::string& tail) const {
-    bool cut = false;
-    while (!stem.empty() && length_(stem + tail) > limit_) DropLastCharacter(stem), cut = true;
-    if (!cut) return stem + tail;
+    if (length_(stem + tail) <= limit_) return stem + tail;
+    // UTF-8 takes at most three bytes for each unit a file system counts: a
+    // stem of more bytes than three times the limit is cut at once.
+    if (stem.size() > 3 * limit_) {
+        stem.resize(3 * limit_);
+        DropLastCharacter(stem);  // never half a character
+    }
+    while (!stem.empty() && length_(stem + tail) > limit_) DropLastCharacter(stem);
     while (!stem.empty() && (!IsSafeFileName(stem + tail) || stem.back() == ' ' || stem.back() == '.'))
         DropLastCharacter(stem);
-    return stem + tail;
+    return stem.empty() && tail.empty() ? std::string("%") : stem + tail;
 }
 
 FolderNamePlan::Planned FolderNamePlan::Next(const std::string& found, const std::string& fallback) {

@@ -358,6 +358,10 @@ TEST(RestoreNames, NamesPlannedForOneFolder) {
     for (int i = 0; i < 40; ++i) greek += "\xCE\xB1";  // α, 2 bytes
     EXPECT_EQ(narrow.Next(greek, "F").Name.size(), 60u);
     EXPECT_EQ(narrow.Next(std::string(58, 'b') + ". " + std::string(12, 'c'), "F").Name, std::string(58, 'b'));
+    // Bytes that are no UTF-8 (a lone run of continuation bytes) are cut a byte at a time, never all at once.
+    const std::string stray = "%" + std::string(100, '\xBF') + "43ON";
+    const std::string cutStray = FolderNamePlan(40).Next(stray, "F").Name;
+    EXPECT_EQ(cutStray, "%" + std::string(39, '\xBF'));
     // The target refused a length: later names are an eighth shorter, never below the shortest limit.
     narrow.Shorten(std::string(56, 'x'));
     EXPECT_EQ(narrow.Limit(), 49u);
