@@ -49,8 +49,8 @@ int RunDrivesCommand(CliContext& context) {
         Print(stdout, "%-4zu %-6d %-20s %10s %14llu %14llu\n", n + 1, e.Drive, e.Type.c_str(), SizeText(e).c_str(),
                     static_cast<unsigned long long>(e.StartSector), static_cast<unsigned long long>(e.ListedSectorCount()));
         if (e.CutAtDiskEnd)
-            Print(stderr, "Partition %zu: its table entry is damaged: it reaches past the disk's end, and is read only "
-                          "to the disk's end.\n", n + 1);
+            Print(stderr, "Partition %zu: its table entry is damaged: it reaches past the disk's end, which is as far "
+                          "as it is read.\n", n + 1);
     }
     lastDrive = -1;
     for (const PartitionEntry& e : entries) {

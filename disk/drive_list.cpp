@@ -1,5 +1,7 @@
 #include "disk/drive_list.h"
 
+#include <algorithm>
+
 #include <cstdio>
 
 namespace vantrel {
@@ -8,7 +10,7 @@ SelectedPartition PartitionEntry::Selection() const {
     SelectedPartition s;
     s.Drive = std::to_string(Drive);
     s.Geometry.FirstSector = StartSector;
-    s.Geometry.SectorCount = Sectors;
+    s.Geometry.SectorCount = CutAtDiskEnd ? std::min(Sectors, ReadableSectors) : Sectors;
     s.Geometry.BytesPerSector = BytesPerSector;
     s.FirstSectorVolume = FirstSectorVolume;
     return s;

@@ -38,9 +38,11 @@ struct PartitionEntry {
     // What discovery read of the first sector: the NTFS volume it describes,
     // when it is a boot sector that fits the partition.
     std::optional<NtfsBootSector> FirstSectorVolume;
-    // The table's entry reached past the disk's end: Sectors is cut to the
-    // disk (nothing past its end is ever read). Not kept in the drive list.
+    // The table's entry reaches past the disk's end (a damaged table, or an
+    // image cut short): it is listed as the table says, but read only to the
+    // disk's end (ReadableSectors). Not kept in the drive list.
     bool CutAtDiskEnd = false;
+    uint64_t ReadableSectors = 0;
 
     // The sector count as the drive list and its views show it: one less than the table's.
     uint64_t ListedSectorCount() const { return Sectors > 0 ? Sectors - 1 : 0; }

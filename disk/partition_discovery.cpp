@@ -219,12 +219,12 @@ void WalkDrive(SectorAccess& disks, int drive, DriveSurvey& survey) {
         entry.StartSector = c.start;
         entry.Sectors = c.count;
         // A damaged or hostile entry may reach past the disk's end, even past
-        // what 64 bits of bytes hold: it is cut to the disk, and said.
+        // what 64 bits of bytes hold: it is read only to the disk's end, and said.
         if (diskSectors && (c.start >= *diskSectors || c.count > *diskSectors - c.start)) {
-            entry.Sectors = c.start >= *diskSectors ? 0 : *diskSectors - c.start;
+            entry.ReadableSectors = c.start >= *diskSectors ? 0 : *diskSectors - c.start;
             entry.CutAtDiskEnd = true;
         }
-        entry.SizeGiB = entry.Sectors > (UINT64_MAX >> 12) ? (UINT64_MAX >> 30) : entry.Sectors * sectorSize >> 30;
+        entry.SizeGiB = c.count > (UINT64_MAX >> 12) ? (UINT64_MAX >> 30) : c.count * sectorSize >> 30;
         entry.BytesPerSector = sectorSize;
         if (HoldsNtfs(disks, driveText, entry, c.ntfsType)) survey.Partitions.push_back(entry);
     }

@@ -41,10 +41,9 @@ std::vector<unsigned char> NtfsBoot(uint64_t count) { return test::NtfsBootSecto
 
 class DiscoveryTest : public ::testing::Test {
 protected:
-    // A sparse drive image with sectors (tables, boot sectors) at the given
-    // sector numbers, large enough (2 TiB) for every entry of the tables.
+    // A sparse drive image with sectors (tables, boot sectors) at the given sector numbers.
     std::string Drive(const std::string& name, std::initializer_list<std::pair<uint32_t, std::vector<unsigned char>>> tables) {
-        test::SparseImage image(dir_.File(name), 2ull << 40);
+        test::SparseImage image(dir_.File(name), 64ull << 30);
         for (const auto& [sector, bytes] : tables) image.Write(uint64_t{sector} * 512, bytes.data(), bytes.size());
         return image.Path();
     }

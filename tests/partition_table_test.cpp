@@ -207,8 +207,9 @@ TEST_F(PartitionTableTest, PartitionPastTwoTebibytesOnADiskOfThree) {
     EXPECT_TRUE(boot.Volume);
 }
 
-// A table entry that reaches past the disk's end (by a little, or by more
-// than 64 bits of bytes hold) is cut to the disk and marked, never read past it.
+// A table entry that reaches past the disk's end (by a little, or by four
+// billion sectors) is listed as the table says and marked, and read only to
+// the disk's end.
 TEST_F(PartitionTableTest, EntryPastTheDisksEndIsCutToTheDisk) {
     const std::string image = dir_.File("short.img");
     test::SparseImage(image, 64 << 20);
@@ -222,15 +223,16 @@ TEST_F(PartitionTableTest, EntryPastTheDisksEndIsCutToTheDisk) {
         auto list = List(image);
         ASSERT_EQ(list.size(), 1u) << count;
         EXPECT_TRUE(list[0].CutAtDiskEnd) << count;
-        EXPECT_EQ(list[0].Sectors, (64u << 11) - 2048) << count;
-        EXPECT_EQ(list[0].SizeGiB, 0u) << count;
+        EXPECT_EQ(list[0].Sectors, count) << count;  // listed as the table says
+        EXPECT_EQ(list[0].ReadableSectors, (64u << 11) - 2048) << count;
+        EXPECT_EQ(list[0].Selection().Geometry.SectorCount, (64u << 11) - 2048) << count;  // read to the disk's end
     }
     const std::string fits = Partitioned("fits.img", 64 << 20, "label: dos\\nstart=2048, size=4096, type=7\\n");
     Put(fits, 2048 * 512, NtfsBoot(4096));
     auto list = List(fits);
     ASSERT_EQ(list.size(), 1u);
     EXPECT_FALSE(list[0].CutAtDiskEnd);
-    EXPECT_EQ(list[0].Sectors, 4096u);
+    EXPECT_EQ(list[0].Selection().Geometry.SectorCount, 4096u);
 }
 
 TEST_F(PartitionTableTest, OtherFileSystemsOnTheNtfsTypeAreLeftOut) {
