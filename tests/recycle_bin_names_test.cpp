@@ -21,6 +21,19 @@ std::vector<unsigned char> File(uint32_t number, uint64_t parent, const std::u16
     return RecordBuilder(number, 0x00).FileName(parent, name).ResidentData(data).End().OnDisk();
 }
 
+// The deleted files of an MFT image of these records.
+ScanSession ScanOf(const std::vector<std::vector<unsigned char>>& records) {
+    ScanSession session;
+    session.Image = test::ImageOf(records);
+    ScanEvents silent;
+    SectorAccess noDisks{platform::DriveMap{}};
+    DeletedFileScan scan(noDisks, silent);
+    ScanOptions options;
+    options.ShowAllFiles = false;
+    scan.ScanImage(SelectedPartition{"0", PartitionGeometry{0, 1 << 20, 512, 4096, 1024}}, options, session);
+    return session;
+}
+
 // A Vista-and-later bin with a file and a folder sent to it (and emptied),
 // a damaged index, two files of one original path; an XP bin; a user's
 // file whose name begins with "$".
@@ -44,15 +57,7 @@ ScanSession ScanOfBins() {
     records[43] = Folder(43, 42, u"S-1-5-21-9");
     records[44] = File(44, 43, u"INFO2", test::Info2({{u"C:\\Documents and Settings\\Bob\\letter.doc", 1, 2, kLater, 5}}));
     records[45] = File(45, 43, u"Dc1.doc", {1, 2, 3, 4, 5});
-    ScanSession session;
-    session.Image = test::ImageOf(records);
-    ScanEvents silent;
-    SectorAccess noDisks{platform::DriveMap{}};
-    DeletedFileScan scan(noDisks, silent);
-    ScanOptions options;
-    options.ShowAllFiles = false;
-    scan.ScanImage(SelectedPartition{"0", PartitionGeometry{0, 1 << 20, 512, 4096, 1024}}, options, session);
-    return session;
+    return ScanOf(records);
 }
 
 TEST(RecycleBinNames, FilesAreListedWhereTheyLived) {
@@ -107,14 +112,7 @@ TEST(RecycleBinNames, EveryFileOfOnePathIsListedWhateverTheirNumber) {
             File(32 + 2 * i, 31, u"$I" + id, test::IndexVersion2(u"C:\\Notes\\a.txt", 1, kEarlier + i));
         records[33 + 2 * i] = File(33 + 2 * i, 31, u"$R" + id, {static_cast<unsigned char>(i)});
     }
-    ScanSession session;
-    session.Image = test::ImageOf(records);
-    ScanEvents silent;
-    SectorAccess noDisks{platform::DriveMap{}};
-    DeletedFileScan scan(noDisks, silent);
-    ScanOptions options;
-    options.ShowAllFiles = false;
-    scan.ScanImage(SelectedPartition{"0", PartitionGeometry{0, 1 << 20, 512, 4096, 1024}}, options, session);
+    const ScanSession session = ScanOf(records);
     const ScanResults& r = session.Results;
     EXPECT_EQ(r.Files("0\\Notes\\").size(), size_t{kItems});
     // The latest deletion keeps the name; the earliest is numbered last.
