@@ -104,7 +104,9 @@ TEST_F(RestoreTargetTest, TwoFoundFoldersOfOneNameStayApart) {
     EXPECT_EQ(Written(), (std::map<std::string, std::string>{{"0/New folder/notes.txt", "first"},
                                                             {"0/New folder (2)/notes.txt", "second"}}));
     ASSERT_EQ(progress.folders.size(), 1u);
-    EXPECT_EQ(progress.folders.begin()->second, (out_.Path() / "0" / "New folder (2)").string());
+    const std::filesystem::path renamed = platform::NativePath(progress.folders.begin()->second);
+    EXPECT_EQ(platform::Utf8Path(renamed.filename()), "New folder (2)");
+    EXPECT_EQ(platform::Utf8Path(renamed.parent_path().filename()), "0");
 }
 
 // Names that become one name on the target by the spelling of names Windows
