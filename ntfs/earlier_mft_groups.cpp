@@ -11,10 +11,10 @@ namespace vantrel {
 namespace {
 
 // Where record 0 would lie for a record found at offset: the same for every
-// record of one run of one MFT.
-int64_t RunBase(const FoundRecord& r, uint32_t recordSize) {
-    return static_cast<int64_t>(r.Offset) - static_cast<int64_t>(r.Number * recordSize);
-}
+// record of one run of one MFT. Counted modulo 2^64 (unsigned, so never an
+// overflow, whatever the 48-bit record number and the record size): it only
+// tells the records of one run apart from those of another.
+uint64_t RunBase(const FoundRecord& r, uint32_t recordSize) { return r.Offset - r.Number * uint64_t{recordSize}; }
 
 EarlierMftGroup MakeGroup(const FoundRecords& found, const std::vector<size_t>& members, uint32_t clusterBytes) {
     std::unordered_map<uint64_t, size_t> byNumber;
@@ -38,11 +38,11 @@ EarlierMftGroup MakeGroup(const FoundRecords& found, const std::vector<size_t>& 
 
 std::vector<EarlierMftGroup> GroupEarlierRecords(const FoundRecords& found, uint32_t recordSize,
                                                  uint32_t sectorBytes) {
-    std::map<int64_t, std::vector<size_t>> runs;  // by RunBase
+    std::map<uint64_t, std::vector<size_t>> runs;  // by RunBase
     for (size_t i = 0; i < found.Records.size(); ++i) runs[RunBase(found.Records[i], recordSize)].push_back(i);
 
     std::vector<EarlierMftGroup> groups;
-    std::set<int64_t> used;
+    std::set<uint64_t> used;
     // Former MFTs whose record 0 was found: every run it names joins it.
     for (auto& [base, members] : runs) {
         if (used.count(base)) continue;
@@ -62,7 +62,8 @@ std::vector<EarlierMftGroup> GroupEarlierRecords(const FoundRecords& found, uint
         uint64_t vcn = 0;
         for (const DataRun& run : *mftRuns) {
             if (!run.Sparse) {
-                const int64_t runBase = (run.Lcn - static_cast<int64_t>(vcn)) * static_cast<int64_t>(cluster);
+                // Where record 0 would lie if this run held it, modulo 2^64 as RunBase counts.
+                const uint64_t runBase = (static_cast<uint64_t>(run.Lcn) - vcn) * uint64_t{cluster};
                 auto it = runs.find(runBase);
                 if (it != runs.end() && used.insert(runBase).second)
                     joined.insert(joined.end(), it->second.begin(), it->second.end());

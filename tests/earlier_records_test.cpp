@@ -94,6 +94,23 @@ TEST(EarlierMftGroups, RecordZeroJoinsItsRunsAndTellsTheClusterSize) {
     EXPECT_EQ(found.Records[groups[2].Records[1]].Number, 501u);
 }
 
+// Record numbers near 2^48 in records of 64 KiB, and records found at the
+// partition's far end, group without any arithmetic overflow (the sanitizer
+// suite runs this), and every record is kept in a group.
+TEST(EarlierMftGroups, HugeRecordNumbersAndOffsetsGroupWithoutOverflow) {
+    FoundRecords found;
+    const uint64_t highest = (uint64_t{1} << 48) - 1;
+    const uint32_t recordSize = 65536;
+    for (const auto& [offset, number] : std::vector<std::pair<uint64_t, uint64_t>>{
+             {0, highest}, {recordSize, 0}, {uint64_t{1} << 62, highest - 5}, {(uint64_t{1} << 62) + recordSize, highest - 4}})
+        found.Records.push_back(FoundRecord{offset, number, 1});
+    found.Bytes.assign(found.Records.size() * recordSize, 0);
+    const std::vector<EarlierMftGroup> groups = GroupEarlierRecords(found, recordSize, 512);
+    size_t records = 0;
+    for (const EarlierMftGroup& g : groups) records += g.Records.size();
+    EXPECT_EQ(records, 4u);
+}
+
 TEST(ClusterBitmap, CountedInClustersOfAnotherSize) {
     // 16 clusters of 4 KiB; clusters 1 and 9 in use.
     const ClusterBitmap bitmap(std::vector<unsigned char>{0x02, 0x02});
