@@ -133,8 +133,12 @@ bool HoldsNtfs(SectorAccess& disks, const std::string& drive, PartitionEntry& en
         return true;
     }
     if (readable) {
+        // The volume is judged against the partition its table names, even
+        // where that reaches past the disk's end (the disk is read only to its end).
+        PartitionGeometry asTheTableSays = partition.Geometry;
+        asTheTableSays.SectorCount = entry.Sectors;
         std::optional<NtfsBootSector> boot = ParseNtfsBootSector(first.data(), first.size());
-        if (boot && VolumeFitsPartition(*boot, partition.Geometry)) {
+        if (boot && VolumeFitsPartition(*boot, asTheTableSays)) {
             if (HasBootSectorSignature(first.data())) entry.FirstSectorVolume = boot;
             return true;
         }
