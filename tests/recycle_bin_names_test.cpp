@@ -107,7 +107,8 @@ TEST(RecycleBinNames, EveryFileOfOnePathIsListedWhateverTheirNumber) {
     records[30] = Folder(30, 5, u"$Recycle.Bin");
     records[31] = Folder(31, 30, u"S-1-5-21-7");
     for (uint32_t i = 0; i < kItems; ++i) {
-        const std::u16string id = u"N" + std::u16string(std::to_string(i).begin(), std::to_string(i).end()) + u".txt";
+        const std::string digits = std::to_string(i);
+        const std::u16string id = u"N" + std::u16string(digits.begin(), digits.end()) + u".txt";
         records[32 + 2 * i] =
             File(32 + 2 * i, 31, u"$I" + id, test::IndexVersion2(u"C:\\Notes\\a.txt", 1, kEarlier + i));
         records[33 + 2 * i] = File(33 + 2 * i, 31, u"$R" + id, {static_cast<unsigned char>(i)});
