@@ -12,6 +12,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/drive_opener.h"
+
 namespace vantrel::platform {
 namespace {
 
@@ -160,6 +162,9 @@ private:
 }  // namespace
 
 std::unique_ptr<BlockDevice> OpenBlockDevice(const std::string& path, DeviceAccess access) {
+    // A drive the drive opener opened is read through its descriptor, whatever the rights of this user.
+    if (access == DeviceAccess::ReadOnly)
+        if (const int handed = DuplicateOpenedDrive(path); handed >= 0) return std::make_unique<PosixDevice>(handed, true);
     int flags = (access == DeviceAccess::ReadOnly ? O_RDONLY : O_WRONLY) | O_CLOEXEC;
     int fd = ::open(path.c_str(), flags);
     if (fd < 0) return nullptr;
@@ -176,6 +181,10 @@ std::unique_ptr<BlockDevice> OpenBlockDevice(const std::string& path, DeviceAcce
 namespace vantrel::platform {
 
 bool DeviceAccessDenied(const std::string& path) {
+    if (const int handed = DuplicateOpenedDrive(path); handed >= 0) {
+        ::close(handed);
+        return false;
+    }
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd >= 0) {
         ::close(fd);
