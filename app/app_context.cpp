@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QUrl>
 
+#include "platform/drive_opener.h"
 #include "platform/paths.h"
 
 namespace vantrel::gui {
@@ -18,6 +19,7 @@ std::unique_ptr<AppContext> MakeAppContext(platform::DriveMap drives) {
     app->settings = LoadSettings();
     app->texts = LanguageFile::ForLanguage(app->folders.ResourceFolder, app->settings.Language);
     app->disks = std::make_unique<SectorAccess>(std::move(drives));
+    app->DriveOpener = platform::DriveOpenerCommand();
     app->driveList =
         std::make_unique<DriveListFile>(platform::JoinPath(app->folders.WritableFolder, kDriveListFileName));
     app->Open = [](const QString& target) {

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "frontend/language_file.h"
 #include "settings/settings.h"
@@ -38,6 +39,9 @@ struct AppContext {
     Links links;
     // Hands a file, folder, web address or mail link to the system's handler.
     std::function<void(const QString&)> Open;
+    // How to start the drive opener, which opens for this user the drives the
+    // system refuses (empty: there is none; see platform/drive_opener.h).
+    std::vector<std::string> DriveOpener;
     // The folder chooser: (title, initial folder) -> chosen folder, or "" when cancelled.
     std::function<QString(QWidget*, const QString&, const QString&)> ChooseFolder;
 

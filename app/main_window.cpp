@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QAction>
 #include <QScreen>
+#include <QPointer>
 #include <QTimer>
 #include <atomic>
 #include <thread>
@@ -218,10 +219,37 @@ void MainWindow::ListDrives() {
     survey_ = SurveyDrives(*app_.disks);
     drivesNeedRights_ = false;
     for (const UnreadableDrive& d : survey_.Unreadable) drivesNeedRights_ |= d.NeedsRights;
+    if (drivesNeedRights_ && !openerAsked_) AskDriveOpener();
     DriveSurvey listed = survey_;
     AddLostVolumes(*app_.disks, listed, false);
     partitions_ = std::move(listed.Partitions);
     ShowPartitions();
+}
+
+void MainWindow::AskDriveOpener() {
+    openerAsked_ = true;
+    if (app_.DriveOpener.empty()) return;
+    std::vector<std::string> paths;
+    for (const UnreadableDrive& d : survey_.Unreadable)
+        if (d.NeedsRights) paths.push_back(d.Path);
+    // pkexec's agent asks for the password while the window goes on; the
+    // answer comes back to the window's thread, if the window is still there.
+    QPointer<MainWindow> self(this);
+    std::thread([command = app_.DriveOpener, paths, self] {
+        platform::DriveOpenerOutcome outcome = platform::OpenDrivesThroughOpener(command, paths);
+        QMetaObject::invokeMethod(qApp, [self, outcome = std::move(outcome)] {
+            if (self) self->DrivesOpened(outcome);
+        });
+    }).detach();
+}
+
+void MainWindow::DrivesOpened(const platform::DriveOpenerOutcome& outcome) {
+    openerFailure_ = QString::fromStdString(outcome.Failure);
+    for (const auto& [path, why] : outcome.Refused) {
+        if (!openerFailure_.isEmpty()) openerFailure_ += "\n";
+        openerFailure_ += QString::fromStdString(path + ": " + why);
+    }
+    if (!outcome.Opened.empty() && !Busy()) ListDrives();
 }
 
 // "Device 0" for a disk or image, "Volume C:" for a Windows volume read through its letter.
@@ -429,7 +457,8 @@ void MainWindow::StartClicked() {
         if (drivesNeedRights_)
             message += "\n" + app_.Text("RestoreImages", "NeedRights",
                                         "Reading the drives needs administrator rights: start Vantrel as administrator "
-                                        "(on Linux as root, for example with pkexec or sudo).");
+                                        "(on Linux, give an administrator's password when Vantrel asks for it when it starts).");
+        if (!openerFailure_.isEmpty()) message += "\n" + openerFailure_;
         information_->ShowMessage(message);
         return;
     }

@@ -19,6 +19,7 @@
 #include "app/information_box.h"
 #include "app/skinned_window.h"
 #include "disk/partition_discovery.h"
+#include "platform/drive_opener.h"
 #include "platform/unlocked_volume.h"
 
 namespace vantrel::gui {
@@ -116,6 +117,10 @@ private:
     void ScanFinished(const ScanOutcome& outcome);
     void SetControlsEnabled(bool enabled);
     void ShowPartitions();
+    // Asks the drive opener, once, for the drives the system refused; lists
+    // the drives again when it opened any.
+    void AskDriveOpener();
+    void DrivesOpened(const platform::DriveOpenerOutcome& outcome);
     void ShowBusy(bool busy);
     std::shared_ptr<platform::UnlockedVolume> UnlockWithProgress(const std::string& path, uint64_t offset, uint64_t size,
                                                                  const platform::BitLockerKey& key, std::string* why);
@@ -126,6 +131,8 @@ private:
     ConfirmationBox* confirmation_ = nullptr;
     bool shown_ = false;
     bool drivesNeedRights_ = false;  // a drive was refused for lack of rights
+    bool openerAsked_ = false;       // the drive opener was started (it asks for a password once)
+    QString openerFailure_;          // why the drive opener opened nothing
     std::vector<PartitionEntry> partitions_;  // as the drive tree lists them
     DriveSurvey survey_;                      // what the drives' tables list
     std::atomic<bool> stopSearch_{false};

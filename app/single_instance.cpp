@@ -5,12 +5,11 @@
 #include <QCoreApplication>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QStandardPaths>
 #include <QThread>
 
 #ifdef Q_OS_WIN
 #include <windows.h>
-#else
-#include <unistd.h>
 #endif
 
 namespace vantrel::gui {
@@ -24,7 +23,11 @@ UINT RestoreMessage() {
     return message;
 }
 #else
-QString ServerName() { return "VantrelRestore-" + QString::number(getuid()); }
+// A socket in the user's own runtime folder (XDG_RUNTIME_DIR, which only
+// the user may enter): a name in /tmp, which any local user could take first.
+QString ServerName() {
+    return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation) + "/vantrel-restore";
+}
 #endif
 
 }  // namespace

@@ -22,7 +22,7 @@ else()
   set(CPACK_DEBIAN_PACKAGE_SECTION utils)
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-  # The menu entry starts the desktop program through pkexec.
+  # The desktop program starts its drive opener through pkexec.
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "pkexec")
   # The synopsis is the summary above; this is the extended description.
   set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Vantrel reads whole disks sector by sector, without asking a mounted file

@@ -34,10 +34,10 @@ mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates"
 touch "$root/var/lib/dpkg/status"
 # The tree holds no other package: the dependencies are the running system's.
 dpkg --root="$root" --force-depends --force-not-root -i "$deb" >"$root/dpkg.log" 2>&1 || { cat "$root/dpkg.log" >&2; exit 1; }
-for f in usr/bin/vantrel usr/bin/vantrel-cli usr/bin/vantrel-as-root usr/share/vantrel/English.ini \
+for f in usr/bin/vantrel usr/bin/vantrel-cli usr/libexec/vantrel/vantrel-open-drives usr/share/vantrel/English.ini \
   usr/share/vantrel/Vantrel.chm usr/share/man/man1/vantrel.1.gz usr/share/man/man1/vantrel-cli.1.gz \
   usr/share/applications/org.example.vantrel.Vantrel.desktop usr/share/metainfo/org.example.vantrel.Vantrel.metainfo.xml \
-  usr/share/polkit-1/actions/org.example.vantrel.Vantrel.policy usr/share/icons/hicolor/256x256/apps/vantrel.png \
+  usr/share/polkit-1/actions/org.example.vantrel.open-drives.policy usr/share/icons/hicolor/256x256/apps/vantrel.png \
   usr/share/doc/vantrel/copyright; do
   [ -e "$root/$f" ] || { echo "the package installs no $f" >&2; exit 1; }
 done
@@ -67,10 +67,24 @@ fi
 echo "== desktop entry, AppStream, polkit"
 desktop-file-validate "$root/usr/share/applications/org.example.vantrel.Vantrel.desktop"
 appstreamcli validate --no-net "$root/usr/share/metainfo/org.example.vantrel.Vantrel.metainfo.xml" >/dev/null
-xmllint --noout "$root/usr/share/polkit-1/actions/org.example.vantrel.Vantrel.policy"
-grep -q '"org.freedesktop.policykit.exec.path">/usr/bin/vantrel<' "$root/usr/share/polkit-1/actions/org.example.vantrel.Vantrel.policy"
-sh -n "$root/usr/bin/vantrel-as-root"
-for page in vantrel vantrel-cli vantrel-as-root; do
+policy=$root/usr/share/polkit-1/actions/org.example.vantrel.open-drives.policy
+xmllint --noout "$policy"
+# pkexec may start the drive opener alone: no action names another program of the package.
+[ "$(grep -o '"org.freedesktop.policykit.exec.path">[^<]*<' "$root"/usr/share/polkit-1/actions/*.policy)" = \
+  '"org.freedesktop.policykit.exec.path">/usr/libexec/vantrel/vantrel-open-drives<' ] ||
+  { echo "a polkit action names another program than the drive opener" >&2; exit 1; }
+grep -q '^Exec=vantrel %F$' "$root/usr/share/applications/org.example.vantrel.Vantrel.desktop"
+
+echo "== the drive opener"
+# It links no Qt and answers only to a socket.
+if objdump -p "$root/usr/libexec/vantrel/vantrel-open-drives" | grep -q 'NEEDED.*Qt'; then
+  echo "the drive opener links Qt" >&2; exit 1
+fi
+code=0
+"$root/usr/libexec/vantrel/vantrel-open-drives" /dev/null >/dev/null 2>&1 || code=$?
+[ "$code" = 2 ] || { echo "the drive opener answered to no socket (exit $code)" >&2; exit 1; }
+
+for page in vantrel vantrel-cli; do
   warnings=$(LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 man --warnings -E UTF-8 -l "$root/usr/share/man/man1/$page.1.gz" 2>&1 >/dev/null)
   [ -z "$warnings" ] || { echo "$page(1): $warnings" >&2; exit 1; }
 done
