@@ -42,7 +42,7 @@ void FindRecordsIn(const unsigned char* data, size_t size, uint64_t partitionOff
         if (record[0] != 'F' || !LooksLikeMftRecord(record, recordSize)) continue;
         FoundRecord found;
         found.Offset = partitionOffset + p;
-        found.Number = ReadU32(record + 0x2C) | (uint64_t{ReadU16(record + 0x2A)} << 32);
+        found.Number = ReadRecordHeader(record).Number;
         found.LogSequence = ReadU64(record + 0x08);
         out.Records.push_back(found);
         out.Bytes.insert(out.Bytes.end(), record, record + recordSize);

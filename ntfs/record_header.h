@@ -19,7 +19,7 @@ struct RecordHeader {
     uint32_t UsedSize = 0;              // 0x18
     uint32_t AllocatedSize = 0;         // 0x1C: the record size
     uint64_t BaseReference = 0;         // 0x20: the base record's reference; 0 for a base record
-    uint32_t Number = 0;                // 0x2C: the low 32 bits of the record's number
+    uint64_t Number = 0;                // the record's own number, 48 bits: 0x2C low 32, 0x2A high 16
 
     bool InUse() const { return (Flags & 0x01) != 0; }
     bool IsFolder() const { return (Flags & 0x02) != 0; }
@@ -38,7 +38,7 @@ inline RecordHeader ReadRecordHeader(const unsigned char* record) {
     h.UsedSize = ReadU32(record + 0x18);
     h.AllocatedSize = ReadU32(record + 0x1C);
     h.BaseReference = ReadU64(record + 0x20);
-    h.Number = ReadU32(record + 0x2C);
+    h.Number = ReadU32(record + 0x2C) | uint64_t{ReadU16(record + 0x2A)} << 32;
     return h;
 }
 

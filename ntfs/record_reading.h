@@ -55,7 +55,7 @@ std::optional<FolderTable::Entry> ReadFolderRecord(const MftRecords& mft, Partit
         parent = spread->ParentReference;
     }
     if (!name || !parent || name->empty() || IsVolumeOwnFile(mft.NumberAt(position), *name)) return std::nullopt;
-    return FolderTable::Entry{header.Number, *parent, std::move(*name), header.Sequence, header.InUse()};
+    return FolderTable::Entry{static_cast<int64_t>(header.Number), *parent, std::move(*name), header.Sequence, header.InUse()};
 }
 
 struct FileRecordReading {

@@ -7,6 +7,7 @@
 #include "ntfs/cluster_bitmap.h"
 #include "ntfs/earlier_mft_groups.h"
 #include "ntfs/mft_record_search.h"
+#include "ntfs/mft_records.h"
 #include "support/record_builder.h"
 
 namespace vantrel {
@@ -109,6 +110,23 @@ TEST(EarlierMftGroups, HugeRecordNumbersAndOffsetsGroupWithoutOverflow) {
     size_t records = 0;
     for (const EarlierMftGroup& g : groups) records += g.Records.size();
     EXPECT_EQ(records, 4u);
+}
+
+// An earlier MFT's records are indexed by the whole 48-bit number they
+// were found under: two records whose numbers differ above bit 32 keep a
+// place each (the leftover group holds records of any numbers).
+TEST(EarlierMftGroups, RecordsKeyedByTheirWhole48BitNumber) {
+    auto high = Record(5);
+    high[0x2A] = 0x01;
+    platform::ImageBytes bytes(3 * 1024, 0);
+    std::memcpy(bytes.data(), Record(5).data(), 1024);
+    std::memcpy(bytes.data() + 1024, high.data(), 1024);
+    MftImage image(std::move(bytes));
+    MftRecordIndex index;
+    index.ReadHeaders(image, 1024);
+    EXPECT_EQ(index.PositionOf(5, image.size(), 1024), std::optional<uint64_t>(0));
+    EXPECT_EQ(index.PositionOf((uint64_t{1} << 32) + 5, image.size(), 1024), std::optional<uint64_t>(1024));
+    EXPECT_EQ(index.NumberAt(image, 1024, 1024), (uint64_t{1} << 32) + 5);
 }
 
 TEST(ClusterBitmap, CountedInClustersOfAnotherSize) {
