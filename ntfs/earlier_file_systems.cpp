@@ -32,7 +32,7 @@ bool SearchWholePartition(PartitionReader& reader, SectorAccess& disks, uint32_t
     const uint64_t total = geometry.ByteSize();
     const uint32_t sector = geometry.BytesPerSector;
     const size_t carry = recordSize - 512;  // a record starting this close to a block's end runs past it
-    std::vector<unsigned char> buffer(carry + kReadBytes);
+    std::vector<unsigned char> buffer(carry + static_cast<size_t>(std::min<uint64_t>(kReadBytes, total)));
     uint64_t offset = 0, carried = 0;  // carried: bytes of the block before, kept in front of the next
     uint64_t dataEnd = 0;
     while (offset < total) {

@@ -338,11 +338,7 @@ std::string StretchBitLockerKey(const unsigned char initial[32], const unsigned 
     return key;
 }
 
-namespace {
-
-// The volume master key a password or recovery password opens: the first
-// protector of its kind that the stretched key opens; empty when none does.
-std::string MasterKeyFromPassword(const BitLockerMetadata& metadata, const BitLockerKey& key, const KeyProgress& progress,
+std::string MasterKeyFromPassword(const BitLockerMetadata& metadata, const BitLockerKey& key, const KeyStretcher& stretch,
                                   bool* stopped) {
     const uint16_t wanted = key.How == BitLockerKey::Kind::RecoveryPassword ? 0x0800 : 0x2000;
     std::string initial;
@@ -350,8 +346,8 @@ std::string MasterKeyFromPassword(const BitLockerMetadata& metadata, const BitLo
         if (p.Type != wanted || p.Salt.size() != 16 || p.EncryptedMasterKey.empty()) continue;
         if (initial.empty()) initial = InitialHash(key);
         if (initial.empty()) break;  // no recovery password at all
-        std::string stretched = StretchBitLockerKey(reinterpret_cast<const unsigned char*>(initial.data()), p.Salt.data(), progress);
-        if (stretched.empty()) {
+        std::string stretched = stretch(reinterpret_cast<const unsigned char*>(initial.data()), p.Salt.data());
+        if (stretched.size() != 32) {
             *stopped = true;
             break;
         }
@@ -367,6 +363,14 @@ std::string MasterKeyFromPassword(const BitLockerMetadata& metadata, const BitLo
     return {};
 }
 
+namespace {
+
+KeyStretcher StretcherWith(const KeyProgress& progress) {
+    return [progress](const unsigned char initial[32], const unsigned char salt[16]) {
+        return StretchBitLockerKey(initial, salt, progress);
+    };
+}
+
 }  // namespace
 
 std::string BitLockerVolumeKey(const std::string& path, uint64_t offset, uint64_t size, const BitLockerKey& key,
@@ -374,7 +378,7 @@ std::string BitLockerVolumeKey(const std::string& path, uint64_t offset, uint64_
     std::string why;
     std::optional<VolumeFacts> facts = ReadVolumeFacts(path, offset, size, &why);
     bool stopped = false;
-    std::string masterKey = facts ? MasterKeyFromPassword(facts->Metadata, key, {}, &stopped) : std::string();
+    std::string masterKey = facts ? MasterKeyFromPassword(facts->Metadata, key, StretcherWith({}), &stopped) : std::string();
     if (masterKey.empty()) return {};
     std::string volumeKey = UnwrapBitLockerKey(reinterpret_cast<const unsigned char*>(masterKey.data()),
                                                facts->Metadata.EncryptedVolumeKey.data(),
@@ -395,7 +399,7 @@ OwnUnlock OpenWithPassword(const std::string& path, uint64_t offset, uint64_t si
         !SectorCipher::Supported(facts->Metadata.EncryptionMethod, 64))
         return OwnUnlock::LeftToLibrary;
     bool stopped = false;
-    std::string masterKey = MasterKeyFromPassword(facts->Metadata, key, progress, &stopped);
+    std::string masterKey = MasterKeyFromPassword(facts->Metadata, key, StretcherWith(progress), &stopped);
     if (stopped) {
         if (error) *error = "stopped";
         return OwnUnlock::Failed;

@@ -16,6 +16,7 @@
 #include <memory>
 #include <string>
 
+#include "disk/bitlocker_metadata.h"
 #include "platform/unlocked_volume.h"
 
 namespace vantrel::platform {
@@ -46,6 +47,17 @@ std::string BitLockerVolumeKey(const std::string& path, uint64_t offset, uint64_
 // BitLocker's stretching of a key: 2^20 rounds of SHA-256 over the last
 // hash, the initial hash, the salt and the round's number.
 std::string StretchBitLockerKey(const unsigned char initial[32], const unsigned char salt[16], const KeyProgress& progress);
+
+// The key stretching a password's protectors use: StretchBitLockerKey in
+// use; fuzzing gives one that costs nothing. Answers 32 bytes, or anything
+// else to stop.
+using KeyStretcher = std::function<std::string(const unsigned char initial[32], const unsigned char salt[16])>;
+
+// The volume master key a password or recovery password opens: the first
+// protector of its kind that the stretched key opens; empty when none does
+// (*stopped set when the stretching was stopped).
+std::string MasterKeyFromPassword(const BitLockerMetadata& metadata, const BitLockerKey& key, const KeyStretcher& stretch,
+                                  bool* stopped);
 
 // Unwraps an AES-CCM key value (a 12-byte nonce, the encrypted MAC, then the
 // encrypted key container) with a 256-bit key: the container's key bytes

@@ -10,7 +10,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:-60}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(mft_record partition_table gpt boot_sector attribute_list lznt1 cluster_bitmap scan_image ini_file mask_matcher command_program_path recycle_bin_index lost_volume_search earlier_records bitlocker_metadata bitlocker_opening restore_names preview_bytes)
+[ ${#targets[@]} -gt 0 ] || targets=(mft_record partition_table gpt boot_sector attribute_list lznt1 cluster_bitmap scan_image ini_file mask_matcher command_program_path recycle_bin_index recycle_bin_stage lost_volume_search earlier_records earlier_file_systems bitlocker_metadata bitlocker_opening bitlocker_password recovery_password restore_names preview_bytes)
 
 tools/install-dependencies.sh build fuzz
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DVANTREL_FUZZ=ON -DVANTREL_BUILD_TESTS=OFF \
@@ -101,6 +101,27 @@ if [ ! -d "$seeds/earlier_records" ]; then
     > "$seeds/earlier_records/records"
 fi
 
+# Seeds of the Recycle Bin stage and the earlier file systems' listing: the
+# MFT's first records of a volume with Recycle Bins (its folders, the bins,
+# their index files); for the latter after two bytes that choose 1 KiB records
+# and 4 KiB clusters.
+if [ ! -d "$seeds/recycle_bin_stage" ]; then
+  mkdir -p "$seeds"/{recycle_bin_stage,earlier_file_systems}
+  image=build-fuzz/seed-recycled.img
+  [ -f "$image" ] || build-fuzz/bin/make-sample-disk --out "$image" --files 60 --deleted 10 --size-mib 64 --recycle-bin --quiet
+  mft=$((2048 * 512 + 4 * 4096))
+  dd if="$image" of="$seeds/recycle_bin_stage/mft-head" bs=1024 skip=$((mft / 1024)) count=128 status=none
+  { printf '\0\3'; dd if="$image" bs=1024 skip=$((mft / 1024)) count=48 status=none; } > "$seeds/earlier_file_systems/mft-head"
+fi
+
+# Seeds of the recovery password's parsing: one with dashes, one with spaces, one mistyped.
+if [ ! -d "$seeds/recovery_password" ]; then
+  mkdir -p "$seeds/recovery_password"
+  printf '000011-000022-000033-000044-000055-000066-000077-000088' > "$seeds/recovery_password/dashes"
+  printf '000011 000022 000033 000044 000055 000066 000077 000088' > "$seeds/recovery_password/spaces"
+  printf '000011-000022-000034-000044-000055-000066-000077-000088' > "$seeds/recovery_password/mistyped"
+fi
+
 # Seeds of BitLocker's metadata: a block of a volume Windows encrypted, when they lie beside the repository.
 if [ ! -d "$seeds/bitlocker_metadata" ] && [ -f ../shared/bitlocker/bitlocker-images.tar.xz ]; then
   mkdir -p "$seeds/bitlocker_metadata" build-fuzz/bitlocker
@@ -113,9 +134,13 @@ if [ ! -d "$seeds/bitlocker_metadata" ] && [ -f ../shared/bitlocker/bitlocker-im
   mkdir -p "$seeds/bitlocker_opening"
   dd if=build-fuzz/bitlocker/bitlocker-images/bitlk-clearkey-aes-cbc-128.img bs=4096 skip=$((0x2195000 / 4096)) count=1 \
     status=none > "$seeds/bitlocker_opening/clear-key-block"
+  # The password path: a password of 8 bytes, then the metadata of a volume a password protects.
+  mkdir -p "$seeds/bitlocker_password"
+  { printf '\x10password'; dd if=build-fuzz/bitlocker/bitlocker-images/bitlk-aes-xts-128.img bs=4096 \
+      skip=$((0x2195000 / 4096)) count=1 status=none; } > "$seeds/bitlocker_password/password-block"
   rm -rf build-fuzz/bitlocker
 fi
-mkdir -p "$seeds/bitlocker_metadata" "$seeds/bitlocker_opening"
+mkdir -p "$seeds/bitlocker_metadata" "$seeds/bitlocker_opening" "$seeds/bitlocker_password"
 
 mkdir -p build-fuzz/findings
 source tools/leak-checks.sh

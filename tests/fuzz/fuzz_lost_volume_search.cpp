@@ -14,10 +14,14 @@ using namespace vantrel;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     constexpr uint64_t kSectors = 8192;  // 4 MiB of 512-byte sectors
-    auto disk = std::make_shared<std::vector<unsigned char>>(kSectors * 512, 0);
+    constexpr size_t kSecondPlace = (2048 - 1) * 512;
+    // One disk for every input, its input's bytes put back to zeros after
+    // the run: a fresh 4 MiB disk an input cost most of the run's time.
+    static const auto disk = std::make_shared<std::vector<unsigned char>>(kSectors * 512, 0);
     const size_t half = size / 2;
-    std::memcpy(disk->data(), data, std::min<size_t>(half, 1 << 20));
-    std::memcpy(disk->data() + (2048 - 1) * 512, data + half, std::min<size_t>(size - half, 2 << 20));
+    const size_t first = std::min<size_t>(half, 1 << 20), second = std::min<size_t>(size - half, 2 << 20);
+    std::memcpy(disk->data(), data, first);
+    std::memcpy(disk->data() + kSecondPlace, data + half, second);
     platform::DriveMap map;
     map.AssignMemory(0, disk);
     SectorAccess disks(std::move(map));
@@ -25,5 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (const PartitionEntry& found : SearchLostVolumes(disks, 0, reach, {}))
             if (found.StartSector >= kSectors || found.Sectors == 0 || found.StartSector + found.Sectors > kSectors + 1)
                 __builtin_trap();
+    std::memset(disk->data(), 0, first);
+    std::memset(disk->data() + kSecondPlace, 0, second);
     return 0;
 }
