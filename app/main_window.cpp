@@ -237,9 +237,10 @@ void MainWindow::AskDriveOpener() {
     QPointer<MainWindow> self(this);
     std::thread([command = app_.DriveOpener, paths, self] {
         platform::DriveOpenerOutcome outcome = platform::OpenDrivesThroughOpener(command, paths);
-        QMetaObject::invokeMethod(qApp, [self, outcome = std::move(outcome)] {
-            if (self) self->DrivesOpened(outcome);
-        });
+        if (QCoreApplication* application = QCoreApplication::instance())
+            QMetaObject::invokeMethod(application, [self, outcome = std::move(outcome)] {
+                if (self) self->DrivesOpened(outcome);
+            });
     }).detach();
 }
 

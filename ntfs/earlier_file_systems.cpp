@@ -59,8 +59,6 @@ bool SearchWholePartition(PartitionReader& reader, SectorAccess& disks, uint32_t
                 const FoundRecord& r = inBlock.Records[i];
                 if (InsideAny(currentMft, r.Offset, r.Offset + recordSize)) continue;
                 found.Records.push_back(r);
-                const auto first = inBlock.Bytes.begin() + static_cast<std::ptrdiff_t>(i * recordSize);
-                found.Bytes.insert(found.Bytes.end(), first, first + recordSize);
             }
             carried = std::min<uint64_t>(carry, bytes);
             std::memmove(buffer.data() + carry - carried, block + bytes - carried, carried);
@@ -70,6 +68,29 @@ bool SearchWholePartition(PartitionReader& reader, SectorAccess& disks, uint32_t
         pacer.ShowPercent(static_cast<int64_t>(offset >> 20), static_cast<int64_t>(total >> 20));
     }
     return true;
+}
+
+// The group's records read again from the partition, one after the other in
+// the order of offsets, then the spare record of zeros. Records that lie one
+// after the other are read together; a record that cannot be read stays
+// zeros (no signature: no record).
+void ReadGroupRecords(PartitionReader& reader, const std::vector<uint64_t>& offsets, uint32_t recordSize,
+                      platform::ImageBytes& bytes) {
+    constexpr size_t kMostTogether = kReadBytes;
+    bytes.assign((offsets.size() + 1) * recordSize, 0);
+    size_t first = 0;
+    while (first < offsets.size()) {
+        size_t end = first + 1;
+        while (end < offsets.size() && offsets[end] == offsets[end - 1] + recordSize &&
+               (end - first + 1) * recordSize <= kMostTogether)
+            ++end;
+        unsigned char* into = bytes.data() + first * recordSize;
+        if (!reader.ReadBytes(offsets[first], into, (end - first) * recordSize))
+            for (size_t k = first; k < end; ++k)  // one at a time, so that one bad record costs only itself
+                if (!reader.ReadBytes(offsets[k], bytes.data() + k * recordSize, recordSize))
+                    std::memset(bytes.data() + k * recordSize, 0, recordSize);
+        first = end;
+    }
 }
 
 }  // namespace
@@ -89,29 +110,28 @@ EarlierFileSystemsFound ListEarlierFileSystems(ScanSession& session, SectorAcces
     if (!pacer.BetweenSteps()) return result;
     result.Records = outside.Records.size();
 
-    const std::vector<EarlierMftGroup> groups =
-        GroupEarlierRecords(outside, recordSize, partition.Geometry.BytesPerSector);
     PartitionReader current(disks, partition);
+    const RecordReader readRecord = [&current, recordSize](uint64_t offset, unsigned char* record) {
+        return current.ReadBytes(offset, record, recordSize);
+    };
+    const std::vector<EarlierMftGroup> groups =
+        GroupEarlierRecords(outside, recordSize, partition.Geometry.BytesPerSector, readRecord);
     for (const EarlierMftGroup& group : groups) {
         if (pacer.Stopped()) break;
         // The former cluster size: as record 0 told it, else as $Boot or the folders' index blocks tell it,
         // else the current volume's.
+        std::vector<uint64_t> offsets;
+        offsets.reserve(group.Records.size());
+        for (size_t i : group.Records) offsets.push_back(outside.Records[i].Offset);
         uint32_t clusterBytes = group.ClusterBytes;
-        if (clusterBytes == 0) {
-            std::vector<const unsigned char*> raw;
-            for (size_t i : group.Records) raw.push_back(outside.Bytes.data() + i * recordSize);
-            clusterBytes = FormerClusterSize(raw, recordSize, current).value_or(partition.Geometry.BytesPerCluster);
-        }
+        if (clusterBytes == 0)
+            clusterBytes = FormerClusterSize(offsets, recordSize, current).value_or(partition.Geometry.BytesPerCluster);
         // The group's records as an MFT image of their own, indexed by the numbers in their headers.
         auto earlier = std::make_unique<EarlierMft>();
         earlier->Partition = partition;
         earlier->Partition.Geometry.BytesPerCluster = clusterBytes;
         earlier->Partition.FirstSectorVolume.reset();
-        platform::ImageBytes& bytes = earlier->Image.WholeBytes();
-        bytes.resize((group.Records.size() + 1) * recordSize);
-        for (size_t k = 0; k < group.Records.size(); ++k)
-            std::memcpy(bytes.data() + k * recordSize, outside.Bytes.data() + group.Records[k] * recordSize, recordSize);
-        std::memset(bytes.data() + group.Records.size() * recordSize, 0, recordSize);
+        ReadGroupRecords(current, offsets, recordSize, earlier->Image.WholeBytes());
         earlier->Index.ReadHeaders(earlier->Image, recordSize);
 
         // Listed as a scan lists the current MFT, into results of their own.

@@ -36,8 +36,9 @@ EarlierMftGroup MakeGroup(const FoundRecords& found, const std::vector<size_t>& 
 
 }  // namespace
 
-std::vector<EarlierMftGroup> GroupEarlierRecords(const FoundRecords& found, uint32_t recordSize,
-                                                 uint32_t sectorBytes) {
+std::vector<EarlierMftGroup> GroupEarlierRecords(const FoundRecords& found, uint32_t recordSize, uint32_t sectorBytes,
+                                                 const RecordReader& read) {
+    std::vector<unsigned char> zeroBytes(recordSize);
     std::map<uint64_t, std::vector<size_t>> runs;  // by RunBase
     for (size_t i = 0; i < found.Records.size(); ++i) runs[RunBase(found.Records[i], recordSize)].push_back(i);
 
@@ -52,8 +53,8 @@ std::vector<EarlierMftGroup> GroupEarlierRecords(const FoundRecords& found, uint
                 zero = &i;
         if (!zero) continue;
         const FoundRecord& record = found.Records[*zero];
-        const std::optional<RunList> mftRuns =
-            MftRunsOfRecordZero(found.Bytes.data() + *zero * recordSize, recordSize);
+        if (!read(record.Offset, zeroBytes.data())) continue;
+        const std::optional<RunList> mftRuns = MftRunsOfRecordZero(zeroBytes.data(), recordSize);
         if (!mftRuns) continue;
         const std::optional<uint32_t> told = ClusterSizeWhereRecordZeroLies(*mftRuns, record.Offset, sectorBytes);
         if (!told) continue;  // not where its own runs say: a copy (a mirror's), not a former MFT's record 0

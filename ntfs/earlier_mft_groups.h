@@ -25,8 +25,9 @@ struct EarlierMftGroup {
     uint64_t FirstOffset = 0;       // the lowest partition byte of its records
 };
 
-// Groups in the order of their first bytes on the partition.
-std::vector<EarlierMftGroup> GroupEarlierRecords(const FoundRecords& found, uint32_t recordSize,
-                                                 uint32_t sectorBytes);
+// Groups in the order of their first bytes on the partition. read: the
+// partition's records, for the records 0 found.
+std::vector<EarlierMftGroup> GroupEarlierRecords(const FoundRecords& found, uint32_t recordSize, uint32_t sectorBytes,
+                                                 const RecordReader& read);
 
 }  // namespace vantrel

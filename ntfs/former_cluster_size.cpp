@@ -44,16 +44,17 @@ std::optional<FirstRun> FirstRunOf(const unsigned char* record, uint32_t recordS
 
 }  // namespace
 
-std::optional<uint32_t> FormerClusterSize(const std::vector<const unsigned char*>& records, uint32_t recordSize,
+std::optional<uint32_t> FormerClusterSize(const std::vector<uint64_t>& offsets, uint32_t recordSize,
                                           PartitionReader& reader) {
     const PartitionGeometry& geometry = reader.Geometry();
     const uint32_t sectorBytes = geometry.BytesPerSector;
     std::vector<unsigned char> copy(recordSize);
     std::vector<DataRun> indexRuns;
-    for (const unsigned char* raw : records) {
-        std::memcpy(copy.data(), raw, recordSize);
-        if (!ApplyCheckedFixups(copy.data(), recordSize)) continue;
+    for (uint64_t offset : offsets) {
+        if (!reader.ReadBytes(offset, copy.data(), recordSize) || !ApplyCheckedFixups(copy.data(), recordSize)) continue;
         const RecordHeader header = ReadRecordHeader(copy.data());
+        // Records come by number: past $Boot with enough folders, nothing more can tell.
+        if (header.Number > kBootRecord && indexRuns.size() >= kFoldersAsked) break;
         if (!header.IsBase()) continue;
         if (header.Number == kBootRecord) {
             // $Boot: its allocated bytes over its clusters, from cluster 0.

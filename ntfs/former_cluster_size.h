@@ -13,10 +13,11 @@
 
 namespace vantrel {
 
-// records: the group's records as read (fix-ups not put back), each of
-// recordSize bytes; reader: the partition, read in sectors only. nullopt
-// when neither $Boot nor any folder tells.
-std::optional<uint32_t> FormerClusterSize(const std::vector<const unsigned char*>& records, uint32_t recordSize,
+// offsets: where the group's records lie in the partition, in the order of
+// their numbers, each of recordSize bytes; reader: the partition, whose
+// records are read one at a time, and only as far as $Boot and the first
+// folders. nullopt when neither $Boot nor any folder tells.
+std::optional<uint32_t> FormerClusterSize(const std::vector<uint64_t>& offsets, uint32_t recordSize,
                                           PartitionReader& reader);
 
 }  // namespace vantrel

@@ -45,7 +45,6 @@ void FindRecordsIn(const unsigned char* data, size_t size, uint64_t partitionOff
         found.Number = ReadRecordHeader(record).Number;
         found.LogSequence = ReadU64(record + 0x08);
         out.Records.push_back(found);
-        out.Bytes.insert(out.Bytes.end(), record, record + recordSize);
     }
 }
 

@@ -7,6 +7,7 @@
 // whose header holds the record's own number, are the ones found.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace vantrel {
@@ -17,12 +18,16 @@ struct FoundRecord {
     uint64_t LogSequence = 0;  // the $LogFile sequence number of its last change
 };
 
-// The records found so far, and their bytes as read (fix-ups not put back),
-// record i at i times the record size.
+// The records found so far: their places only (24 bytes each, whatever the
+// record size), so that a partition full of stale records costs little
+// memory; their bytes are read again from the partition where needed.
 struct FoundRecords {
     std::vector<FoundRecord> Records;
-    std::vector<unsigned char> Bytes;
 };
+
+// Reads the record-size bytes at a partition offset as they lie (fix-ups
+// not put back); false when the read fails.
+using RecordReader = std::function<bool(uint64_t offset, unsigned char* record)>;
 
 // Whether the record size's worth of bytes at record are an MFT record of
 // that size by their own evidence. Reads them only.

@@ -51,13 +51,20 @@ TEST(MftRecordSearch, RecordsFoundByTheirOwnEvidenceOnly) {
     EXPECT_EQ(found.Records[0].Number, 40u);
     EXPECT_EQ(found.Records[1].Offset, (1u << 20) + 1536);
     EXPECT_EQ(found.Records[2].Number, (uint64_t{2} << 32) + 7);
-    ASSERT_EQ(found.Bytes.size(), 3u * 1024);
-    EXPECT_EQ(std::memcmp(found.Bytes.data() + 1024, disk.data() + 1536, 1024), 0);  // kept as read
     // Data that begins off a 512-byte boundary of the partition is searched at the boundaries.
     FoundRecords shifted;
     FindRecordsIn(disk.data() + 100, disk.size() - 100, (1u << 20) + 100, 1024, shifted);
     ASSERT_FALSE(shifted.Records.empty());
     EXPECT_EQ(shifted.Records[0].Offset, (1u << 20) + 1536);
+}
+
+// The records of a disk in memory, read as the deep scan reads them again.
+RecordReader ReaderOf(const std::vector<unsigned char>& disk, uint32_t recordSize) {
+    return [&disk, recordSize](uint64_t offset, unsigned char* record) {
+        if (offset > disk.size() || disk.size() - offset < recordSize) return false;
+        std::memcpy(record, disk.data() + offset, recordSize);
+        return true;
+    };
 }
 
 // Records placed as an MFT places them: record n at base + n record sizes.
@@ -82,7 +89,7 @@ TEST(EarlierMftGroups, RecordZeroJoinsItsRunsAndTellsTheClusterSize) {
 
     FoundRecords found;
     FindRecordsIn(disk.data(), disk.size(), 0, 1024, found);
-    const std::vector<EarlierMftGroup> groups = GroupEarlierRecords(found, 1024, 512);
+    const std::vector<EarlierMftGroup> groups = GroupEarlierRecords(found, 1024, 512, ReaderOf(disk, 1024));
     ASSERT_EQ(groups.size(), 3u);
     EXPECT_EQ(groups[0].ClusterBytes, 4096u);
     EXPECT_EQ(groups[0].Records.size(), 40u);
@@ -105,8 +112,8 @@ TEST(EarlierMftGroups, HugeRecordNumbersAndOffsetsGroupWithoutOverflow) {
     for (const auto& [offset, number] : std::vector<std::pair<uint64_t, uint64_t>>{
              {0, highest}, {recordSize, 0}, {uint64_t{1} << 62, highest - 5}, {(uint64_t{1} << 62) + recordSize, highest - 4}})
         found.Records.push_back(FoundRecord{offset, number, 1});
-    found.Bytes.assign(found.Records.size() * recordSize, 0);
-    const std::vector<EarlierMftGroup> groups = GroupEarlierRecords(found, recordSize, 512);
+    const std::vector<unsigned char> zeros;  // no record 0 can be read
+    const std::vector<EarlierMftGroup> groups = GroupEarlierRecords(found, recordSize, 512, ReaderOf(zeros, recordSize));
     size_t records = 0;
     for (const EarlierMftGroup& g : groups) records += g.Records.size();
     EXPECT_EQ(records, 4u);

@@ -4,7 +4,9 @@
 # all at once, each for the given number of seconds (default 60), seeding the
 # corpora from the test fixtures.
 #   tools/fuzz.sh [SECONDS] [TARGET...]
-# Findings are kept in build-fuzz/findings/; a finding fails the script.
+# Findings are kept in build-fuzz/findings/; a finding fails the script. An
+# input that runs longer than FUZZ_TIMEOUT seconds (default 10) is a finding:
+# raise it for long runs on a machine busy with other work.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
@@ -153,7 +155,7 @@ fi
 rm -rf "$probe_dir"
 # All targets run at the same time, each for SECONDS; then each one's outcome is told.
 run_target() {
-  build-fuzz/bin/fuzz_$1 "build-fuzz/corpus/$1" "$seeds/$1" -max_total_time="$seconds" -timeout=10 \
+  build-fuzz/bin/fuzz_$1 "build-fuzz/corpus/$1" "$seeds/$1" -max_total_time="$seconds" -timeout="${FUZZ_TIMEOUT:-10}" \
     -rss_limit_mb=4096 -detect_leaks=$leaks -artifact_prefix=build-fuzz/findings/$1- -print_final_stats=1 \
     > build-fuzz/fuzz_$1.log 2>&1
 }

@@ -24,13 +24,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (size_t i = 0; i < disk.size(); ++i) disk[i] = data[8 + i % (size - 8)];
     FoundRecords found;
     FindRecordsIn(disk.data(), disk.size(), offset, recordSize, found);
-    if (found.Bytes.size() != found.Records.size() * recordSize) __builtin_trap();
     for (size_t i = 0; i < found.Records.size(); ++i) {
         const FoundRecord& r = found.Records[i];
         if (r.Offset % 512 != 0 || r.Offset < offset || r.Offset + recordSize > offset + disk.size()) __builtin_trap();
-        if (!LooksLikeMftRecord(found.Bytes.data() + i * recordSize, recordSize)) __builtin_trap();
+        if (!LooksLikeMftRecord(disk.data() + (r.Offset - offset), recordSize)) __builtin_trap();
     }
-    for (const EarlierMftGroup& group : GroupEarlierRecords(found, recordSize, 512)) {
+    const RecordReader read = [&](uint64_t at, unsigned char* record) {
+        if (at < offset || at - offset > disk.size() || disk.size() - (at - offset) < recordSize) return false;
+        std::memcpy(record, disk.data() + (at - offset), recordSize);
+        return true;
+    };
+    for (const EarlierMftGroup& group : GroupEarlierRecords(found, recordSize, 512, read)) {
         if (group.ClusterBytes != 0 && (group.ClusterBytes & (group.ClusterBytes - 1)) != 0) __builtin_trap();
         std::set<uint64_t> numbers;
         uint64_t last = 0;

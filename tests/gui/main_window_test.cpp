@@ -430,19 +430,24 @@ private slots:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("QT_QPA_PLATFORM", "offscreen");
         env.insert("XDG_CONFIG_HOME", QString::fromStdString(context.File("config")));
+        // The socket lives in the user's runtime folder, which only the user may enter.
+        const QString runtime = QString::fromStdString(context.File("runtime"));
+        QVERIFY(QDir().mkpath(runtime));
+        QVERIFY(QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+        env.insert("XDG_RUNTIME_DIR", runtime);
         auto start = [&](QProcess& p) {
             p.setProcessEnvironment(env);
             p.start(VANTREL_GUI_PATH, {"--drive", QString::fromStdString("0=" + image)});
             QVERIFY(p.waitForStarted());
         };
         QProcess first, second;
-        const QString socket = QDir::tempPath() + "/VantrelRestore-" + QString::number(getuid());
-        QFile::remove(socket);
+        const QString socket = runtime + "/vantrel-restore";
         start(first);
         QElapsedTimer waited;
         waited.start();
         while (!QFile::exists(socket) && waited.elapsed() < 20000) QTest::qWait(50);  // until the first listens
         QVERIFY(QFile::exists(socket));
+        QVERIFY(!QFile::exists(QDir::tempPath() + "/VantrelRestore-" + QString::number(getuid())));
         QCOMPARE(first.state(), QProcess::Running);
         QElapsedTimer clock;
         clock.start();
