@@ -1,6 +1,7 @@
 #include "disk/partition_reader.h"
 
 #include <cstring>
+#include <vector>
 
 namespace vantrel {
 
@@ -22,6 +23,17 @@ bool PartitionReader::ReadClusterStart(int64_t cluster, void* buffer, size_t cou
 
 bool PartitionReader::ReadBytes(uint64_t partitionOffset, void* buffer, size_t count) {
     return disks_->ReadSectors(partition_.Drive, partition_.Geometry.DriveSectorOf(partitionOffset), buffer, count);
+}
+
+bool PartitionReader::ReadAnyBytes(uint64_t partitionOffset, void* buffer, size_t count) {
+    const uint64_t sector = partition_.Geometry.BytesPerSector;
+    if (sector == 0) return false;
+    const uint64_t lead = partitionOffset % sector;
+    if (lead == 0 && count % sector == 0) return ReadBytes(partitionOffset, buffer, count);
+    std::vector<unsigned char> sectors(static_cast<size_t>((lead + count + sector - 1) / sector * sector));
+    if (!ReadBytes(partitionOffset - lead, sectors.data(), sectors.size())) return false;
+    std::memcpy(buffer, sectors.data() + lead, count);
+    return true;
 }
 
 }  // namespace vantrel

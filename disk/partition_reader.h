@@ -32,6 +32,9 @@ public:
     bool ReadClusters(int64_t cluster, uint64_t count, void* buffer);
     // count bytes from a byte offset inside the partition that falls on a sector boundary.
     bool ReadBytes(uint64_t partitionOffset, void* buffer, size_t count);
+    // count bytes from any byte offset inside the partition: the sectors
+    // that hold them are read, a record inside a larger sector too.
+    bool ReadAnyBytes(uint64_t partitionOffset, void* buffer, size_t count);
     // count bytes (a sector's worth, or less than a cluster) from where a cluster begins.
     bool ReadClusterStart(int64_t cluster, void* buffer, size_t count);
 

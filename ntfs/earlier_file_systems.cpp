@@ -6,6 +6,7 @@
 #include "ntfs/earlier_mft_groups.h"
 #include "ntfs/file_listing.h"
 #include "ntfs/former_cluster_size.h"
+#include "ntfs/mft_record.h"
 #include "ntfs/mft_record_search.h"
 #include "ntfs/mft_survey.h"
 
@@ -85,12 +86,32 @@ void ReadGroupRecords(PartitionReader& reader, const std::vector<uint64_t>& offs
                (end - first + 1) * recordSize <= kMostTogether)
             ++end;
         unsigned char* into = bytes.data() + first * recordSize;
-        if (!reader.ReadBytes(offsets[first], into, (end - first) * recordSize))
+        if (!reader.ReadAnyBytes(offsets[first], into, (end - first) * recordSize))
             for (size_t k = first; k < end; ++k)  // one at a time, so that one bad record costs only itself
-                if (!reader.ReadBytes(offsets[k], bytes.data() + k * recordSize, recordSize))
+                if (!reader.ReadAnyBytes(offsets[k], bytes.data() + k * recordSize, recordSize))
                     std::memset(bytes.data() + k * recordSize, 0, recordSize);
         first = end;
     }
+}
+
+// The group's records left on the partition once listed: each is read again
+// (its fix-ups put back) when a restore, a preview or a listing asks for it,
+// and only then held; the image keeps their places (8 bytes a record), so
+// that the memory of a partition full of stale records does not grow with
+// the records' bytes.
+MftImage LeftOnThePartition(std::vector<uint64_t> offsets, uint32_t recordSize, const PartitionReader& reader) {
+    MftImage image;
+    image.StartCompact((offsets.size() + 1) * uint64_t{recordSize}, recordSize);
+    for (size_t k = 0; k < offsets.size(); ++k) image.LeaveOnDisk(k * uint64_t{recordSize});
+    image.SetRecordSource([offsets = std::move(offsets), reader = PartitionReader(reader), recordSize](
+                              uint64_t position, unsigned char* record) mutable {
+        const uint64_t k = position / recordSize;
+        if (k >= offsets.size() || !reader.ReadAnyBytes(offsets[k], record, recordSize) || !HasRecordSignature(record))
+            return false;
+        ApplyFixups(record, recordSize);
+        return true;
+    });
+    return image;
 }
 
 }  // namespace
@@ -112,7 +133,7 @@ EarlierFileSystemsFound ListEarlierFileSystems(ScanSession& session, SectorAcces
 
     PartitionReader current(disks, partition);
     const RecordReader readRecord = [&current, recordSize](uint64_t offset, unsigned char* record) {
-        return current.ReadBytes(offset, record, recordSize);
+        return current.ReadAnyBytes(offset, record, recordSize);
     };
     const std::vector<EarlierMftGroup> groups =
         GroupEarlierRecords(outside, recordSize, partition.Geometry.BytesPerSector, readRecord);
@@ -172,7 +193,8 @@ EarlierFileSystemsFound ListEarlierFileSystems(ScanSession& session, SectorAcces
                 copy.Source = source;
                 session.Results.Add(placed[f], std::move(copy));
             }
-        earlier->Image = std::move(listed.Image);
+        listed.Image.clear();
+        earlier->Image = LeftOnThePartition(std::move(offsets), recordSize, reader);
         earlier->Index = std::move(listed.Index);
         session.Earlier.push_back(std::move(earlier));
         ++result.FileSystems;

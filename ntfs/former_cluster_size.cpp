@@ -51,7 +51,7 @@ std::optional<uint32_t> FormerClusterSize(const std::vector<uint64_t>& offsets, 
     std::vector<unsigned char> copy(recordSize);
     std::vector<DataRun> indexRuns;
     for (uint64_t offset : offsets) {
-        if (!reader.ReadBytes(offset, copy.data(), recordSize) || !ApplyCheckedFixups(copy.data(), recordSize)) continue;
+        if (!reader.ReadAnyBytes(offset, copy.data(), recordSize) || !ApplyCheckedFixups(copy.data(), recordSize)) continue;
         const RecordHeader header = ReadRecordHeader(copy.data());
         // Records come by number: past $Boot with enough folders, nothing more can tell.
         if (header.Number > kBootRecord && indexRuns.size() >= kFoldersAsked) break;

@@ -91,6 +91,9 @@ TEST(DeepScan, QuickFormatWithTheSameClusterSize) {
     EXPECT_EQ(s.outcome.EarlierFileSystems, 1u);
     ASSERT_EQ(s.session.Earlier.size(), 1u);
     EXPECT_EQ(s.session.Earlier[0]->Partition.Geometry.BytesPerCluster, 4096u);
+    // Once listed, the earlier records are left on the partition and read again when a restore asks.
+    EXPECT_TRUE(s.session.Earlier[0]->Image.IsCompact());
+    EXPECT_EQ(s.session.Earlier[0]->Image.KeptBytes(), 0u);
     const Judged j = JudgeEarlierFiles(s, "formatted", 27);
     EXPECT_GT(j.listed, 280u);
     EXPECT_GE(j.whole, j.listed - j.saidDamaged);
