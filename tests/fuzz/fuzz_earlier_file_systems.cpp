@@ -19,7 +19,9 @@ using namespace vantrel;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 16 || size > (64u << 10)) return 0;
-    const uint32_t recordSize = (data[0] & 1) ? 4096 : 1024;
+    // Every record size a boot sector can state, 512 bytes to 64 KiB; the usual two first.
+    constexpr uint32_t kRecordSizes[8] = {1024, 4096, 512, 2048, 8192, 16384, 32768, 65536};
+    const uint32_t recordSize = kRecordSizes[data[0] % 8];
     const uint32_t clusterSize = 512u << (data[1] % 8);
     const size_t bytes = std::max<size_t>(64u << 10, (size * 4 + clusterSize - 1) / clusterSize * clusterSize);
     auto disk = std::make_shared<std::vector<unsigned char>>(bytes);

@@ -15,7 +15,9 @@ using namespace vantrel;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size <= 8) return 0;
-    const uint32_t recordSize = (data[0] & 1) ? 4096 : 1024;
+    // Every record size a boot sector can state, 512 bytes to 64 KiB; the usual two first.
+    constexpr uint32_t kRecordSizes[8] = {1024, 4096, 512, 2048, 8192, 16384, 32768, 65536};
+    const uint32_t recordSize = kRecordSizes[data[0] % 8];
     uint64_t offset;
     std::memcpy(&offset, data, 8);
     offset &= 0xFFFFFFFFFFull;
