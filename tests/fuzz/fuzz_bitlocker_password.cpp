@@ -17,11 +17,17 @@
 using namespace vantrel;
 using namespace vantrel::platform;
 
+namespace {
+std::string stretched;  // made once, before the first input (its time counts against no input)
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    const unsigned char initial[32] = {1, 2, 3}, salt[16] = {4, 5, 6};
+    stretched = StretchBitLockerKey(initial, salt, {});
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const std::string stretched = [] {
-        const unsigned char initial[32] = {1, 2, 3}, salt[16] = {4, 5, 6};
-        return StretchBitLockerKey(initial, salt, {});
-    }();
     if (size < 2) return 0;
     // The first byte: the kind of key and where the key's bytes end.
     const size_t keyBytes = std::min<size_t>(data[0] >> 1, size - 1);
