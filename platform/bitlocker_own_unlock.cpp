@@ -348,6 +348,7 @@ std::string MasterKeyFromPassword(const BitLockerMetadata& metadata, const BitLo
         if (initial.empty()) break;  // no recovery password at all
         std::string stretched = stretch(reinterpret_cast<const unsigned char*>(initial.data()), p.Salt.data());
         if (stretched.size() != 32) {
+            WipeBytes(stretched.data(), stretched.size());
             *stopped = true;
             break;
         }
