@@ -355,7 +355,7 @@ private slots:
             for (int i = 0; i < p.results.ListedCount(); ++i) out << p.results.ListedText(i, 0);
             return out;
         };
-        ModalScript script({[&](QWidget*) {
+        ModalScript script({{"ResultsWindow", [&](QWidget*) {
             p.results.FolderView->setCurrentItem(FindNode(p.results.FolderView, "Docs"));
             QCOMPARE(names(), QStringList({"b.txt", "A.doc", "c.", "d.Dir"}));  // stored order
             p.results.SortByColumn(kNameColumn);
@@ -391,12 +391,12 @@ private slots:
                      QString("Recoverable"));
             // Restore with nothing ticked.
             p.results.ClickButton("RestoreButton");
-        },
-                            [](QWidget* box) {
+        }},
+                            {"InformationBox", [](QWidget* box) {
                                 QCOMPARE(InfoText(box), QString("No files selected!"));
                                 QTest::keyClick(box, Qt::Key_Escape);
-                            },
-                            [&](QWidget*) {
+                            }},
+                            {"ResultsWindow", [&](QWidget*) {
                                 p.results.SelectAllClicked();
                                 for (int i = 0; i < 4; ++i)
                                     QCOMPARE(p.results.IsTicked(i), true);
@@ -418,25 +418,27 @@ private slots:
                                 context.app->settings.ShowNote = false;
                                 p.results.Tick(0, true);
                                 p.results.ClickButton("RestoreButton");
-                            },
+                            }},
                             // Results made by hand come from no drive: where the
                             // folder lies cannot be told, and the user is asked.
-                            [](QWidget* box) {
+                            {"ConfirmationBox", [](QWidget* box) {
                                 QVERIFY2(InfoText(box).contains("cannot tell whether the restore folder lies on the "
                                                                 "partition being read"),
                                          qPrintable(InfoText(box)));
                                 Press("YesButton")(box);
-                            },
-                            [](QWidget* box) {
+                            }},
+                            // Named: between the two boxes the results window is
+                            // the modal one for a moment.
+                            {"InformationBox", [](QWidget* box) {
                                 QCOMPARE(InfoText(box), QString("Folder to save restored files does not exist!"));
                                 QTest::keyClick(box, Qt::Key_Escape);
-                            },
-                            [&](QWidget*) {
+                            }},
+                            {"ResultsWindow", [&](QWidget*) {
                                 p.results.Files->Forget();
                                 p.results.SelectAllClicked();  // empty list: nothing, and not busy
                                 QVERIFY(!context.app->ResultsBusy);
                                 p.results.ClickButton("CloseButton");
-                            }});
+                            }}});
         p.results.ShowResults();
         QVERIFY(script.Done());
         QCOMPARE(p.results.ListedCount(), 0);
