@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "ntfs/earlier_mft_groups.h"
 #include "ntfs/file_listing.h"
@@ -71,47 +72,63 @@ bool SearchWholePartition(PartitionReader& reader, SectorAccess& disks, uint32_t
     return true;
 }
 
-// The group's records read again from the partition, one after the other in
-// the order of offsets, then the spare record of zeros. Records that lie one
-// after the other are read together; a record that cannot be read stays
-// zeros (no signature: no record).
-void ReadGroupRecords(PartitionReader& reader, const std::vector<uint64_t>& offsets, uint32_t recordSize,
-                      platform::ImageBytes& bytes) {
-    constexpr size_t kMostTogether = kReadBytes;
-    bytes.assign((offsets.size() + 1) * recordSize, 0);
-    size_t first = 0;
-    while (first < offsets.size()) {
-        size_t end = first + 1;
-        while (end < offsets.size() && offsets[end] == offsets[end - 1] + recordSize &&
-               (end - first + 1) * recordSize <= kMostTogether)
-            ++end;
-        unsigned char* into = bytes.data() + first * recordSize;
-        if (!reader.ReadAnyBytes(offsets[first], into, (end - first) * recordSize))
-            for (size_t k = first; k < end; ++k)  // one at a time, so that one bad record costs only itself
-                if (!reader.ReadAnyBytes(offsets[k], bytes.data() + k * recordSize, recordSize))
-                    std::memset(bytes.data() + k * recordSize, 0, recordSize);
-        first = end;
+// Records [first, end) of the group read again from the partition into
+// buffer, one after the other. Records that lie one after the other are read
+// together; a record that cannot be read stays zeros (no signature: no
+// record).
+void ReadGroupRecords(PartitionReader& reader, const std::vector<uint64_t>& offsets, size_t first, size_t end,
+                      uint32_t recordSize, unsigned char* buffer) {
+    auto into = [&](size_t k) { return buffer + (k - first) * recordSize; };
+    size_t from = first;
+    while (from < end) {
+        size_t to = from + 1;
+        while (to < end && offsets[to] == offsets[to - 1] + recordSize) ++to;
+        if (!reader.ReadAnyBytes(offsets[from], into(from), (to - from) * recordSize))
+            for (size_t k = from; k < to; ++k)  // one at a time, so that one bad record costs only itself
+                if (!reader.ReadAnyBytes(offsets[k], into(k), recordSize)) std::memset(into(k), 0, recordSize);
+        from = to;
     }
 }
 
-// The group's records left on the partition once listed: each is read again
-// (its fix-ups put back) when a restore, a preview or a listing asks for it,
-// and only then held; the image keeps their places (8 bytes a record), so
-// that the memory of a partition full of stale records does not grow with
-// the records' bytes.
-MftImage LeftOnThePartition(std::vector<uint64_t> offsets, uint32_t recordSize, const PartitionReader& reader) {
+// The group's records as an MFT image of their own, none of them held: each
+// is read again (its fix-ups put back) when the listing, a restore or a
+// preview asks for it. The image keeps their places, so that the memory of a
+// partition full of stale records does not grow with the records' bytes.
+MftImage LeftOnThePartition(std::shared_ptr<const std::vector<uint64_t>> offsets, uint32_t recordSize,
+                            const PartitionReader& reader) {
     MftImage image;
-    image.StartCompact((offsets.size() + 1) * uint64_t{recordSize}, recordSize);
-    for (size_t k = 0; k < offsets.size(); ++k) image.LeaveOnDisk(k * uint64_t{recordSize});
+    image.StartCompact((offsets->size() + 1) * uint64_t{recordSize}, recordSize);
+    for (size_t k = 0; k < offsets->size(); ++k) image.LeaveOnDisk(k * uint64_t{recordSize});
     image.SetRecordSource([offsets = std::move(offsets), reader = PartitionReader(reader), recordSize](
                               uint64_t position, unsigned char* record) mutable {
         const uint64_t k = position / recordSize;
-        if (k >= offsets.size() || !reader.ReadAnyBytes(offsets[k], record, recordSize) || !HasRecordSignature(record))
+        if (k >= offsets->size() || !reader.ReadAnyBytes((*offsets)[k], record, recordSize) ||
+            !HasRecordSignature(record))
             return false;
         ApplyFixups(record, recordSize);
         return true;
     });
     return image;
+}
+
+// The group's records pass once through a buffer of large reads: the index
+// notes each record's number, the survey its kind.
+void SurveyGroup(PartitionReader& reader, const std::vector<uint64_t>& offsets, uint32_t recordSize, MftImage& image,
+                 MftRecordIndex& index, MftSurvey& survey) {
+    const size_t perRead = std::max<size_t>(1, kReadBytes / recordSize);
+    std::vector<unsigned char> buffer(std::min(perRead, offsets.size()) * size_t{recordSize});
+    index.StartHeaders();
+    for (size_t first = 0; first < offsets.size(); first += perRead) {
+        const size_t end = std::min(offsets.size(), first + perRead);
+        ReadGroupRecords(reader, offsets, first, end, recordSize, buffer.data());
+        const uint64_t begin = first * uint64_t{recordSize};
+        const uint64_t bytes = (end - first) * uint64_t{recordSize};
+        image.Lend(begin, buffer.data(), bytes);
+        index.AddHeaders(image, begin, begin + bytes, recordSize);
+        survey.TakeUpTo(begin + bytes);
+        image.EndLoan(begin);
+    }
+    index.EndHeaders();
 }
 
 }  // namespace
@@ -135,15 +152,26 @@ EarlierFileSystemsFound ListEarlierFileSystems(ScanSession& session, SectorAcces
     const RecordReader readRecord = [&current, recordSize](uint64_t offset, unsigned char* record) {
         return current.ReadAnyBytes(offset, record, recordSize);
     };
-    const std::vector<EarlierMftGroup> groups =
-        GroupEarlierRecords(outside, recordSize, partition.Geometry.BytesPerSector, readRecord);
-    for (const EarlierMftGroup& group : groups) {
+    // Each group as its records' places on the partition, in the order of
+    // their numbers; the records found are given back before any is listed.
+    struct GroupPlaces {
+        std::vector<uint64_t> Offsets;
+        uint32_t ClusterBytes = 0;
+    };
+    std::vector<GroupPlaces> groups;
+    for (const EarlierMftGroup& group :
+         GroupEarlierRecords(outside, recordSize, partition.Geometry.BytesPerSector, readRecord)) {
+        GroupPlaces& places = groups.emplace_back();
+        places.ClusterBytes = group.ClusterBytes;
+        places.Offsets.reserve(group.Records.size());
+        for (size_t i : group.Records) places.Offsets.push_back(outside.Records[i].Offset);
+    }
+    outside = FoundRecords{};
+    for (GroupPlaces& group : groups) {
         if (pacer.Stopped()) break;
         // The former cluster size: as record 0 told it, else as $Boot or the folders' index blocks tell it,
         // else the current volume's.
-        std::vector<uint64_t> offsets;
-        offsets.reserve(group.Records.size());
-        for (size_t i : group.Records) offsets.push_back(outside.Records[i].Offset);
+        std::vector<uint64_t> offsets = std::move(group.Offsets);
         uint32_t clusterBytes = group.ClusterBytes;
         if (clusterBytes == 0)
             clusterBytes = FormerClusterSize(offsets, recordSize, current).value_or(partition.Geometry.BytesPerCluster);
@@ -152,18 +180,16 @@ EarlierFileSystemsFound ListEarlierFileSystems(ScanSession& session, SectorAcces
         earlier->Partition = partition;
         earlier->Partition.Geometry.BytesPerCluster = clusterBytes;
         earlier->Partition.FirstSectorVolume.reset();
-        ReadGroupRecords(current, offsets, recordSize, earlier->Image.WholeBytes());
-        earlier->Index.ReadHeaders(earlier->Image, recordSize);
+        PartitionReader reader(disks, earlier->Partition);
+        auto placesOnDisk = std::make_shared<const std::vector<uint64_t>>(std::move(offsets));
 
         // Listed as a scan lists the current MFT, into results of their own.
         ScanSession listed;
         listed.ScannedPartition = earlier->Partition;
-        listed.Image = std::move(earlier->Image);
-        listed.Index = std::move(earlier->Index);
+        listed.Image = LeftOnThePartition(placesOnDisk, recordSize, reader);
         listed.Results.Start(partition.Drive, session.Results.Folding());
-        MftSurvey survey(listed.Image, recordSize, listed.Index, true);
-        survey.TakeUpTo(listed.Image.size() - recordSize);
-        PartitionReader reader(disks, earlier->Partition);
+        MftSurvey survey(listed.Image, recordSize, listed.Index, true, SurveyKeeps::Nothing);
+        SurveyGroup(current, *placesOnDisk, recordSize, listed.Image, listed.Index, survey);
         // The current bitmap, counted in the former clusters when their size differs.
         std::optional<ClusterBitmap> scaled;
         if (bitmap && clusterBytes != partition.Geometry.BytesPerCluster)
@@ -193,8 +219,7 @@ EarlierFileSystemsFound ListEarlierFileSystems(ScanSession& session, SectorAcces
                 copy.Source = source;
                 session.Results.Add(placed[f], std::move(copy));
             }
-        listed.Image.clear();
-        earlier->Image = LeftOnThePartition(std::move(offsets), recordSize, reader);
+        earlier->Image = std::move(listed.Image);
         earlier->Index = std::move(listed.Index);
         session.Earlier.push_back(std::move(earlier));
         ++result.FileSystems;

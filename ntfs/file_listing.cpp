@@ -26,6 +26,7 @@ void FileListing::FindFolders(MftSurvey& survey, FolderTable& folders) {
     for (uint64_t p : survey.FolderRecords()) {
         if (!pacer_.Pump()) return;
         pacer_.ShowPercent(static_cast<int64_t>(p), static_cast<int64_t>(end));
+        const MftImage::RecordsInUse reading(session_.Image);
         if (auto folder = ReadFolderRecord(records, volume_, p, attributeStep)) folders.Add(std::move(*folder));
     }
 }
@@ -44,7 +45,7 @@ int64_t FileListing::FindFiles(const MftSurvey& survey, const FolderTable& folde
     const std::vector<uint64_t>& listed = survey.ListedFileRecords();
     const size_t count = listed.size();
     auto positionOf = [&](size_t i) { return listed[i]; };
-    session_.Results.Reserve(count);
+    if (filter.MatchesEveryName()) session_.Results.Reserve(count);  // else the results grow as files pass
     auto addShare = [&](uint64_t p, PartitionReader* volume, FileRecordReading& reading) {
         if (reading.file && everyFileDeleted_) reading.file->Deleted = true;
         if (reading.file && reading.file->Deleted)
@@ -57,6 +58,7 @@ int64_t FileListing::FindFiles(const MftSurvey& survey, const FolderTable& folde
     const size_t readEarly = early ? early->Count() : 0;
     util::WorkAhead<RecordReadingAhead> ahead(count, [&](size_t i, RecordReadingAhead& out) {
         const uint64_t p = positionOf(i);
+        const MftImage::RecordsInUse reading(session_.Image);
         if (i + kRecordsPrefetched < count)
             if (const unsigned char* later = session_.Image.HeldRecordBytes(positionOf(i + kRecordsPrefetched)))
                 PrefetchRecord(later, recordSize);
@@ -70,6 +72,7 @@ int64_t FileListing::FindFiles(const MftSurvey& survey, const FolderTable& folde
         RecordReadingAhead& taken = ahead.Take(i);
         FileRecordReading& reading = taken.reading;
         if (taken.leftToCaller) {
+            const MftImage::RecordsInUse inUse(session_.Image);
             reading = ReadFileRecord(records, volume_, p, showAllFiles, filter, attributeStep);
             addShare(p, volume_, reading);
         }

@@ -18,6 +18,9 @@ constexpr uint64_t kKeptAlignment = 8;
 // The header fields every reading takes (the record number among them).
 constexpr uint64_t kRecordHeaderBytes = 0x30;
 
+// The innermost reading open on this thread, of any image.
+thread_local MftImage::RecordsInUse* tInnermostReading = nullptr;
+
 // How many bytes of a record, its fix-ups put back, a compact image keeps:
 // up to its end marker (and at least its header and update sequence array)
 // when its attributes end there; else all of them.
@@ -56,15 +59,25 @@ unsigned char* MftImage::FromLoan(uint64_t position) const {
     return nullptr;
 }
 
+MftImage::RecordsInUse::RecordsInUse(const MftImage& image) : image_(image), outer_(tInnermostReading) {
+    tInnermostReading = this;
+}
+
+MftImage::RecordsInUse::~RecordsInUse() { tInnermostReading = outer_; }
+
 unsigned char* MftImage::FromDisk(uint64_t number) const {
     if (!readAgain_ || !readAgain_->source) return nullptr;
+    RecordsInUse* reading = nullptr;  // the outermost of this image on this thread
+    for (RecordsInUse* r = tInnermostReading; r; r = r->outer_)
+        if (&r->image_ == this) reading = r;
+    auto& held = reading ? reading->records_ : readAgain_->records;
     std::lock_guard<std::mutex> hold(readAgain_->lock);
-    auto found = readAgain_->records.find(number);
-    if (found != readAgain_->records.end()) return found->second.get();
+    auto found = held.find(number);
+    if (found != held.end()) return found->second.get();
     auto record = std::make_unique<unsigned char[]>(recordSize_);
     std::memset(record.get(), 0, recordSize_);
     if (!readAgain_->source(number * recordSize_, record.get())) return nullptr;
-    return readAgain_->records.emplace(number, std::move(record)).first->second.get();
+    return held.emplace(number, std::move(record)).first->second.get();
 }
 
 void MftImage::SetRecordSource(RecordSource source) {

@@ -75,8 +75,9 @@ public:
     void SetRecordSource(RecordSource source);
     // Marks the record (an existing file's, listed already, that a restore or
     // a preview may read) as read again from the disk when asked for, not
-    // kept: RecordBytes then reads it once, through the record source, and
-    // holds it from then on. Reads of this kind are taken one at a time.
+    // kept: RecordBytes then reads it through the record source. Outside a
+    // RecordsInUse of the image, it is read once and held as long as the
+    // image. Reads of this kind are taken one at a time.
     void LeaveOnDisk(uint64_t position);
     bool LeftOnDisk(uint64_t position) const;
     // The bytes of a record the image holds now, never read from the disk
@@ -87,6 +88,27 @@ public:
 
     // Empty and whole, its memory given back.
     void clear();
+
+    // One reading of records (a file's, a folder's) on one thread: while it
+    // is open, the records this thread reads again from the disk are held by
+    // it, and given back when it closes, so that reading every record of a
+    // large MFT left on the disk holds only the ones of the file at hand.
+    // Readings of one image on one thread nest; the outermost holds the
+    // records. The pointers RecordBytes gave inside it are not to be used
+    // after it.
+    class RecordsInUse {
+    public:
+        explicit RecordsInUse(const MftImage& image);
+        ~RecordsInUse();
+        RecordsInUse(const RecordsInUse&) = delete;
+        RecordsInUse& operator=(const RecordsInUse&) = delete;
+
+    private:
+        friend class MftImage;
+        const MftImage& image_;
+        RecordsInUse* outer_;
+        std::unordered_map<uint64_t, std::unique_ptr<unsigned char[]>> records_;
+    };
 
 private:
     unsigned char* Locate(uint64_t position, bool fromDisk) const;
@@ -109,7 +131,7 @@ private:
     // each record in it.
     std::vector<uint32_t> slots_;
     std::vector<bool> onDisk_;  // by number: left on the disk
-    // The records read again from the disk, by number.
+    // The records read again from the disk outside any RecordsInUse, by number.
     struct ReadAgain {
         RecordSource source;
         std::mutex lock;

@@ -9,13 +9,34 @@ void MftRecordIndex::UseRecordOrder() {
 }
 
 void MftRecordIndex::ReadHeaders(const MftImage& image, uint32_t recordSize) {
+    StartHeaders();
+    AddHeaders(image, 0, image.size(), recordSize);
+    EndHeaders();
+}
+
+void MftRecordIndex::StartHeaders() {
     inRecordOrder_ = false;
     positions_.clear();
     extensions_.clear();
+}
+
+void MftRecordIndex::AddHeaders(const MftImage& image, uint64_t begin, uint64_t end, uint32_t recordSize) {
     if (recordSize == 0) return;
-    for (uint64_t p = 0; p + 2ull * recordSize <= image.size(); p += recordSize)
-        if (const unsigned char* record = image.RecordBytes(p); record && HasRecordSignature(record))
-            positions_.try_emplace(ReadRecordHeader(record).Number, p);
+    // The image's last record is the spare one of zeros.
+    end = std::min(end, image.size() >= recordSize ? image.size() - recordSize : 0);
+    for (uint64_t p = begin; p + recordSize <= end; p += recordSize)
+        if (const unsigned char* record = image.HeldRecordBytes(p); record && HasRecordSignature(record))
+            positions_.push_back({ReadRecordHeader(record).Number, p});
+}
+
+void MftRecordIndex::EndHeaders() {
+    // Stable: of records of one number, the first in image order stays first.
+    std::stable_sort(positions_.begin(), positions_.end(),
+                     [](const NumberPosition& a, const NumberPosition& b) { return a.number < b.number; });
+    positions_.erase(std::unique(positions_.begin(), positions_.end(),
+                                 [](const NumberPosition& a, const NumberPosition& b) { return a.number == b.number; }),
+                     positions_.end());
+    positions_.shrink_to_fit();
 }
 
 std::optional<uint64_t> MftRecordIndex::PositionOf(uint64_t number, size_t imageSize, uint32_t recordSize) const {
@@ -24,9 +45,10 @@ std::optional<uint64_t> MftRecordIndex::PositionOf(uint64_t number, size_t image
         if (number > (imageSize - 2ull * recordSize) / recordSize) return std::nullopt;
         return number * recordSize;
     }
-    auto it = positions_.find(number);
-    if (it == positions_.end()) return std::nullopt;
-    return it->second;
+    auto it = std::lower_bound(positions_.begin(), positions_.end(), number,
+                               [](const NumberPosition& a, uint64_t n) { return a.number < n; });
+    if (it == positions_.end() || it->number != number) return std::nullopt;
+    return it->position;
 }
 
 uint64_t MftRecordIndex::NumberAt(const MftImage& image, uint64_t position, uint32_t recordSize) const {

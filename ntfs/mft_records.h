@@ -20,6 +20,13 @@ public:
     // Records where the image holds them, by the number in each header; the
     // first record of a number counts (overlapping chunks hold records twice).
     void ReadHeaders(const MftImage& image, uint32_t recordSize);
+    // The same, for an image whose records pass by in pieces: StartHeaders,
+    // then AddHeaders for the records between image bytes begin and end
+    // while the image holds them, in image order; EndHeaders before the
+    // first PositionOf.
+    void StartHeaders();
+    void AddHeaders(const MftImage& image, uint64_t begin, uint64_t end, uint32_t recordSize);
+    void EndHeaders();
 
     // The image position of record number, or nullopt when the image holds
     // no such record.
@@ -38,7 +45,13 @@ public:
 
 private:
     bool inRecordOrder_ = true;
-    std::unordered_map<uint64_t, uint64_t> positions_;
+    // Of each record number, the image position of its first record; sorted
+    // by number once EndHeaders has run (16 bytes a record).
+    struct NumberPosition {
+        uint64_t number;
+        uint64_t position;
+    };
+    std::vector<NumberPosition> positions_;
     std::unordered_map<uint64_t, std::vector<uint64_t>> extensions_;
 };
 

@@ -10,8 +10,8 @@ namespace {
 constexpr uint64_t kVolumeRecordsKept = 16;
 }  // namespace
 
-MftSurvey::MftSurvey(MftImage& image, uint32_t recordSize, MftRecordIndex& index, bool everyFile)
-    : image_(image), recordSize_(recordSize), index_(index), everyFile_(everyFile) {
+MftSurvey::MftSurvey(MftImage& image, uint32_t recordSize, MftRecordIndex& index, bool everyFile, SurveyKeeps keeps)
+    : image_(image), recordSize_(recordSize), index_(index), everyFile_(everyFile), keeps_(keeps) {
     index_.ForgetExtensions();
 }
 
@@ -28,12 +28,13 @@ void MftSurvey::TakeNext() {
     unsigned char* record = image_.SurveyBytes(position);
     if (!record || !HasRecordSignature(record)) return;
     ApplyFixups(record, recordSize_);
+    const bool keeping = keeps_ == SurveyKeeps::ListedRecords;
     // The volume's own records (the cluster bitmap's among them) stay in a
     // compact image, as every record a listed file or folder may need does.
-    if (position < kVolumeRecordsKept * recordSize_) image_.Keep(position);
+    if (keeping && position < kVolumeRecordsKept * recordSize_) image_.Keep(position);
     const RecordHeader header = ReadRecordHeader(record);
     if (!header.IsBase()) {
-        image_.Keep(position);
+        if (keeping) image_.Keep(position);
         if (ReferenceRecord(header.BaseReference) != 0)
             index_.NoteExtension(ReferenceRecord(header.BaseReference), index_.NumberAt(image_, position, recordSize_));
         return;
@@ -41,8 +42,8 @@ void MftSurvey::TakeNext() {
     const bool unused = header.IsFreeFile();
     AttributeSpots spots;
     WalkAttributes(record, recordSize_, spots, [] { return true; });
-    if (unused || spots.IsFolder()) image_.Keep(position);
-    else if (everyFile_) image_.LeaveOnDisk(position);
+    if (keeping && (unused || spots.IsFolder())) image_.Keep(position);
+    else if (keeping && everyFile_) image_.LeaveOnDisk(position);
     if (everyFile_) baseRecords_.push_back(position);
     if (unused) unusedFileRecords_.push_back(position);
     if (spots.IsFolder()) folderRecords_.push_back(position);

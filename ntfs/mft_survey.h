@@ -16,11 +16,17 @@
 
 namespace vantrel {
 
+// What a compact image keeps as the survey passes: the records the later
+// steps read, or nothing (an earlier MFT, whose records are all read again
+// from the disk when asked for).
+enum class SurveyKeeps { ListedRecords, Nothing };
+
 class MftSurvey {
 public:
     // Forgets the extension records the index noted before. everyFile: every
     // file is listed, existing ones too.
-    MftSurvey(MftImage& image, uint32_t recordSize, MftRecordIndex& index, bool everyFile = false);
+    MftSurvey(MftImage& image, uint32_t recordSize, MftRecordIndex& index, bool everyFile = false,
+              SurveyKeeps keeps = SurveyKeeps::ListedRecords);
 
     // The image position of the first record not surveyed yet.
     uint64_t Next() const { return next_; }
@@ -44,6 +50,7 @@ private:
     const uint32_t recordSize_;
     MftRecordIndex& index_;
     const bool everyFile_;
+    const SurveyKeeps keeps_;
     uint64_t next_ = 0;
     std::vector<uint64_t> folderRecords_;
     std::vector<uint64_t> unusedFileRecords_;

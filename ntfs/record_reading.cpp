@@ -7,6 +7,9 @@
 namespace vantrel {
 
 std::string UnpairedNameUnitsHex(const MftRecords& mft, const FoundFile& file) {
+    // Only a name showing U+FFFD can hold a lone half of a pair.
+    if (file.Name.find("\xEF\xBF\xBD") == std::string::npos) return {};
+    const MftImage::RecordsInUse inUse(mft.Image);
     const unsigned char* record = mft.At(file.RecordPosition);
     if (!record) return {};
     std::string hex;

@@ -152,7 +152,9 @@ bool DecodeFoundFile(ScanSession& session, PartitionReader& reader, const FoundF
     auto pump = [&keepGoing] {
         if (keepGoing) keepGoing();
     };
-    return DecodeFileData(session.RecordsOf(found), found.RecordPosition, &reader, file, pump) && file.HasData;
+    const MftRecords records = session.RecordsOf(found);
+    const MftImage::RecordsInUse inUse(records.Image);  // the file's records are copied out of before it ends
+    return DecodeFileData(records, found.RecordPosition, &reader, file, pump) && file.HasData;
 }
 
 DataCopyOutcome CopyFileData(const FileData& file, PartitionReader& reader, ByteSink& sink, uint64_t limit,

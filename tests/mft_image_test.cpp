@@ -3,6 +3,9 @@
 // record would be, and never written past by the fix-ups put back again.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include "ntfs/file_data.h"
 #include "ntfs/mft_image.h"
 #include "ntfs/mft_records.h"
@@ -80,6 +83,53 @@ TEST(MftImage, ACompactImageKeepsARecordUpToItsEndMarker) {
     EXPECT_EQ(read(inCompact, 0).file->Name, "short.txt");
     for (size_t r = 0; r < 3; ++r)
         EXPECT_TRUE(std::equal(before[r].begin(), before[r].end(), image.RecordBytes(r * 1024))) << r;
+}
+
+// Records left on the disk are read again when asked for: inside a reading
+// (of one file, on one thread) they are held until it closes, and read again
+// by the next; outside any, once for as long as the image.
+TEST(MftImage, RecordsReadAgainAreHeldByTheReadingThatAskedForThem) {
+    RecordBuilder file(0, 0);
+    file.FileName(5, u"left.txt").ResidentData({7}).End();
+    const std::vector<unsigned char> onDisk = file.OnDisk();
+    MftImage image;
+    image.StartCompact(3 * 1024, 1024);
+    for (uint64_t r = 0; r < 2; ++r) image.LeaveOnDisk(r * 1024);
+    std::atomic<int> reads = 0;
+    image.SetRecordSource([&](uint64_t, unsigned char* record) {
+        ++reads;
+        std::copy(onDisk.begin(), onDisk.end(), record);
+        ApplyFixups(record, 1024);
+        return true;
+    });
+
+    {
+        const MftImage::RecordsInUse reading(image);
+        const unsigned char* first = image.RecordBytes(0);
+        ASSERT_NE(first, nullptr);
+        {
+            const MftImage::RecordsInUse nested(image);  // the outer reading holds what it reads
+            EXPECT_EQ(image.RecordBytes(0), first);
+            EXPECT_NE(image.RecordBytes(1024), nullptr);
+        }
+        EXPECT_EQ(reads, 2);
+        EXPECT_EQ(ReadRecordHeader(first).Number, 0u);  // still held after the nested reading closed
+        // Another thread's reading holds records of its own.
+        std::thread([&] {
+            const MftImage::RecordsInUse other(image);
+            EXPECT_NE(image.RecordBytes(0), nullptr);
+        }).join();
+        EXPECT_EQ(reads, 3);
+    }
+    {
+        const MftImage::RecordsInUse next(image);
+        EXPECT_NE(image.RecordBytes(0), nullptr);
+        EXPECT_EQ(reads, 4);  // given back by the reading before
+    }
+    const unsigned char* held = image.RecordBytes(0);
+    EXPECT_EQ(image.RecordBytes(0), held);
+    EXPECT_EQ(reads, 5);
+    EXPECT_EQ(image.RecordBytes(2 * 1024), nullptr);  // the spare record is none
 }
 
 }  // namespace

@@ -14,7 +14,7 @@ for need in "$@"; do
     windows) packages+=(g++-mingw-w64-x86-64 wine wine64 googletest libz-mingw-w64-dev xvfb xauth x11-utils file binutils-mingw-w64-x86-64 locales python3) ;;
     fuzz) packages+=(clang libclang-rt-14-dev fdisk) ;;
     package) packages+=(lintian appstream desktop-file-utils dpkg-dev libxml2-utils man-db zip unzip) ;;
-    bench) packages+=(sleuthkit time bc testdisk ntfs-3g fdisk) ;;
+    bench) packages+=(sleuthkit time bc testdisk ntfs-3g fdisk python3) ;;
     *) echo "unknown dependency group: $need" >&2; exit 2 ;;
   esac
 done

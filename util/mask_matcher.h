@@ -55,6 +55,7 @@ public:
     // Why the mask is malformed; empty when it is not.
     const std::string& Error() const { return error_; }
     bool Matches(std::string_view name) const { return !mask_ || mask_->Matches(name); }
+    bool MatchesEveryName() const { return !mask_; }
     // Whether this filter's answer for the name is the one a filter folding
     // by the volume's own case table would give: always when it folds so or
     // matches every name, else when name and mask are both ASCII (where every
