@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # An encrypted volume against its clear copy, in the same run: the sample
 # maker's volume encrypted under the metadata and keys of a volume Windows
-# made (../shared/bitlocker, AES-XTS 128; tools' encrypt-sample-volume), and
+# made (tests/data, AES-XTS 128; tools' encrypt-sample-volume), and
 # the same volume in clear. Times, with the page cache warm (the decryption is
 # what is measured): unlocking alone (the key's derivation), a scan, a deep
 # scan (every sector read and decrypted) and a restore of every deleted file,
@@ -17,8 +17,7 @@ cmake --build build --target vantrel-cli make-sample-disk encrypt-sample-volume 
 
 runs=${RUNS:-3}
 data=build/bench-data/bitlocker
-archive=../shared/bitlocker/bitlocker-images.tar.xz
-[ -f "$archive" ] || { echo "no BitLocker volumes beside the repository ($archive)" >&2; exit 1; }
+archive=tests/data/bitlocker-images.tar.xz
 if [ ! -f "$data/encrypted.img" ]; then
   mkdir -p "$data"
   tar -xJf "$archive" -C "$data"

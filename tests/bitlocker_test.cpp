@@ -1,4 +1,4 @@
-// BitLocker volumes made by Windows (../shared/bitlocker, from cryptsetup's
+// BitLocker volumes made by Windows (tests/data, from cryptsetup's
 // test suite), read by their metadata and unlocked through libbde with the
 // keys their keys.conf names; and the recovery password's own check.
 #include <gtest/gtest.h>
@@ -55,7 +55,7 @@ TEST(RecoveryPassword, TypedWithOrWithoutDashesAndEachGroupChecked) {
 class BitLockerVolumes : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!std::filesystem::exists(VANTREL_BITLOCKER_IMAGES)) GTEST_SKIP() << "no BitLocker volumes beside the repository";
+        ASSERT_TRUE(std::filesystem::exists(VANTREL_BITLOCKER_IMAGES)) << VANTREL_BITLOCKER_IMAGES;
         const std::string unpack = "tar -xJf '" + std::string(VANTREL_BITLOCKER_IMAGES) + "' -C '" + dir_.Path().string() + "'";
         ASSERT_EQ(std::system(unpack.c_str()), 0);
         std::ifstream conf(Path("keys.conf"));

@@ -176,7 +176,7 @@ TEST_F(LostVolumeTest, AVolumeByItselfIsOnePartition) {
 // A volume that Windows encrypted with BitLocker is listed as such, in a
 // table or by itself; its files are not read through it.
 TEST_F(LostVolumeTest, BitLockerVolumesAreListedAsSuch) {
-    if (!std::filesystem::exists(VANTREL_BITLOCKER_IMAGES)) GTEST_SKIP() << "no BitLocker volumes beside the repository";
+    ASSERT_TRUE(std::filesystem::exists(VANTREL_BITLOCKER_IMAGES)) << VANTREL_BITLOCKER_IMAGES;
     ASSERT_EQ(Shell("tar -xJf '" + std::string(VANTREL_BITLOCKER_IMAGES) + "' -C '" + dir_.Path().string() + "'"), 0);
     const std::string volume = dir_.File("bitlocker-images/bitlk-aes-xts-128.img");
     const std::vector<PartitionEntry> alone = Listed(volume, false);

@@ -124,10 +124,10 @@ if [ ! -d "$seeds/recovery_password" ]; then
   printf '000011-000022-000034-000044-000055-000066-000077-000088' > "$seeds/recovery_password/mistyped"
 fi
 
-# Seeds of BitLocker's metadata: a block of a volume Windows encrypted, when they lie beside the repository.
-if [ ! -d "$seeds/bitlocker_metadata" ] && [ -f ../shared/bitlocker/bitlocker-images.tar.xz ]; then
+# Seeds of BitLocker's metadata: a block of a volume Windows encrypted.
+if [ ! -d "$seeds/bitlocker_metadata" ]; then
   mkdir -p "$seeds/bitlocker_metadata" build-fuzz/bitlocker
-  tar -xJf ../shared/bitlocker/bitlocker-images.tar.xz -C build-fuzz/bitlocker
+  tar -xJf tests/data/bitlocker-images.tar.xz -C build-fuzz/bitlocker
   dd if=build-fuzz/bitlocker/bitlocker-images/bitlk-aes-xts-128.img bs=4096 skip=$((0x2195000 / 4096)) count=1 \
     status=none > "$seeds/bitlocker_metadata/block"
   dd if=build-fuzz/bitlocker/bitlocker-images/bitlk-aes-xts-128.img bs=512 count=1 status=none \

@@ -161,7 +161,7 @@ private slots:
     // right one adds the clear volume as a drive and selects its partition.
     void BitLockerPartitionAsksForItsKey() {
         TestContext context;
-        if (!std::filesystem::exists(VANTREL_BITLOCKER_IMAGES)) QSKIP("no BitLocker volumes beside the repository");
+        QVERIFY2(std::filesystem::exists(VANTREL_BITLOCKER_IMAGES), VANTREL_BITLOCKER_IMAGES);
         QVERIFY(UseBitLockerVolume(context, "bitlk-aes-xts-128"));
         Windows w(context);
         w.main.show();
@@ -204,7 +204,7 @@ private slots:
     // key opens it, and the window says so.
     void SuspendedBitLockerOpensWithoutAKey() {
         TestContext context;
-        if (!std::filesystem::exists(VANTREL_BITLOCKER_IMAGES)) QSKIP("no BitLocker volumes beside the repository");
+        QVERIFY2(std::filesystem::exists(VANTREL_BITLOCKER_IMAGES), VANTREL_BITLOCKER_IMAGES);
         QVERIFY(UseBitLockerVolume(context, "bitlk-clearkey-aes-cbc-128"));
         Windows w(context);
         w.main.show();
