@@ -13,7 +13,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/install-dependencies.sh build test bench
 cmake -S . -B build -G Ninja >/dev/null
-cmake --build build --target vantrel-cli make-sample-disk encrypt-sample-volume >/dev/null
+cmake --build build --target vantrel-cli make-sample-disk encrypt-sample-volume bitlocker-decrypt-bench >/dev/null
 
 runs=${RUNS:-3}
 data=build/bench-data/bitlocker
@@ -71,3 +71,7 @@ for step in scan deep restore; do
 done
 echo
 echo "Decryption in the deep scan: about $rate MiB/s (the deep scan's extra time for $mib MiB); openssl speed -evp aes-128-xts: ${openssl_rate:-?} MiB/s (16 KiB blocks)."
+# The sector cipher alone against OpenSSL's XTS on sectors of the same size, in the same run. Target: 0.8 x.
+cipher_rate=$(build/bin/bitlocker-decrypt-bench 2)
+openssl_512=$(openssl speed -evp aes-128-xts -bytes 512 -seconds 2 2>/dev/null | awk 'tolower($1) == "aes-128-xts" { v = $NF; sub("k", "", v); printf "%.0f", v * 1000 / 1048576 }')
+echo "Sector cipher (AES-XTS 128, 512-byte sectors): $cipher_rate MiB/s; openssl speed -evp aes-128-xts -bytes 512: ${openssl_512:-?} MiB/s ($(echo "scale=2; $cipher_rate / ${openssl_512:-0}" | bc 2>/dev/null || echo ?) x; target 0.8 x)."

@@ -11,6 +11,7 @@
 #include "disk/bitlocker_metadata.h"
 #include "disk/little_endian.h"
 #include "disk/recovery_password.h"
+#include "platform/bitlocker_sector_cipher.h"
 #include "platform/block_device.h"
 #include "platform/text_encoding.h"
 
@@ -26,61 +27,6 @@ constexpr uint64_t kMetadataRegionBytes = 64 * 1024;
 struct CipherContext {
     EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
     ~CipherContext() { EVP_CIPHER_CTX_free(ctx); }
-};
-
-// The sector key and cipher of the volume: AES-CBC with an IV made by
-// encrypting the sector's byte offset, or AES-XTS with the sector's number.
-// The key schedules are made once; each sector only sets its IV.
-class SectorCipher {
-public:
-    SectorCipher(uint16_t method, std::string key) : method_(method), key_(std::move(key)) {
-        const auto* bytes = reinterpret_cast<const unsigned char*>(key_.data());
-        if (Xts()) {
-            ready_ = EVP_DecryptInit_ex(context_.ctx, method_ == 0x8004 ? EVP_aes_128_xts() : EVP_aes_256_xts(), nullptr,
-                                        bytes, nullptr) == 1;
-            return;
-        }
-        const bool wide = method_ == 0x8003;
-        ready_ = EVP_EncryptInit_ex(ivContext_.ctx, wide ? EVP_aes_256_ecb() : EVP_aes_128_ecb(), nullptr, bytes, nullptr) == 1 &&
-                 EVP_DecryptInit_ex(context_.ctx, wide ? EVP_aes_256_cbc() : EVP_aes_128_cbc(), nullptr, bytes, nullptr) == 1;
-        EVP_CIPHER_CTX_set_padding(ivContext_.ctx, 0);
-        EVP_CIPHER_CTX_set_padding(context_.ctx, 0);
-    }
-    ~SectorCipher() { std::fill(key_.begin(), key_.end(), '\0'); }
-
-    static bool Supported(uint16_t method, size_t keyBytes) {
-        switch (method) {
-            case 0x8002: return keyBytes >= 16;  // AES-CBC 128
-            case 0x8003: return keyBytes >= 32;  // AES-CBC 256
-            case 0x8004: return keyBytes >= 32;  // AES-XTS 128: two keys of 128 bits
-            case 0x8005: return keyBytes >= 64;  // AES-XTS 256
-            default: return false;                // the Elephant diffuser is left to libbde
-        }
-    }
-
-    // Decrypts one sector in place; offset: its byte offset on the volume as stored.
-    bool Decrypt(unsigned char* sector, size_t bytes, uint64_t offset, uint32_t sectorSize) {
-        if (!ready_) return false;
-        unsigned char iv[16] = {};
-        int length = 0;
-        if (Xts()) {
-            const uint64_t number = offset / sectorSize;
-            for (int i = 0; i < 8; ++i) iv[i] = static_cast<unsigned char>(number >> (8 * i));
-        } else {
-            unsigned char place[16] = {};
-            for (int i = 0; i < 8; ++i) place[i] = static_cast<unsigned char>(offset >> (8 * i));
-            if (EVP_EncryptUpdate(ivContext_.ctx, iv, &length, place, 16) != 1) return false;
-        }
-        return EVP_DecryptInit_ex(context_.ctx, nullptr, nullptr, nullptr, iv) == 1 &&
-               EVP_DecryptUpdate(context_.ctx, sector, &length, sector, static_cast<int>(bytes)) == 1;
-    }
-
-private:
-    bool Xts() const { return method_ == 0x8004 || method_ == 0x8005; }
-    uint16_t method_;
-    std::string key_;
-    CipherContext context_, ivContext_;
-    bool ready_ = false;
 };
 
 // Where the volume's bytes lie, and which read as zeros.
@@ -127,8 +73,7 @@ public:
             size_t got = 0;
             std::memset(buffer, 0, count);
             if (!device_->ReadAt(offset_ + at, buffer, count, &got)) return false;
-            for (size_t done = 0; done < count; done += sector)
-                if (!cipher_.Decrypt(buffer + done, sector, at + done, sector)) return false;
+            if (!cipher_.Decrypt(buffer, count / sector, at, sector)) return false;
             *delivered = count;
             return true;
         }
@@ -162,13 +107,13 @@ private:
         std::memset(sector, 0, bytes);
         if (!device_->ReadAt(offset_ + stored, sector, bytes, &got)) return false;
         if (layout_.EncryptedBytes != 0 && stored >= layout_.EncryptedBytes) return true;  // decrypted already
-        return cipher_.Decrypt(sector, bytes, stored, bytes);
+        return cipher_.Decrypt(sector, 1, stored, bytes);
     }
 
     std::unique_ptr<BlockDevice> device_;
     uint64_t offset_;
     VolumeLayout layout_;
-    SectorCipher cipher_;
+    BitLockerSectorCipher cipher_;
     std::string note_;
     std::vector<unsigned char> block_;
     std::mutex lock_;
@@ -257,7 +202,7 @@ std::shared_ptr<UnlockedVolume> OpenWithMasterKey(VolumeFacts facts, uint64_t of
                                                facts.Metadata.EncryptedVolumeKey.size(), &method);
     std::fill(masterKey.begin(), masterKey.end(), '\0');
     if (volumeKey.empty()) return *why = "its master key does not open its volume key: the metadata is damaged", nullptr;
-    if (!SectorCipher::Supported(method, volumeKey.size())) {
+    if (!BitLockerSectorCipher::Supported(method, volumeKey.size())) {
         std::fill(volumeKey.begin(), volumeKey.end(), '\0');
         return *why = "its cipher (" + EncryptionMethodName(method) + ") is read by libbde alone", nullptr;
     }
@@ -397,7 +342,7 @@ OwnUnlock OpenWithPassword(const std::string& path, uint64_t offset, uint64_t si
         return OwnUnlock::LeftToLibrary;
     }
     if (key.How == BitLockerKey::Kind::StartupKey || key.How == BitLockerKey::Kind::None ||
-        !SectorCipher::Supported(facts->Metadata.EncryptionMethod, 64))
+        !BitLockerSectorCipher::Supported(facts->Metadata.EncryptionMethod, 64))
         return OwnUnlock::LeftToLibrary;
     bool stopped = false;
     std::string masterKey = MasterKeyFromPassword(facts->Metadata, key, StretcherWith(progress), &stopped);
