@@ -33,12 +33,12 @@ void BitLockerWindow::UnlockClicked() {
     if (!KeyEdit->text().isEmpty()) accept();
 }
 
-platform::BitLockerKey BitLockerWindow::TakeKey() {
-    platform::BitLockerKey key;
+bitlocker::BitLockerKey BitLockerWindow::TakeKey() {
+    bitlocker::BitLockerKey key;
     const int kind = KindBox->currentIndex();
-    key.How = kind == 0   ? platform::BitLockerKey::Kind::RecoveryPassword
-              : kind == 1 ? platform::BitLockerKey::Kind::Password
-                          : platform::BitLockerKey::Kind::StartupKey;
+    key.How = kind == 0   ? bitlocker::BitLockerKey::Kind::RecoveryPassword
+              : kind == 1 ? bitlocker::BitLockerKey::Kind::Password
+                          : bitlocker::BitLockerKey::Kind::StartupKey;
     QByteArray typed = KeyEdit->text().toUtf8();
     key.Secret = platform::SecretText(std::string_view(typed.constData(), static_cast<size_t>(typed.size())));
     platform::WipeBytes(typed.data(), static_cast<size_t>(typed.size()));

@@ -7,7 +7,7 @@
 
 #include "app/app_context.h"
 #include "app/skinned_window.h"
-#include "platform/unlocked_volume.h"
+#include "bitlocker/bitlocker_unlock.h"
 
 namespace vantrel::gui {
 
@@ -24,7 +24,7 @@ public:
     void UnlockClicked();
 
     // The key as typed, and the typing wiped from the window.
-    platform::BitLockerKey TakeKey();
+    bitlocker::BitLockerKey TakeKey();
 
 private:
     AppContext& app_;

@@ -21,8 +21,8 @@
 #include "app/options_window.h"
 #include "app/promotion_window.h"
 #include "app/results_window.h"
-#include "disk/bitlocker_reading.h"
-#include "disk/recovery_password.h"
+#include "bitlocker/bitlocker_reading.h"
+#include "bitlocker/recovery_password.h"
 #include "disk/boot_sector_check.h"
 #include "disk/partition_discovery.h"
 #include "frontend/boot_sector_repair.h"
@@ -354,17 +354,17 @@ void MainWindow::DriveSelected() {
 void MainWindow::UnlockBitLocker(size_t n, const QString& facts) {
     const PartitionEntry entry = partitions_[n - 1];
     // A volume whose protection is suspended opens with its own clear key: nothing to ask.
-    const bool suspended = BitLockerProtectionSuspended(*app_.disks, std::to_string(entry.Drive), entry.StartSector);
-    platform::BitLockerKey key;
+    const bool suspended = bitlocker::BitLockerProtectionSuspended(*app_.disks, std::to_string(entry.Drive), entry.StartSector);
+    bitlocker::BitLockerKey key;
     if (!suspended) {
         BitLockerWindow window(app_, facts, this);
         window.CentreOver(this);
         if (window.exec() != QDialog::Accepted) return;
         key = window.TakeKey();
     }
-    if (key.How == platform::BitLockerKey::Kind::RecoveryPassword) {
+    if (key.How == bitlocker::BitLockerKey::Kind::RecoveryPassword) {
         std::string why;
-        std::optional<platform::SecretText> checked = CheckRecoveryPassword(key.Secret, &why);
+        std::optional<platform::SecretText> checked = bitlocker::CheckRecoveryPassword(key.Secret, &why);
         if (!checked) {
             information_->ShowMessage(QString::fromStdString(why));
             return;
@@ -401,7 +401,7 @@ void MainWindow::UnlockBitLocker(size_t n, const QString& facts) {
 // SHA-256, which the details box counts while the window keeps drawing (and
 // takes no input meanwhile).
 std::shared_ptr<platform::UnlockedVolume> MainWindow::UnlockWithProgress(const std::string& path, uint64_t offset,
-                                                                         uint64_t size, const platform::BitLockerKey& key,
+                                                                         uint64_t size, const bitlocker::BitLockerKey& key,
                                                                          std::string* why) {
     const QString before = InfoLabel->text();
     std::atomic<int> percent{-1};
@@ -419,7 +419,7 @@ std::shared_ptr<platform::UnlockedVolume> MainWindow::UnlockWithProgress(const s
     QEventLoop wait;
     std::shared_ptr<platform::UnlockedVolume> volume;
     std::thread worker([&] {
-        volume = platform::UnlockBitLockerVolume(path, offset, size, key, why, [&percent](int p) {
+        volume = bitlocker::UnlockBitLockerVolume(path, offset, size, key, why, [&percent](int p) {
             percent.store(p);
             return true;
         });
@@ -470,8 +470,8 @@ void MainWindow::StartClicked() {
     if (const int n = PartitionNumberOf(DriveList->currentItem());
         n > 0 && static_cast<size_t>(n) <= partitions_.size() && partitions_[n - 1].Type == kBitLockerType) {
         const PartitionEntry& e = partitions_[n - 1];
-        const std::string facts = BitLockerSummary(*app_.disks, std::to_string(e.Drive), e.StartSector);
-        if (platform::CanUnlockBitLocker()) UnlockBitLocker(static_cast<size_t>(n), QString::fromStdString(facts));
+        const std::string facts = bitlocker::BitLockerSummary(*app_.disks, std::to_string(e.Drive), e.StartSector);
+        if (bitlocker::CanUnlockBitLocker()) UnlockBitLocker(static_cast<size_t>(n), QString::fromStdString(facts));
         else
             information_->ShowMessage(app_.Text("Drive", "Type", "Type") + " BitLocker" +
                                       (facts.empty() ? QString() : " (" + QString::fromStdString(facts) + ")") + ": " +

@@ -20,7 +20,7 @@
 #include "app/skinned_window.h"
 #include "disk/partition_discovery.h"
 #include "platform/drive_opener.h"
-#include "platform/unlocked_volume.h"
+#include "bitlocker/bitlocker_unlock.h"
 
 namespace vantrel::gui {
 
@@ -123,7 +123,7 @@ private:
     void DrivesOpened(const platform::DriveOpenerOutcome& outcome);
     void ShowBusy(bool busy);
     std::shared_ptr<platform::UnlockedVolume> UnlockWithProgress(const std::string& path, uint64_t offset, uint64_t size,
-                                                                 const platform::BitLockerKey& key, std::string* why);
+                                                                 const bitlocker::BitLockerKey& key, std::string* why);
 
     AppContext& app_;
     InformationBox* information_;

@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/bitlocker_sector_cipher.h"
+#include "bitlocker/bitlocker_sector_cipher.h"
 
 int main(int argc, char** argv) {
     const double seconds = argc > 1 ? std::atof(argv[1]) : 1.0;
     constexpr uint32_t kSector = 512;
     std::vector<unsigned char> buffer(4u << 20, 0x5A);
-    vantrel::platform::BitLockerSectorCipher cipher(0x8004, std::string(32, '\x42'));
+    vantrel::bitlocker::BitLockerSectorCipher cipher(0x8004, std::string(32, '\x42'));
     const auto start = std::chrono::steady_clock::now();
     uint64_t bytes = 0, offset = 0;
     double elapsed = 0;

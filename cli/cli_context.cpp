@@ -3,7 +3,7 @@
 
 #include "cli/terminal.h"
 #include "frontend/scan_texts.h"
-#include "disk/bitlocker_reading.h"
+#include "bitlocker/bitlocker_reading.h"
 #include "disk/partition_discovery.h"
 #include "ntfs/lost_volume_search.h"
 #include "platform/drive_map.h"
@@ -16,23 +16,23 @@ namespace {
 // drive; answers the drives added. Says on stderr which partition could not
 // be opened, and why.
 std::vector<int> UnlockBitLockerPartitions(SectorAccess& disks, const std::vector<PartitionEntry>& partitions,
-                                           const platform::BitLockerKey& key, std::string* lastError) {
+                                           const bitlocker::BitLockerKey& key, std::string* lastError) {
     std::vector<int> added;
     std::vector<std::string> failures;
     for (size_t n = 0; n < partitions.size(); ++n) {
         const PartitionEntry& e = partitions[n];
         if (e.Type != kBitLockerType) continue;
-        if (key.How == platform::BitLockerKey::Kind::None &&
-            !BitLockerProtectionSuspended(disks, std::to_string(e.Drive), e.StartSector))
+        if (key.How == bitlocker::BitLockerKey::Kind::None &&
+            !bitlocker::BitLockerProtectionSuspended(disks, std::to_string(e.Drive), e.StartSector))
             continue;
         const std::string drive = std::to_string(e.Drive);
         const std::string path = disks.DrivePath(drive);
         const uint64_t sector = disks.SectorSize(drive);
         std::string why;
         std::shared_ptr<platform::UnlockedVolume> volume =
-            path.empty() ? nullptr : platform::UnlockBitLockerVolume(path, e.StartSector * sector, e.Sectors * sector, key, &why);
+            path.empty() ? nullptr : bitlocker::UnlockBitLockerVolume(path, e.StartSector * sector, e.Sectors * sector, key, &why);
         if (!volume) {
-            const std::string facts = BitLockerSummary(disks, drive, e.StartSector);
+            const std::string facts = bitlocker::BitLockerSummary(disks, drive, e.StartSector);
             std::string failure = "partition " + std::to_string(n + 1) + " (BitLocker) cannot be unlocked: " +
                                   (why.empty() ? std::string("it is not a file or device of its own") : why) +
                                   (facts.empty() ? std::string() : " (" + facts + ")");
@@ -58,7 +58,7 @@ std::vector<int> UnlockBitLockerPartitions(SectorAccess& disks, const std::vecto
 }  // namespace
 
 CliContext CliContext::Make(const std::vector<std::string>& driveAssignments, bool searchWholeDisks,
-                            const platform::BitLockerKey* key) {
+                            const bitlocker::BitLockerKey* key) {
     platform::DriveMap drives;
     if (driveAssignments.empty()) {
         drives = platform::DriveMap::SystemDefault();
@@ -71,8 +71,8 @@ CliContext CliContext::Make(const std::vector<std::string>& driveAssignments, bo
     CliContext context{InitFolders(), LoadSettings(), {}, SectorAccess(std::move(drives)), {}, {}};
     context.texts = LanguageFile::ForLanguage(context.folders.ResourceFolder, context.settings.Language);
     DriveSurvey survey = SurveyDrives(context.disks);
-    const platform::BitLockerKey none;
-    if (!key && platform::CanUnlockBitLocker()) {
+    const bitlocker::BitLockerKey none;
+    if (!key && bitlocker::CanUnlockBitLocker()) {
         // Volumes whose protection is suspended need no key.
         std::string failure;
         if (!UnlockBitLockerPartitions(context.disks, survey.Partitions, none, &failure).empty())
@@ -81,9 +81,9 @@ CliContext CliContext::Make(const std::vector<std::string>& driveAssignments, bo
             Print(stderr, "%s\n", failure.c_str());
     }
     if (key) {
-        if (!platform::CanUnlockBitLocker()) {
+        if (!bitlocker::CanUnlockBitLocker()) {
             std::string why;
-            platform::UnlockBitLockerVolume({}, 0, 0, *key, &why);
+            bitlocker::UnlockBitLockerVolume({}, 0, 0, *key, &why);
             throw UsageError("BitLocker: " + why);
         }
         std::string lastError = "no BitLocker partition is listed on the drives";

@@ -10,7 +10,7 @@
 #include "disk/drive_list.h"
 #include "disk/partition_discovery.h"
 #include "disk/sector_access.h"
-#include "platform/unlocked_volume.h"
+#include "bitlocker/bitlocker_unlock.h"
 
 namespace vantrel::cli {
 
@@ -41,7 +41,7 @@ struct CliContext {
     // and its clear volume added as a drive of its own; a key that opens none
     // is a UsageError.
     static CliContext Make(const std::vector<std::string>& driveAssignments, bool searchWholeDisks = false,
-                           const platform::BitLockerKey* key = nullptr);
+                           const bitlocker::BitLockerKey* key = nullptr);
 
     // The selection of partition n as "drives" lists it; throws UsageError
     // when there is no such partition.

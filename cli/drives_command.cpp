@@ -3,10 +3,10 @@
 #include "cli/terminal.h"
 #include "cli/commands.h"
 #include "frontend/scan_texts.h"
-#include "disk/bitlocker_reading.h"
+#include "bitlocker/bitlocker_reading.h"
 #include "disk/drive_list.h"
 #include "platform/drive_map.h"
-#include "platform/unlocked_volume.h"
+#include "bitlocker/bitlocker_unlock.h"
 
 namespace vantrel::cli {
 namespace {
@@ -62,12 +62,12 @@ int RunDrivesCommand(CliContext& context) {
     }
     for (size_t n = 0; n < entries.size(); ++n)
         if (entries[n].Type == kBitLockerType) {
-            const std::string facts = BitLockerSummary(context.disks, std::to_string(entries[n].Drive), entries[n].StartSector);
+            const std::string facts = bitlocker::BitLockerSummary(context.disks, std::to_string(entries[n].Drive), entries[n].StartSector);
             if (!facts.empty()) Print(stderr, "Partition %zu: BitLocker, %s.\n", n + 1, facts.c_str());
             Print(stderr, "Partition %zu: %s\n", n + 1, BitLockerNote(context.texts).c_str());
             // A volume whose protection is suspended was opened without a key (above).
-            if (platform::CanUnlockBitLocker() &&
-                !BitLockerProtectionSuspended(context.disks, std::to_string(entries[n].Drive), entries[n].StartSector))
+            if (bitlocker::CanUnlockBitLocker() &&
+                !bitlocker::BitLockerProtectionSuspended(context.disks, std::to_string(entries[n].Drive), entries[n].StartSector))
                 Print(stderr, "Partition %zu: give its key to read it here: --recovery-password, --password-prompt or "
                               "--startup-key.\n", n + 1);
         }

@@ -7,9 +7,9 @@
 
 #include "cli/commands.h"
 #include "cli/terminal.h"
-#include "disk/recovery_password.h"
+#include "bitlocker/recovery_password.h"
 #include "platform/program_arguments.h"
-#include "platform/unlocked_volume.h"
+#include "bitlocker/bitlocker_unlock.h"
 
 // The build gives the project's version; a compile without it (a syntax check) says so.
 #ifndef VANTREL_VERSION
@@ -138,25 +138,25 @@ int main(int argc, char** argv) {
 
     InstallInterruptHandler();
     try {
-        std::optional<vantrel::platform::BitLockerKey> key;
+        std::optional<vantrel::bitlocker::BitLockerKey> key;
         if (*recovery || recoveryPrompt) {
             std::string why;
             std::optional<vantrel::platform::SecretText> checked =
-                recoveryPrompt ? vantrel::CheckRecoveryPassword(ReadSecret("BitLocker recovery password: ").View(), &why)
-                               : vantrel::CheckRecoveryPassword(recoveryPassword, &why);
+                recoveryPrompt ? vantrel::bitlocker::CheckRecoveryPassword(ReadSecret("BitLocker recovery password: ").View(), &why)
+                               : vantrel::bitlocker::CheckRecoveryPassword(recoveryPassword, &why);
             vantrel::platform::WipeBytes(recoveryPassword.data(), recoveryPassword.size());
             if (!checked) throw UsageError("--recovery-password: " + why);
             key.emplace();
-            key->How = vantrel::platform::BitLockerKey::Kind::RecoveryPassword;
+            key->How = vantrel::bitlocker::BitLockerKey::Kind::RecoveryPassword;
             key->Secret = std::move(*checked);
         } else if (passwordPrompt) {
             key.emplace();
-            key->How = vantrel::platform::BitLockerKey::Kind::Password;
+            key->How = vantrel::bitlocker::BitLockerKey::Kind::Password;
             key->Secret = ReadSecret("BitLocker password: ");
             if (key->Secret.empty()) throw UsageError("--password-prompt: no password was given");
         } else if (*startup) {
             key.emplace();
-            key->How = vantrel::platform::BitLockerKey::Kind::StartupKey;
+            key->How = vantrel::bitlocker::BitLockerKey::Kind::StartupKey;
             key->Secret = vantrel::platform::SecretText(startupKey);
         }
         CliContext context = CliContext::Make(drives, search, key ? &*key : nullptr);

@@ -5,6 +5,7 @@
 #include <set>
 #include <vector>
 
+#include "bitlocker/bitlocker_metadata.h"
 #include "disk/boot_mark.h"
 #include "disk/boot_sector_check.h"
 #include "disk/gpt.h"
@@ -27,15 +28,9 @@ struct Candidate {
     bool ntfsType = false;  // MBR 0x07 or GPT basic data
 };
 
-// The first sector of a volume that BitLocker encrypts ("-FVE-FS-" where an
-// NTFS boot sector names NTFS): its NTFS lies under the encryption. BitLocker
-// To Go (removable drives) leaves a FAT boot sector ("MSWIN4.1") carrying its
-// own identifier, 4967d63b-2e29-4ad8-8399-f6a339e3d001, at 0x1A8.
-bool IsBitLockerVolume(const unsigned char* s) {
-    static constexpr unsigned char kToGo[16] = {0x3b, 0xd6, 0x67, 0x49, 0x29, 0x2e, 0xd8, 0x4a,
-                                                0x83, 0x99, 0xf6, 0xa3, 0x39, 0xe3, 0xd0, 0x01};
-    return std::memcmp(s + 3, "-FVE-FS-", 8) == 0 ||
-           (std::memcmp(s + 3, "MSWIN4.1", 8) == 0 && std::memcmp(s + 0x1A8, kToGo, sizeof kToGo) == 0);
+// The first sector of a volume that BitLocker encrypts (its NTFS lies under the encryption).
+bool IsBitLockerVolume(const std::vector<unsigned char>& first) {
+    return bitlocker::BitLockerStartOf(first.data(), first.size()) != bitlocker::BitLockerStart::None;
 }
 
 // A boot sector that names a file system other than NTFS.
@@ -128,7 +123,7 @@ bool HoldsNtfs(SectorAccess& disks, const std::string& drive, PartitionEntry& en
     const SelectedPartition partition = entry.Selection();
     std::vector<unsigned char> first(std::max<uint32_t>(entry.BytesPerSector, 512));
     const bool readable = disks.ReadSectors(drive, entry.StartSector, first.data(), first.size());
-    if (readable && IsBitLockerVolume(first.data())) {
+    if (readable && IsBitLockerVolume(first)) {
         entry.Type = kBitLockerType;
         return true;
     }
@@ -182,7 +177,7 @@ void WalkDrive(SectorAccess& disks, int drive, DriveSurvey& survey) {
         survey.Partitions.push_back(*whole);
         return;
     }
-    if (IsBitLockerVolume(mbr.data())) {  // an encrypted volume by itself
+    if (IsBitLockerVolume(mbr)) {  // an encrypted volume by itself
         PartitionEntry entry;
         entry.Drive = drive;
         entry.Type = kBitLockerType;

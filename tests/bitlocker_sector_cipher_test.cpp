@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/bitlocker_sector_cipher.h"
+#include "bitlocker/bitlocker_sector_cipher.h"
 
-namespace vantrel::platform {
+namespace vantrel::bitlocker {
 namespace {
 
 // What BitLocker wrote: each sector encrypted on its own by OpenSSL's mode,
@@ -85,4 +85,4 @@ TEST(BitLockerSectorCipher, DecryptsWhatOpenSslEncryptedSectorBySector) {
 }
 
 }  // namespace
-}  // namespace vantrel::platform
+}  // namespace vantrel::bitlocker

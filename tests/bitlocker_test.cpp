@@ -8,11 +8,11 @@
 #include <map>
 #include <sstream>
 
-#include "disk/bitlocker_metadata.h"
-#include "disk/bitlocker_reading.h"
-#include "disk/recovery_password.h"
+#include "bitlocker/bitlocker_metadata.h"
+#include "bitlocker/bitlocker_reading.h"
+#include "bitlocker/recovery_password.h"
 #include "disk/little_endian.h"
-#include "platform/bitlocker_own_unlock.h"
+#include "bitlocker/bitlocker_own_unlock.h"
 #include "support/cli_run.h"
 #include "support/sample_volume.h"
 #include "support/temp_dir.h"
@@ -26,7 +26,7 @@ TEST(RecoveryPassword, TypedWithOrWithoutDashesAndEachGroupChecked) {
     for (const char* typed : {"235818-357951-253979-013365-241120-245575-342914-591910",
                               "235818357951253979013365241120245575342914591910",
                               "235818 357951 253979 013365 241120 245575 342914 591910"}) {
-        const auto checked = CheckRecoveryPassword(typed, &error);
+        const auto checked = bitlocker::CheckRecoveryPassword(typed, &error);
         ASSERT_TRUE(checked) << typed;
         EXPECT_EQ(checked->View(), good);
     }
@@ -37,14 +37,14 @@ TEST(RecoveryPassword, TypedWithOrWithoutDashesAndEachGroupChecked) {
         {"235818-357951-253979-013365-241120-245575-342914-59191x", "digits only"},
     };
     for (const auto& [typed, why] : bad) {
-        EXPECT_FALSE(CheckRecoveryPassword(typed, &error)) << typed;
+        EXPECT_FALSE(bitlocker::CheckRecoveryPassword(typed, &error)) << typed;
         EXPECT_NE(error.find(why), std::string::npos) << error;
         EXPECT_EQ(error.find("591911"), std::string::npos) << error;  // what was typed is never repeated
         EXPECT_EQ(error.find("720907"), std::string::npos) << error;
-        EXPECT_FALSE(RecoveryPasswordKey(typed)) << typed;
+        EXPECT_FALSE(bitlocker::RecoveryPasswordKey(typed)) << typed;
     }
     // Each group divided by 11, little-endian: 235818 / 11 = 21438 = 0x53BE, ..., 591910 / 11 = 53810 = 0xD232.
-    const auto key = RecoveryPasswordKey("235818357951253979013365241120245575342914591910");
+    const auto key = bitlocker::RecoveryPasswordKey("235818357951253979013365241120245575342914591910");
     ASSERT_TRUE(key);
     EXPECT_EQ((*key)[0], 0xBE);
     EXPECT_EQ((*key)[1], 0x53);
@@ -83,15 +83,15 @@ TEST_F(BitLockerVolumes, MetadataNamesTheKeyProtectors) {
         platform::DriveMap drives;
         drives.Assign(0, Path(volume + ".img"));
         SectorAccess disks(std::move(drives));
-        const std::optional<BitLockerMetadata> metadata = ReadBitLockerMetadata(disks, "0", 0);
+        const std::optional<bitlocker::BitLockerMetadata> metadata = bitlocker::ReadBitLockerMetadata(disks, "0", 0);
         ASSERT_TRUE(metadata) << volume;
         std::map<uint16_t, std::string> byType;
-        for (const BitLockerProtector& p : metadata->Protectors) byType[p.Type] = p.Identifier;
+        for (const bitlocker::BitLockerProtector& p : metadata->Protectors) byType[p.Type] = p.Identifier;
         EXPECT_EQ(byType[0x0800], keys.at("RP_VMK_GUID")) << volume;
         if (keys.count("PW_VMK_GUID")) {
             EXPECT_EQ(byType[0x2000], keys.at("PW_VMK_GUID")) << volume;
         }
-        const std::string method = EncryptionMethodName(metadata->EncryptionMethod);
+        const std::string method = bitlocker::EncryptionMethodName(metadata->EncryptionMethod);
         EXPECT_EQ(method.rfind(keys.at("CIPHER").find("xts") != std::string::npos ? "AES-XTS 128" : "AES-CBC 128", 0), 0u)
             << volume << ": " << method;
     }
@@ -143,7 +143,7 @@ TEST_F(BitLockerVolumes, ClearKeyVolumeOpensWithoutAKey) {
 
     std::string why;
     const uint64_t size = std::filesystem::file_size(Path(volume + ".img"));
-    auto opened = platform::OpenClearKeyVolume(Path(volume + ".img"), 0, size, &why);
+    auto opened = bitlocker::OpenClearKeyVolume(Path(volume + ".img"), 0, size, &why);
     ASSERT_TRUE(opened) << why;
     auto device = opened->Device();
     std::vector<unsigned char> sector(512);
@@ -164,15 +164,15 @@ TEST_F(BitLockerVolumes, ClearKeyVolumeOpensWithoutAKey) {
     platform::DriveMap map;
     map.Assign(0, dir_.File("damaged.img"));
     SectorAccess disks(std::move(map));
-    const std::optional<BitLockerMetadata> metadata = ReadBitLockerMetadata(disks, "0", 0);
+    const std::optional<bitlocker::BitLockerMetadata> metadata = bitlocker::ReadBitLockerMetadata(disks, "0", 0);
     ASSERT_TRUE(metadata);
     std::fstream image(dir_.File("damaged.img"), std::ios::in | std::ios::out | std::ios::binary);
     std::vector<char> block(65536);
     for (uint64_t at : metadata->MetadataOffsets) {
         image.seekg(static_cast<std::streamoff>(at));
         image.read(block.data(), static_cast<std::streamsize>(block.size()));
-        for (const BitLockerProtector& p : metadata->Protectors)
-            if (p.Type == kClearKeyProtector) {
+        for (const bitlocker::BitLockerProtector& p : metadata->Protectors)
+            if (p.Type == bitlocker::kClearKeyProtector) {
                 const std::string key(p.ClearKey.begin(), p.ClearKey.end());
                 const size_t found = std::string(block.begin(), block.end()).find(key);
                 ASSERT_NE(found, std::string::npos);
@@ -182,7 +182,7 @@ TEST_F(BitLockerVolumes, ClearKeyVolumeOpensWithoutAKey) {
         image.write(block.data(), static_cast<std::streamsize>(block.size()));
     }
     image.close();
-    EXPECT_FALSE(platform::OpenClearKeyVolume(dir_.File("damaged.img"), 0, size, &why));
+    EXPECT_FALSE(bitlocker::OpenClearKeyVolume(dir_.File("damaged.img"), 0, size, &why));
     EXPECT_NE(why.find("damaged"), std::string::npos) << why;
 }
 
@@ -194,16 +194,16 @@ TEST_F(BitLockerVolumes, OwnReadingGivesWhatLibbdeGives) {
     for (const char* volume : {"bitlk-aes-cbc-128", "bitlk-aes-xts-128", "bitlk-aes-xts-128-4k"}) {
         const std::string image = Path(std::string(volume) + ".img");
         const uint64_t size = std::filesystem::file_size(image);
-        for (const auto kind : {platform::BitLockerKey::Kind::RecoveryPassword, platform::BitLockerKey::Kind::Password}) {
-            platform::BitLockerKey key;
+        for (const auto kind : {bitlocker::BitLockerKey::Kind::RecoveryPassword, bitlocker::BitLockerKey::Kind::Password}) {
+            bitlocker::BitLockerKey key;
             key.How = kind;
-            key.Secret = platform::SecretText(keys_[volume][kind == platform::BitLockerKey::Kind::Password ? "PW" : "RP"]);
+            key.Secret = platform::SecretText(keys_[volume][kind == bitlocker::BitLockerKey::Kind::Password ? "PW" : "RP"]);
             std::vector<int> heard;
             std::shared_ptr<platform::UnlockedVolume> own;
             std::string why;
-            ASSERT_EQ(platform::OpenWithPassword(image, 0, size, key, [&](int percent) { return heard.push_back(percent), true; },
+            ASSERT_EQ(bitlocker::OpenWithPassword(image, 0, size, key, [&](int percent) { return heard.push_back(percent), true; },
                                                  &own, &why),
-                      platform::OwnUnlock::Opened)
+                      bitlocker::OwnUnlock::Opened)
                 << volume << ": " << why;
             EXPECT_EQ(heard.front(), 0);
             EXPECT_EQ(heard.back(), 100);
@@ -213,7 +213,7 @@ TEST_F(BitLockerVolumes, OwnReadingGivesWhatLibbdeGives) {
             libbde_volume_t* bde = nullptr;
             ASSERT_EQ(libbde_volume_initialize(&bde, nullptr), 1);
             const auto* secret = reinterpret_cast<const uint8_t*>(key.Secret.c_str());
-            ASSERT_EQ(kind == platform::BitLockerKey::Kind::Password
+            ASSERT_EQ(kind == bitlocker::BitLockerKey::Kind::Password
                           ? libbde_volume_set_utf8_password(bde, secret, key.Secret.size(), nullptr)
                           : libbde_volume_set_utf8_recovery_password(bde, secret, key.Secret.size(), nullptr),
                       1);
@@ -254,18 +254,18 @@ TEST_F(BitLockerVolumes, OwnReadingGivesWhatLibbdeGives) {
         }
     }
     // The wrong password is said at once after its stretching; the Elephant diffuser is left to libbde.
-    platform::BitLockerKey wrong;
-    wrong.How = platform::BitLockerKey::Kind::Password;
+    bitlocker::BitLockerKey wrong;
+    wrong.How = bitlocker::BitLockerKey::Kind::Password;
     wrong.Secret = platform::SecretText("not it");
     std::shared_ptr<platform::UnlockedVolume> none;
     std::string why;
     const std::string xts = Path("bitlk-aes-xts-128.img");
-    EXPECT_EQ(platform::OpenWithPassword(xts, 0, std::filesystem::file_size(xts), wrong, {}, &none, &why),
-              platform::OwnUnlock::WrongKey);
+    EXPECT_EQ(bitlocker::OpenWithPassword(xts, 0, std::filesystem::file_size(xts), wrong, {}, &none, &why),
+              bitlocker::OwnUnlock::WrongKey);
     EXPECT_EQ(why, "the password does not open this volume");
     const std::string elephant = Path("bitlk-aes-cbc-elephant-128.img");
-    EXPECT_EQ(platform::OpenWithPassword(elephant, 0, std::filesystem::file_size(elephant), wrong, {}, &none, &why),
-              platform::OwnUnlock::LeftToLibrary);
+    EXPECT_EQ(bitlocker::OpenWithPassword(elephant, 0, std::filesystem::file_size(elephant), wrong, {}, &none, &why),
+              bitlocker::OwnUnlock::LeftToLibrary);
 }
 
 #ifdef VANTREL_ENCRYPT_TOOL

@@ -19,9 +19,9 @@
 #include <string>
 #include <vector>
 
-#include "disk/bitlocker_metadata.h"
+#include "bitlocker/bitlocker_metadata.h"
 #include "disk/little_endian.h"
-#include "platform/bitlocker_own_unlock.h"
+#include "bitlocker/bitlocker_own_unlock.h"
 
 using namespace vantrel;
 
@@ -50,17 +50,17 @@ int main(int argc, char** argv) {
     const std::vector<unsigned char> templ = ReadFile(argv[1]);
     std::vector<unsigned char> ntfs = ReadFile(argv[3]);
     if (templ.size() < kRegion || ntfs.size() > templ.size()) return Fail("the NTFS volume is larger than the template");
-    const std::vector<uint64_t> offsets = BitLockerMetadataOffsets(templ.data(), templ.size());
+    const std::vector<uint64_t> offsets = bitlocker::BitLockerMetadataOffsets(templ.data(), templ.size());
     if (offsets.size() != 3) return Fail("the template is no BitLocker volume");
-    std::optional<BitLockerMetadata> metadata;
+    std::optional<bitlocker::BitLockerMetadata> metadata;
     for (uint64_t at : offsets)
-        if (at + kRegion <= templ.size() && (metadata = ParseBitLockerMetadata(templ.data() + at, kRegion))) break;
+        if (at + kRegion <= templ.size() && (metadata = bitlocker::ParseBitLockerMetadata(templ.data() + at, kRegion))) break;
     if (!metadata) return Fail("the template's metadata cannot be read");
-    platform::BitLockerKey key;
-    key.How = platform::BitLockerKey::Kind::RecoveryPassword;
+    bitlocker::BitLockerKey key;
+    key.How = bitlocker::BitLockerKey::Kind::RecoveryPassword;
     key.Secret = platform::SecretText(argv[2]);
     uint16_t method = 0;
-    const std::string volumeKey = platform::BitLockerVolumeKey(argv[1], 0, templ.size(), key, &method);
+    const std::string volumeKey = bitlocker::BitLockerVolumeKey(argv[1], 0, templ.size(), key, &method);
     if (volumeKey.size() < 32 || method != 0x8004) return Fail("the recovery password does not give an AES-XTS 128 key");
     const uint64_t headerBytes = metadata->VolumeHeaderBytes ? metadata->VolumeHeaderBytes
                                                               : uint64_t{metadata->VolumeHeaderSectors} * kSector;

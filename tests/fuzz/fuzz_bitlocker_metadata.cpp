@@ -6,20 +6,20 @@
 #include <vector>
 
 #include "bitlocker_seal.h"
-#include "disk/bitlocker_metadata.h"
+#include "bitlocker/bitlocker_metadata.h"
 
 using namespace vantrel;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (BitLockerMetadataOffsets(data, size).size() > 3) __builtin_trap();
+    if (bitlocker::BitLockerMetadataOffsets(data, size).size() > 3) __builtin_trap();
     // As it came (a checksum that fails is refused), then with its checksum made to hold.
-    ParseBitLockerMetadata(data, size);
+    bitlocker::ParseBitLockerMetadata(data, size);
     std::vector<unsigned char> sealed(data, data + size);
     SealBitLockerMetadata(sealed.data(), sealed.size());
-    if (const auto metadata = ParseBitLockerMetadata(sealed.data(), sealed.size())) {
-        for (const BitLockerProtector& p : metadata->Protectors)
+    if (const auto metadata = bitlocker::ParseBitLockerMetadata(sealed.data(), sealed.size())) {
+        for (const bitlocker::BitLockerProtector& p : metadata->Protectors)
             if (p.Identifier.size() != 36) __builtin_trap();
-        EncryptionMethodName(metadata->EncryptionMethod);
+        bitlocker::EncryptionMethodName(metadata->EncryptionMethod);
     }
     return 0;
 }

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "bitlocker_seal.h"
-#include "platform/bitlocker_own_unlock.h"
+#include "bitlocker/bitlocker_own_unlock.h"
 
 using namespace vantrel;
 
@@ -47,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (pwrite(file, copy.data(), kRegion, static_cast<off_t>(n * kRegion)) != static_cast<ssize_t>(kRegion))
             __builtin_trap();
     std::string why;
-    std::shared_ptr<platform::UnlockedVolume> opened = platform::OpenClearKeyVolume(path, 0, kVolumeBytes, &why);
+    std::shared_ptr<platform::UnlockedVolume> opened = bitlocker::OpenClearKeyVolume(path, 0, kVolumeBytes, &why);
     if (!opened && why.empty()) __builtin_trap();  // a refusal always says why
     if (opened) {
         std::unique_ptr<platform::BlockDevice> device = opened->Device();

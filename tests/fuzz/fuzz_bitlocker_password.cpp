@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "bitlocker_seal.h"
-#include "disk/bitlocker_metadata.h"
-#include "platform/bitlocker_own_unlock.h"
+#include "bitlocker/bitlocker_metadata.h"
+#include "bitlocker/bitlocker_own_unlock.h"
 
 using namespace vantrel;
 using namespace vantrel::platform;
@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<unsigned char> block(data + 1 + keyBytes, data + size);
     block.resize(std::max<size_t>(block.size(), 512));
     SealBitLockerMetadata(block.data(), block.size());
-    const std::optional<BitLockerMetadata> metadata = ParseBitLockerMetadata(block.data(), block.size());
+    const std::optional<bitlocker::BitLockerMetadata> metadata = bitlocker::ParseBitLockerMetadata(block.data(), block.size());
     if (!metadata) return 0;
     bool stopped = false;
     const KeyStretcher stretch = [](const unsigned char*, const unsigned char*) { return stretched; };

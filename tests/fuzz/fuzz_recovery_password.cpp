@@ -7,15 +7,15 @@
 #include <string>
 #include <string_view>
 
-#include "disk/recovery_password.h"
+#include "bitlocker/recovery_password.h"
 
 using namespace vantrel;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view typed(reinterpret_cast<const char*>(data), size);
     std::string error;
-    const std::optional<platform::SecretText> checked = CheckRecoveryPassword(typed, &error);
-    const auto key = RecoveryPasswordKey(typed);
+    const std::optional<platform::SecretText> checked = bitlocker::CheckRecoveryPassword(typed, &error);
+    const auto key = bitlocker::RecoveryPasswordKey(typed);
     if (checked.has_value() != key.has_value()) __builtin_trap();
     if (!checked) {
         if (error.empty()) __builtin_trap();

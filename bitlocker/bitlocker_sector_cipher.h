@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-namespace vantrel::platform {
+namespace vantrel::bitlocker {
 
 class BitLockerSectorCipher {
 public:
@@ -43,4 +43,4 @@ private:
     std::vector<unsigned char> starts_;   // a batch's encrypted tweaks or IVs, one block a sector
 };
 
-}  // namespace vantrel::platform
+}  // namespace vantrel::bitlocker

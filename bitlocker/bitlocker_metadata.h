@@ -13,9 +13,17 @@
 #include <string>
 #include <vector>
 
-namespace vantrel {
+namespace vantrel::bitlocker {
 
 inline constexpr uint16_t kClearKeyProtector = 0x0000;
+
+// The kind of volume a first sector (512 bytes at least) begins: none of
+// BitLocker's; one whose NTFS lies under the encryption ("-FVE-FS-" where an
+// NTFS boot sector names NTFS); or BitLocker To Go (removable drives), whose
+// FAT boot sector ("MSWIN4.1") carries To Go's own identifier,
+// 4967d63b-2e29-4ad8-8399-f6a339e3d001, at 0x1A8.
+enum class BitLockerStart { None, Volume, ToGo };
+BitLockerStart BitLockerStartOf(const unsigned char* firstSector, size_t size);
 
 struct BitLockerProtector {
     uint16_t Type = 0;       // as the metadata stores it (0x0800 recovery password, ...)
@@ -67,4 +75,4 @@ std::string EncryptionMethodName(uint16_t method);
 // "password", "recovery password", "startup key", "TPM", "TPM and PIN", "smart card", "clear key", ...
 std::string ProtectorName(uint16_t type);
 
-}  // namespace vantrel
+}  // namespace vantrel::bitlocker

@@ -1,4 +1,4 @@
-#include "platform/bitlocker_sector_cipher.h"
+#include "bitlocker/bitlocker_sector_cipher.h"
 
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
@@ -12,7 +12,7 @@
 #include <emmintrin.h>
 #endif
 
-namespace vantrel::platform {
+namespace vantrel::bitlocker {
 namespace {
 
 constexpr size_t kBlock = 16;
@@ -197,4 +197,4 @@ bool BitLockerSectorCipher::DecryptBatch(unsigned char* sectors, size_t count, u
     return true;
 }
 
-}  // namespace vantrel::platform
+}  // namespace vantrel::bitlocker

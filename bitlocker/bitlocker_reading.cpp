@@ -1,8 +1,8 @@
-#include "disk/bitlocker_reading.h"
+#include "bitlocker/bitlocker_reading.h"
 
 #include <vector>
 
-namespace vantrel {
+namespace vantrel::bitlocker {
 
 namespace {
 constexpr size_t kMetadataBytes = 64 * 1024;  // far more than a copy of the metadata takes
@@ -36,4 +36,4 @@ std::string BitLockerSummary(SectorAccess& disks, const std::string& drive, uint
     return text;
 }
 
-}  // namespace vantrel
+}  // namespace vantrel::bitlocker

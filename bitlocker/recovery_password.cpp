@@ -1,6 +1,6 @@
-#include "disk/recovery_password.h"
+#include "bitlocker/recovery_password.h"
 
-namespace vantrel {
+namespace vantrel::bitlocker {
 namespace {
 
 constexpr size_t kGroups = 8, kGroupDigits = 6;
@@ -52,4 +52,4 @@ std::optional<std::array<unsigned char, 16>> RecoveryPasswordKey(std::string_vie
     return key;
 }
 
-}  // namespace vantrel
+}  // namespace vantrel::bitlocker

@@ -5,10 +5,10 @@
 #include <optional>
 #include <string>
 
-#include "disk/bitlocker_metadata.h"
+#include "bitlocker/bitlocker_metadata.h"
 #include "disk/sector_access.h"
 
-namespace vantrel {
+namespace vantrel::bitlocker {
 
 std::optional<BitLockerMetadata> ReadBitLockerMetadata(SectorAccess& disks, const std::string& drive,
                                                        uint64_t startSector);
@@ -19,4 +19,4 @@ bool BitLockerProtectionSuspended(SectorAccess& disks, const std::string& drive,
 // "AES-XTS 128; key protectors: password, recovery password"; empty when the metadata cannot be read.
 std::string BitLockerSummary(SectorAccess& disks, const std::string& drive, uint64_t startSector);
 
-}  // namespace vantrel
+}  // namespace vantrel::bitlocker

@@ -16,14 +16,14 @@
 #include <memory>
 #include <string>
 
-#include "disk/bitlocker_metadata.h"
-#include "platform/unlocked_volume.h"
+#include "bitlocker/bitlocker_metadata.h"
+#include "bitlocker/bitlocker_unlock.h"
 
-namespace vantrel::platform {
+namespace vantrel::bitlocker {
 
 // The volume at [offset, offset + size) of the file or device at path, when
 // its metadata holds a clear key; nullptr with one line saying why in *error.
-std::shared_ptr<UnlockedVolume> OpenClearKeyVolume(const std::string& path, uint64_t offset, uint64_t size,
+std::shared_ptr<platform::UnlockedVolume> OpenClearKeyVolume(const std::string& path, uint64_t offset, uint64_t size,
                                                    std::string* error);
 
 // How far a key's stretching has come, 0 to 100; false asks to stop.
@@ -36,7 +36,7 @@ enum class OwnUnlock { Opened, WrongKey, LeftToLibrary, Failed };
 // volume (its cipher, or no metadata it can read: then *error says so);
 // WrongKey and Failed with one line in *error.
 OwnUnlock OpenWithPassword(const std::string& path, uint64_t offset, uint64_t size, const BitLockerKey& key,
-                           const KeyProgress& progress, std::shared_ptr<UnlockedVolume>* opened, std::string* error);
+                           const KeyProgress& progress, std::shared_ptr<platform::UnlockedVolume>* opened, std::string* error);
 
 // The volume's own key (and its cipher in *method) from a password or a
 // recovery password; empty when the key does not open it. For tools that
@@ -65,4 +65,4 @@ std::string MasterKeyFromPassword(const BitLockerMetadata& metadata, const BitLo
 // *method; empty when the key does not open it.
 std::string UnwrapBitLockerKey(const unsigned char key[32], const unsigned char* value, size_t size, uint16_t* method);
 
-}  // namespace vantrel::platform
+}  // namespace vantrel::bitlocker

@@ -4,10 +4,10 @@
 #include <cstring>
 #include <mutex>
 
-#include "platform/bitlocker_own_unlock.h"
-#include "platform/unlocked_volume.h"
+#include "bitlocker/bitlocker_own_unlock.h"
+#include "bitlocker/bitlocker_unlock.h"
 
-namespace vantrel::platform {
+namespace vantrel::bitlocker {
 namespace {
 
 // The volume's bytes as libbde sees them: a range of the file or device.
@@ -23,7 +23,7 @@ libbfio_handle_t* RangeOf(const std::string& path, uint64_t offset, uint64_t siz
 }
 
 // One opened libbde volume; its reads are one at a time.
-class LibbdeVolume final : public UnlockedVolume, public std::enable_shared_from_this<LibbdeVolume> {
+class LibbdeVolume final : public platform::UnlockedVolume, public std::enable_shared_from_this<LibbdeVolume> {
 public:
     LibbdeVolume(libbde_volume_t* volume, libbfio_handle_t* range) : volume_(volume), range_(range) {}
     ~LibbdeVolume() override {
@@ -31,7 +31,7 @@ public:
         libbde_volume_free(&volume_, nullptr);
         libbfio_handle_free(&range_, nullptr);
     }
-    std::unique_ptr<BlockDevice> Device() override;
+    std::unique_ptr<platform::BlockDevice> Device() override;
 
     bool Read(uint64_t offset, void* buffer, size_t count, size_t* delivered) {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -52,7 +52,7 @@ private:
     mutable std::mutex mutex_;
 };
 
-class LibbdeDevice final : public BlockDevice {
+class LibbdeDevice final : public platform::BlockDevice {
 public:
     explicit LibbdeDevice(std::shared_ptr<LibbdeVolume> volume) : volume_(std::move(volume)) {}
     bool ReadAt(uint64_t offset, void* buffer, size_t count, size_t* delivered) override {
@@ -68,13 +68,13 @@ private:
     std::shared_ptr<LibbdeVolume> volume_;
 };
 
-std::unique_ptr<BlockDevice> LibbdeVolume::Device() { return std::make_unique<LibbdeDevice>(shared_from_this()); }
+std::unique_ptr<platform::BlockDevice> LibbdeVolume::Device() { return std::make_unique<LibbdeDevice>(shared_from_this()); }
 
 }  // namespace
 
 bool CanUnlockBitLocker() { return true; }
 
-std::shared_ptr<UnlockedVolume> UnlockBitLockerVolume(const std::string& path, uint64_t offset, uint64_t size,
+std::shared_ptr<platform::UnlockedVolume> UnlockBitLockerVolume(const std::string& path, uint64_t offset, uint64_t size,
                                                       const BitLockerKey& key, std::string* error,
                                                       const std::function<bool(int)>& progress) {
     auto fail = [error](const std::string& why) {
@@ -87,7 +87,7 @@ std::shared_ptr<UnlockedVolume> UnlockBitLockerVolume(const std::string& path, u
     // libbde opens what this reading leaves to it (the Elephant diffuser).
     std::string unreadable;  // the metadata could not be read here: said if libbde cannot open the volume either
     if (key.How == BitLockerKey::Kind::Password || key.How == BitLockerKey::Kind::RecoveryPassword) {
-        std::shared_ptr<UnlockedVolume> opened;
+        std::shared_ptr<platform::UnlockedVolume> opened;
         std::string why;
         const OwnUnlock own = OpenWithPassword(path, offset, size, key, progress, &opened, &why);
         if (own == OwnUnlock::LeftToLibrary) unreadable = why;
@@ -95,7 +95,7 @@ std::shared_ptr<UnlockedVolume> UnlockBitLockerVolume(const std::string& path, u
             case OwnUnlock::Opened: return opened;
             case OwnUnlock::WrongKey:
                 // A volume whose protection is suspended opens all the same.
-                if (std::shared_ptr<UnlockedVolume> suspended = OpenClearKeyVolume(path, offset, size, nullptr)) return suspended;
+                if (std::shared_ptr<platform::UnlockedVolume> suspended = OpenClearKeyVolume(path, offset, size, nullptr)) return suspended;
                 if (error) *error = why;
                 return nullptr;
             case OwnUnlock::Failed:
@@ -131,7 +131,7 @@ std::shared_ptr<UnlockedVolume> UnlockBitLockerVolume(const std::string& path, u
     if (!openedWithKey || libbde_volume_is_locked(volume, nullptr) != 0) {
         // libbde does not open a volume whose protection is suspended, even
         // with its right key: its clear key opens it without one.
-        if (std::shared_ptr<UnlockedVolume> suspended = OpenClearKeyVolume(path, offset, size, nullptr)) return suspended;
+        if (std::shared_ptr<platform::UnlockedVolume> suspended = OpenClearKeyVolume(path, offset, size, nullptr)) return suspended;
         if (!unreadable.empty()) return fail(unreadable);
         // libbde reads the metadata only when a key opens it: a wrong key and
         // metadata it does not know look alike.
@@ -145,4 +145,4 @@ std::shared_ptr<UnlockedVolume> UnlockBitLockerVolume(const std::string& path, u
     return opened;
 }
 
-}  // namespace vantrel::platform
+}  // namespace vantrel::bitlocker

@@ -1,12 +1,12 @@
-#include "platform/unlocked_volume.h"
+#include "bitlocker/bitlocker_unlock.h"
 
-namespace vantrel::platform {
+namespace vantrel::bitlocker {
 
 bool CanUnlockBitLocker() { return false; }
 
 // Windows unlocks a BitLocker drive attached to it (Explorer, or manage-bde
 // -unlock); its files are then read through its drive letter.
-std::shared_ptr<UnlockedVolume> UnlockBitLockerVolume(const std::string&, uint64_t, uint64_t, const BitLockerKey&,
+std::shared_ptr<platform::UnlockedVolume> UnlockBitLockerVolume(const std::string&, uint64_t, uint64_t, const BitLockerKey&,
                                                       std::string* error, const std::function<bool(int)>&) {
     if (error)
         *error = "on Windows, unlock the drive in Explorer (or with manage-bde -unlock) and choose its drive letter; "
@@ -14,4 +14,4 @@ std::shared_ptr<UnlockedVolume> UnlockBitLockerVolume(const std::string&, uint64
     return nullptr;
 }
 
-}  // namespace vantrel::platform
+}  // namespace vantrel::bitlocker

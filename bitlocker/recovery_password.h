@@ -10,7 +10,7 @@
 
 #include "platform/secret_text.h"
 
-namespace vantrel {
+namespace vantrel::bitlocker {
 
 // The password in the form "111111-222222-...", or nullopt with the reason
 // (which group is wrong, counted from 1; never the digits typed) in *error.
@@ -21,4 +21,4 @@ std::optional<platform::SecretText> CheckRecoveryPassword(std::string_view typed
 // as 16-bit little-endian values; nullopt when it is no recovery password.
 std::optional<std::array<unsigned char, 16>> RecoveryPasswordKey(std::string_view typed);
 
-}  // namespace vantrel
+}  // namespace vantrel::bitlocker

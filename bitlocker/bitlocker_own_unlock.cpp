@@ -1,4 +1,4 @@
-#include "platform/bitlocker_own_unlock.h"
+#include "bitlocker/bitlocker_own_unlock.h"
 
 #include <openssl/evp.h>
 #include <openssl/sha.h>
@@ -8,14 +8,14 @@
 #include <mutex>
 #include <vector>
 
-#include "disk/bitlocker_metadata.h"
+#include "bitlocker/bitlocker_metadata.h"
 #include "disk/little_endian.h"
-#include "disk/recovery_password.h"
-#include "platform/bitlocker_sector_cipher.h"
+#include "bitlocker/recovery_password.h"
+#include "bitlocker/bitlocker_sector_cipher.h"
 #include "platform/block_device.h"
 #include "platform/text_encoding.h"
 
-namespace vantrel::platform {
+namespace vantrel::bitlocker {
 namespace {
 
 constexpr size_t kNonceBytes = 12;
@@ -52,13 +52,13 @@ struct VolumeLayout {
     }
 };
 
-class DecryptedVolume final : public UnlockedVolume, public std::enable_shared_from_this<DecryptedVolume> {
+class DecryptedVolume final : public platform::UnlockedVolume, public std::enable_shared_from_this<DecryptedVolume> {
 public:
-    DecryptedVolume(std::unique_ptr<BlockDevice> device, uint64_t offset, VolumeLayout layout, uint16_t method,
+    DecryptedVolume(std::unique_ptr<platform::BlockDevice> device, uint64_t offset, VolumeLayout layout, uint16_t method,
                    std::string key, std::string note)
         : device_(std::move(device)), offset_(offset), layout_(std::move(layout)), cipher_(method, std::move(key)),
           note_(std::move(note)) {}
-    std::unique_ptr<BlockDevice> Device() override;
+    std::unique_ptr<platform::BlockDevice> Device() override;
     std::string Note() const override { return note_; }
 
     bool Read(uint64_t at, unsigned char* buffer, size_t count, size_t* delivered) {
@@ -110,7 +110,7 @@ private:
         return cipher_.Decrypt(sector, 1, stored, bytes);
     }
 
-    std::unique_ptr<BlockDevice> device_;
+    std::unique_ptr<platform::BlockDevice> device_;
     uint64_t offset_;
     VolumeLayout layout_;
     BitLockerSectorCipher cipher_;
@@ -119,7 +119,7 @@ private:
     std::mutex lock_;
 };
 
-class DecryptedDevice final : public BlockDevice {
+class DecryptedDevice final : public platform::BlockDevice {
 public:
     explicit DecryptedDevice(std::shared_ptr<DecryptedVolume> volume) : volume_(std::move(volume)) {}
     bool ReadAt(uint64_t offset, void* buffer, size_t count, size_t* delivered) override {
@@ -132,7 +132,7 @@ private:
     std::shared_ptr<DecryptedVolume> volume_;
 };
 
-std::unique_ptr<BlockDevice> DecryptedVolume::Device() { return std::make_unique<DecryptedDevice>(shared_from_this()); }
+std::unique_ptr<platform::BlockDevice> DecryptedVolume::Device() { return std::make_unique<DecryptedDevice>(shared_from_this()); }
 
 }  // namespace
 
@@ -167,14 +167,14 @@ namespace {
 
 // The volume's first sector and its metadata, read from the first copy that parses.
 struct VolumeFacts {
-    std::unique_ptr<BlockDevice> Device;
+    std::unique_ptr<platform::BlockDevice> Device;
     std::vector<unsigned char> FirstSector;
     BitLockerMetadata Metadata;
 };
 
 std::optional<VolumeFacts> ReadVolumeFacts(const std::string& path, uint64_t offset, uint64_t size, std::string* why) {
     VolumeFacts facts;
-    facts.Device = OpenBlockDevice(path, DeviceAccess::ReadOnly);
+    facts.Device = platform::OpenBlockDevice(path, platform::DeviceAccess::ReadOnly);
     if (!facts.Device) return *why = "cannot read the volume's bytes", std::nullopt;
     facts.FirstSector.resize(512);
     size_t got = 0;
@@ -194,7 +194,7 @@ std::optional<VolumeFacts> ReadVolumeFacts(const std::string& path, uint64_t off
 
 // The volume read with its master key: the volume's key unwrapped, and the
 // sectors decrypted; nullptr with the reason in *why.
-std::shared_ptr<UnlockedVolume> OpenWithMasterKey(VolumeFacts facts, uint64_t offset, uint64_t size,
+std::shared_ptr<platform::UnlockedVolume> OpenWithMasterKey(VolumeFacts facts, uint64_t offset, uint64_t size,
                                                   std::string masterKey, std::string note, std::string* why) {
     uint16_t method = 0;
     std::string volumeKey = UnwrapBitLockerKey(reinterpret_cast<const unsigned char*>(masterKey.data()),
@@ -237,13 +237,13 @@ std::string InitialHash(const BitLockerKey& key) {
         bytes->fill(0);
         return hash;
     }
-    std::u16string wide = Utf16FromUtf8(key.Secret.View());
-    SecretText utf16le;
+    std::u16string wide = platform::Utf16FromUtf8(key.Secret.View());
+    platform::SecretText utf16le;
     for (char16_t c : wide) utf16le.Append(static_cast<char>(c & 0xFF)), utf16le.Append(static_cast<char>(c >> 8));
-    WipeBytes(wide.data(), wide.size() * sizeof(char16_t));
+    platform::WipeBytes(wide.data(), wide.size() * sizeof(char16_t));
     std::string once = Sha256(utf16le.data(), utf16le.size());
     std::string twice = Sha256(once.data(), once.size());
-    WipeBytes(once.data(), once.size());
+    platform::WipeBytes(once.data(), once.size());
     return twice;
 }
 
@@ -293,7 +293,7 @@ std::string MasterKeyFromPassword(const BitLockerMetadata& metadata, const BitLo
         if (initial.empty()) break;  // no recovery password at all
         std::string stretched = stretch(reinterpret_cast<const unsigned char*>(initial.data()), p.Salt.data());
         if (stretched.size() != 32) {
-            WipeBytes(stretched.data(), stretched.size());
+            platform::WipeBytes(stretched.data(), stretched.size());
             *stopped = true;
             break;
         }
@@ -334,7 +334,7 @@ std::string BitLockerVolumeKey(const std::string& path, uint64_t offset, uint64_
 }
 
 OwnUnlock OpenWithPassword(const std::string& path, uint64_t offset, uint64_t size, const BitLockerKey& key,
-                           const KeyProgress& progress, std::shared_ptr<UnlockedVolume>* opened, std::string* error) {
+                           const KeyProgress& progress, std::shared_ptr<platform::UnlockedVolume>* opened, std::string* error) {
     std::string why;
     std::optional<VolumeFacts> facts = ReadVolumeFacts(path, offset, size, &why);
     if (!facts) {
@@ -361,10 +361,10 @@ OwnUnlock OpenWithPassword(const std::string& path, uint64_t offset, uint64_t si
     return *opened ? OwnUnlock::Opened : OwnUnlock::Failed;
 }
 
-std::shared_ptr<UnlockedVolume> OpenClearKeyVolume(const std::string& path, uint64_t offset, uint64_t size,
+std::shared_ptr<platform::UnlockedVolume> OpenClearKeyVolume(const std::string& path, uint64_t offset, uint64_t size,
                                                    std::string* error) {
     std::string why;
-    auto fail = [&]() -> std::shared_ptr<UnlockedVolume> {
+    auto fail = [&]() -> std::shared_ptr<platform::UnlockedVolume> {
         if (error) *error = why;
         return nullptr;
     };
@@ -378,10 +378,10 @@ std::shared_ptr<UnlockedVolume> OpenClearKeyVolume(const std::string& path, uint
     std::string masterKey = UnwrapBitLockerKey(clear->ClearKey.data(), clear->EncryptedMasterKey.data(),
                                                clear->EncryptedMasterKey.size(), nullptr);
     if (masterKey.size() < 32) return why = "its clear key does not open its master key: the metadata is damaged", fail();
-    std::shared_ptr<UnlockedVolume> volume =
+    std::shared_ptr<platform::UnlockedVolume> volume =
         OpenWithMasterKey(std::move(*facts), offset, size, std::move(masterKey),
                           "protection is suspended: the volume's own clear key opened it, no key was needed", &why);
     return volume ? volume : fail();
 }
 
-}  // namespace vantrel::platform
+}  // namespace vantrel::bitlocker

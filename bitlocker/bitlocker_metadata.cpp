@@ -1,4 +1,4 @@
-#include "disk/bitlocker_metadata.h"
+#include "bitlocker/bitlocker_metadata.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -8,7 +8,7 @@
 
 #include "disk/little_endian.h"
 
-namespace vantrel {
+namespace vantrel::bitlocker {
 namespace {
 
 constexpr size_t kBlockHeaderBytes = 64;
@@ -52,13 +52,24 @@ std::string GuidText(const unsigned char* g) {
 
 }  // namespace
 
+BitLockerStart BitLockerStartOf(const unsigned char* s, size_t size) {
+    static constexpr unsigned char kToGo[16] = {0x3b, 0xd6, 0x67, 0x49, 0x29, 0x2e, 0xd8, 0x4a,
+                                                0x83, 0x99, 0xf6, 0xa3, 0x39, 0xe3, 0xd0, 0x01};
+    if (size < 512) return BitLockerStart::None;
+    if (std::memcmp(s + 3, "-FVE-FS-", 8) == 0) return BitLockerStart::Volume;
+    if (std::memcmp(s + 3, "MSWIN4.1", 8) == 0 && std::memcmp(s + 0x1A8, kToGo, sizeof kToGo) == 0)
+        return BitLockerStart::ToGo;
+    return BitLockerStart::None;
+}
+
 std::vector<uint64_t> BitLockerMetadataOffsets(const unsigned char* s, size_t size) {
     std::vector<uint64_t> out;
-    if (size < 512) return out;
     size_t at = 0;
-    if (std::memcmp(s + 3, "-FVE-FS-", 8) == 0) at = 0xB0;
-    else if (std::memcmp(s + 3, "MSWIN4.1", 8) == 0) at = 0x1B8;  // BitLocker To Go
-    else return out;
+    switch (BitLockerStartOf(s, size)) {
+        case BitLockerStart::Volume: at = 0xB0; break;
+        case BitLockerStart::ToGo: at = 0x1B8; break;
+        case BitLockerStart::None: return out;
+    }
     for (int i = 0; i < 3; ++i)
         if (const uint64_t offset = ReadU64(s + at + 8 * i); offset != 0) out.push_back(offset);
     return out;
@@ -146,4 +157,4 @@ std::string ProtectorName(uint16_t type) {
     }
 }
 
-}  // namespace vantrel
+}  // namespace vantrel::bitlocker
