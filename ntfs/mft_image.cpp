@@ -39,18 +39,31 @@ uint32_t KeptLength(const unsigned char* record, uint32_t recordSize) {
 }
 }  // namespace
 
-unsigned char* MftImage::Locate(uint64_t position, bool fromDisk) const {
-    if (!compact_) {
-        if (position >= whole_.size()) return nullptr;
-        return const_cast<unsigned char*>(whole_.data()) + position;  // written by the survey alone, through SurveyBytes
-    }
-    if (recordSize_ == 0 || position % recordSize_ != 0 || position >= compactSize_) return nullptr;
-    if (unsigned char* lent = FromLoan(position)) return lent;
-    const uint64_t number = position / recordSize_;
-    if (number >= slots_.size()) return nullptr;
-    if (slots_[number] != 0) return kept_[slots_[number] - 1];
-    return fromDisk && onDisk_[number] ? FromDisk(number) : nullptr;
+const unsigned char* MftImage::Locate(uint64_t position, bool fromDisk) const {
+    if (!compact_) return position < whole_.size() ? whole_.data() + position : nullptr;
+    const std::optional<uint64_t> number = CompactNumber(position);
+    if (!number) return nullptr;
+    if (const unsigned char* lent = FromLoan(position)) return lent;
+    if (const unsigned char* kept = FromKept(*number)) return kept;
+    return fromDisk && onDisk_[*number] ? FromDisk(*number) : nullptr;
 }
+
+unsigned char* MftImage::SurveyBytes(uint64_t position) {
+    if (!compact_) return position < whole_.size() ? whole_.data() + position : nullptr;
+    const std::optional<uint64_t> number = CompactNumber(position);
+    if (!number) return nullptr;
+    if (unsigned char* lent = FromLoan(position)) return lent;
+    return FromKept(*number);
+}
+
+std::optional<uint64_t> MftImage::CompactNumber(uint64_t position) const {
+    if (recordSize_ == 0 || position % recordSize_ != 0 || position >= compactSize_) return std::nullopt;
+    const uint64_t number = position / recordSize_;
+    if (number >= slots_.size()) return std::nullopt;
+    return number;
+}
+
+unsigned char* MftImage::FromKept(uint64_t number) const { return slots_[number] != 0 ? kept_[slots_[number] - 1] : nullptr; }
 
 unsigned char* MftImage::FromLoan(uint64_t position) const {
     for (const Loan& loan : loans_)
@@ -65,7 +78,7 @@ MftImage::RecordsInUse::RecordsInUse(const MftImage& image) : image_(image), out
 
 MftImage::RecordsInUse::~RecordsInUse() { tInnermostReading = outer_; }
 
-unsigned char* MftImage::FromDisk(uint64_t number) const {
+const unsigned char* MftImage::FromDisk(uint64_t number) const {
     if (!readAgain_ || !readAgain_->source) return nullptr;
     RecordsInUse* reading = nullptr;  // the outermost of this image on this thread
     for (RecordsInUse* r = tInnermostReading; r; r = r->outer_)

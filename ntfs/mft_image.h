@@ -20,6 +20,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -46,7 +47,7 @@ public:
     const unsigned char* RecordBytes(uint64_t position) const { return Locate(position, true); }
     // The same bytes to write: only the survey writes, putting each
     // record's fix-ups back once as the record comes in.
-    unsigned char* SurveyBytes(uint64_t position) { return Locate(position, false); }
+    unsigned char* SurveyBytes(uint64_t position);
 
     // Every byte of a whole image (nullptr for a compact one), to be filled
     // or resized by the reads.
@@ -111,9 +112,12 @@ public:
     };
 
 private:
-    unsigned char* Locate(uint64_t position, bool fromDisk) const;
+    const unsigned char* Locate(uint64_t position, bool fromDisk) const;
+    // The record's slot in a compact image; nullopt for a position that is no record's.
+    std::optional<uint64_t> CompactNumber(uint64_t position) const;
     unsigned char* FromLoan(uint64_t position) const;
-    unsigned char* FromDisk(uint64_t number) const;
+    unsigned char* FromKept(uint64_t number) const;
+    const unsigned char* FromDisk(uint64_t number) const;
     struct Loan {
         uint64_t position;
         unsigned char* buffer;
