@@ -3,36 +3,50 @@
 #include <algorithm>
 
 #include "ntfs/attribute.h"
+#include "ntfs/file_data.h"
+#include "ntfs/file_data_copy.h"
 
 namespace vantrel {
 
 namespace {
-constexpr uint64_t kLargestRead = 8u << 20;
+
+// A sink into the caller's buffer.
+class BufferSink : public ByteSink {
+public:
+    BufferSink(unsigned char* out, size_t most) : out_(out), most_(most) {}
+    bool Put(const unsigned char* data, size_t count, std::string*) override {
+        if (count > most_ - done_) return false;
+        std::copy_n(data, count, out_ + done_);
+        done_ += count;
+        return true;
+    }
+    size_t Done() const { return done_; }
+
+private:
+    unsigned char* out_;
+    size_t most_;
+    size_t done_ = 0;
+};
+
 }  // namespace
 
 bool ReadRunBytes(PartitionReader& volume, const RunList& runs, unsigned char* out, size_t bytes) {
-    const uint64_t cluster = volume.Geometry().BytesPerCluster, sector = volume.Geometry().BytesPerSector;
-    uint64_t done = 0;
+    // The volume's own structures have every cluster on the disk: a sparse run is damage.
+    const uint64_t cluster = volume.Geometry().BytesPerCluster;
+    uint64_t covered = 0;
     for (const DataRun& run : runs) {
-        if (done >= bytes) break;
+        if (covered >= bytes) break;
         if (run.Sparse || run.Lcn < 0) return false;
-        const uint64_t runBytes = run.Length > UINT64_MAX / cluster ? UINT64_MAX : run.Length * cluster;
-        for (uint64_t at = 0; at < runBytes && done < bytes;) {
-            // Whole sectors are read; the last piece may end inside one.
-            const uint64_t want = std::min<uint64_t>({kLargestRead, runBytes - at, bytes - done});
-            const uint64_t whole = want / sector * sector;
-            const uint64_t byte = static_cast<uint64_t>(run.Lcn) * cluster + at;
-            if (whole > 0 && !volume.ReadBytes(byte, out + done, whole)) return false;
-            if (whole < want) {
-                std::vector<unsigned char> last(sector);
-                if (!volume.ReadBytes(byte + whole, last.data(), sector)) return false;
-                std::copy_n(last.begin(), want - whole, out + done + whole);
-            }
-            at += want;
-            done += want;
-        }
+        covered += std::min<uint64_t>(run.Length, (bytes - covered + cluster - 1) / cluster) * cluster;
     }
-    return done >= bytes;
+    if (covered < bytes) return false;
+    FileData data;
+    data.HasData = true;
+    data.Size = static_cast<int64_t>(bytes);
+    data.Runs = runs;
+    BufferSink sink(out, bytes);
+    const DataCopyOutcome copied = CopyFileData(data, volume, sink, bytes, {});
+    return !copied.SinkFailed && !copied.Incomplete && copied.UnreadableRuns == 0 && sink.Done() == bytes;
 }
 
 std::optional<std::vector<unsigned char>> ReadAttributeValue(const unsigned char* record, uint32_t recordSize,

@@ -11,8 +11,9 @@
 namespace vantrel {
 
 // The bytes of the file whose base record lies at position: its resident
-// value, or its runs read from the volume (none without one). nullopt when
-// they cannot all be had, the data is compressed, or it is larger than largest.
+// value, or its runs read from the volume (none without one), decompressed
+// when the file is compressed. nullopt when they cannot all be had, or the
+// file is larger than largest.
 std::optional<std::vector<unsigned char>> ReadSmallFile(const MftRecords& mft, uint64_t position,
                                                         PartitionReader* volume, uint64_t largest);
 

@@ -2,25 +2,9 @@
 
 #include <algorithm>
 
-#include "restore/file_data_copy.h"
+#include "ntfs/file_data_copy.h"
 
 namespace vantrel {
-namespace {
-
-class MemorySink final : public ByteSink {
-public:
-    explicit MemorySink(std::vector<unsigned char>& bytes) : bytes_(bytes) {}
-    bool Put(const unsigned char* data, size_t count, std::string*) override {
-        bytes_.insert(bytes_.end(), data, data + count);
-        return true;
-    }
-
-private:
-    std::vector<unsigned char>& bytes_;
-};
-
-}  // namespace
-
 FilePreviewBytes ReadFilePreview(ScanSession& session, SectorAccess& disks, const FoundFile& found, uint64_t limit,
                                  const std::function<bool()>& keepGoing) {
     FilePreviewBytes preview;
@@ -29,9 +13,10 @@ FilePreviewBytes ReadFilePreview(ScanSession& session, SectorAccess& disks, cons
     if (!DecodeFoundFile(session, reader, found, file, keepGoing)) return preview;
     preview.Found = true;
     limit = std::min(limit, kLargestPreviewBytes);
-    preview.Bytes.reserve(static_cast<size_t>(std::min<uint64_t>(limit, static_cast<uint64_t>(std::max<int64_t>(file.Size, 0)))));
-    MemorySink sink(preview.Bytes);
+    MemorySink sink(static_cast<size_t>(limit));
+    sink.Bytes().reserve(static_cast<size_t>(std::min<uint64_t>(limit, static_cast<uint64_t>(std::max<int64_t>(file.Size, 0)))));
     const DataCopyOutcome copied = CopyFileData(file, reader, sink, limit, keepGoing);
+    preview.Bytes = std::move(sink.Bytes());
     preview.Stopped = copied.Stopped;
     const uint64_t size = file.Resident ? file.ResidentData.size() : static_cast<uint64_t>(std::max<int64_t>(file.Size, 0));
     preview.Whole = !copied.Stopped && preview.Bytes.size() >= size;

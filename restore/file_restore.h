@@ -18,7 +18,7 @@
 
 #include "disk/sector_access.h"
 #include "ntfs/scan_session.h"
-#include "restore/file_data_copy.h"
+#include "ntfs/file_data_copy.h"
 #include "restore/restore_target.h"
 
 namespace vantrel {

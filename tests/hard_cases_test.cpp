@@ -9,6 +9,7 @@
 #include <chrono>
 #include <filesystem>
 
+#include "ntfs/small_file.h"
 #include "restore/restore_run.h"
 #include "support/cli_run.h"
 #include "support/sample_volume.h"
@@ -119,6 +120,14 @@ TEST_F(HardCasesTest, CompressedFilesComeBackDecompressed) {
         ASSERT_NE(file, nullptr) << name;
         EXPECT_EQ(file->Deleted, made.deleted) << name;
         ExpectWhole(*file, made);
+        // The scan's own reading of a small file goes through the same reader of a file's data.
+        PartitionReader reader(*scanned_->disks, scanned_->session.PartitionOf(*file));
+        const std::optional<std::vector<unsigned char>> small =
+            ReadSmallFile(scanned_->session.RecordsOf(*file), file->RecordPosition, &reader, 64u << 20);
+        ASSERT_TRUE(small) << name;
+        EXPECT_EQ(*small, Restored(*file)) << name;
+        EXPECT_FALSE(ReadSmallFile(scanned_->session.RecordsOf(*file), file->RecordPosition, &reader, small->size() - 1))
+            << name << ": larger than asked for";
     }
 }
 

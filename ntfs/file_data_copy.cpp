@@ -1,4 +1,4 @@
-#include "restore/file_data_copy.h"
+#include "ntfs/file_data_copy.h"
 
 #include <algorithm>
 #include <cstring>
@@ -48,8 +48,10 @@ bool WriteRuns(const RunList& runs, PartitionReader& reader, RunWriter& writer, 
     uint64_t bytesRead = 0;
     bool sawData = false;
     const uint64_t clusterBytes = reader.Geometry().BytesPerCluster;
-    // Blocks hold whole clusters.
-    const uint64_t blockBytes = std::max<uint64_t>(kRestoreBlockBytes / clusterBytes, 1) * clusterBytes;
+    // Blocks hold whole clusters, and no more of them than the data fills.
+    const uint64_t needed = (static_cast<uint64_t>(std::max<int64_t>(writer.Missing(), 0)) + clusterBytes - 1) / clusterBytes;
+    const uint64_t blockBytes = std::clamp<uint64_t>(needed, 1, std::max<uint64_t>(kFileDataBlockBytes / clusterBytes, 1)) *
+                                clusterBytes;
     std::vector<unsigned char>& block = Block(blockBytes);
     for (const DataRun& run : runs) {
         if (keepGoing && !keepGoing()) {
@@ -146,6 +148,15 @@ bool WriteCompressedUnits(const FileData& file, PartitionReader& reader, RunWrit
 constexpr uint64_t kLargestCompressionUnitBytes = 1u << 20;
 
 }  // namespace
+
+bool MemorySink::Put(const unsigned char* data, size_t count, std::string* error) {
+    if (count > most_ - bytes_.size()) {
+        if (error) *error = "more bytes than asked for";
+        return false;
+    }
+    bytes_.insert(bytes_.end(), data, data + count);
+    return true;
+}
 
 bool DecodeFoundFile(ScanSession& session, PartitionReader& reader, const FoundFile& found, FileData& file,
                      const std::function<bool()>& keepGoing) {

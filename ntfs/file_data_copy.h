@@ -1,9 +1,11 @@
 #pragma once
-// Copies the data of a found file, as its decoded records describe it, into a
+// Copies the data of a file, as its decoded records describe it, into a
 // sink: the resident bytes, or its runs read from the disk (decompressed when
-// the file is compressed). The restore writes through it into a new file, the
-// preview into memory.
-//   - Runs are read in blocks of at most kRestoreBlockBytes, so any run
+// the file is compressed). The one place where a run list becomes bytes: the
+// restore writes through it into a new file, the preview into memory, and the
+// scan reads through it the small files it needs and the values of attributes
+// kept outside their records.
+//   - Runs are read in blocks of at most kFileDataBlockBytes, so any run
 //     copies in bounded memory.
 //   - A run that cannot be read is copied as zeros of its length, so the runs
 //     after it keep their place; it is counted in UnreadableRuns.
@@ -13,6 +15,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "disk/partition_reader.h"
 #include "ntfs/file_data.h"
@@ -20,7 +23,7 @@
 
 namespace vantrel {
 
-inline constexpr uint32_t kRestoreBlockBytes = 4u << 20;
+inline constexpr uint32_t kFileDataBlockBytes = 4u << 20;
 
 class ByteSink {
 public:
@@ -45,6 +48,18 @@ struct DataCopyOutcome {
 // system's the file was found in): false when no usable record or $DATA.
 bool DecodeFoundFile(ScanSession& session, PartitionReader& reader, const FoundFile& found, FileData& file,
                      const std::function<bool()>& keepGoing);
+
+// A sink into memory: the bytes put, up to a limit it refuses past.
+class MemorySink : public ByteSink {
+public:
+    explicit MemorySink(size_t most) : most_(most) {}
+    bool Put(const unsigned char* data, size_t count, std::string* error) override;
+    std::vector<unsigned char>& Bytes() { return bytes_; }
+
+private:
+    size_t most_;
+    std::vector<unsigned char> bytes_;
+};
 
 // Copies the decoded file's data, at most limit bytes of it, into sink.
 // keepGoing runs between runs (and compression units) and may ask to stop.
