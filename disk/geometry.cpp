@@ -12,4 +12,11 @@ std::optional<uint64_t> PartitionGeometry::ClusterSector(int64_t cluster) const 
     return FirstSector + static_cast<uint64_t>(cluster) * perCluster;
 }
 
+std::optional<uint64_t> PartitionGeometry::ClusterByte(int64_t cluster) const {
+    if (cluster < 0) return std::nullopt;
+    if (BytesPerCluster != 0 && static_cast<uint64_t>(cluster) > std::numeric_limits<uint64_t>::max() / BytesPerCluster)
+        return std::nullopt;
+    return ClustersToBytes(static_cast<uint64_t>(cluster));
+}
+
 }  // namespace vantrel

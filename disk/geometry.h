@@ -24,6 +24,9 @@ struct PartitionGeometry {
     // The drive sector where a cluster begins; nullopt for a negative cluster
     // or one so far out that its sector number would overflow.
     std::optional<uint64_t> ClusterSector(int64_t cluster) const;
+    // The byte of the partition where a cluster begins; nullopt for a
+    // negative cluster or one so far out that its byte would overflow.
+    std::optional<uint64_t> ClusterByte(int64_t cluster) const;
     // The first byte of the partition on the drive.
     uint64_t DriveByteOffset() const { return FirstSector * BytesPerSector; }
 };

@@ -50,18 +50,19 @@ private:
 std::vector<ByteRange> CurrentMftBytes(const std::optional<MftLocation>& location, const std::vector<MftChunk>& chunks,
                                        const PartitionGeometry& geometry) {
     std::vector<ByteRange> out;
-    const uint64_t cluster = geometry.BytesPerCluster;
     if (location) {
         uint64_t left = location->Bytes;
         for (const DataRun& run : location->Runs) {
             if (left == 0) break;
-            const uint64_t bytes = std::min<uint64_t>(left, run.Length * cluster);
-            if (!run.Sparse) out.push_back(ByteRange{static_cast<uint64_t>(run.Lcn) * cluster, static_cast<uint64_t>(run.Lcn) * cluster + bytes});
+            const uint64_t bytes = std::min<uint64_t>(left, geometry.ClustersToBytes(run.Length));
+            if (const std::optional<uint64_t> first = geometry.ClusterByte(run.Lcn); first && !run.Sparse)
+                out.push_back(ByteRange{*first, *first + bytes});
             left -= bytes;
         }
     }
     for (const MftChunk& chunk : chunks)
-        out.push_back(ByteRange{static_cast<uint64_t>(chunk.Start) * cluster, static_cast<uint64_t>(chunk.Start + static_cast<int64_t>(chunk.Length)) * cluster});
+        if (const std::optional<uint64_t> first = geometry.ClusterByte(chunk.Start))
+            out.push_back(ByteRange{*first, *first + geometry.ClustersToBytes(chunk.Length)});
     return out;
 }
 

@@ -63,7 +63,7 @@ bool WriteRuns(const RunList& runs, PartitionReader& reader, RunWriter& writer, 
         bool unreadable = false;
         for (uint64_t done = 0; done < run.Length && !writer.Full();) {
             const uint64_t clusters = std::min<uint64_t>(blockBytes / clusterBytes, run.Length - done);
-            const uint64_t n = clusters * clusterBytes;
+            const uint64_t n = reader.Geometry().ClustersToBytes(clusters);
             if (run.Sparse) {
                 std::memset(block.data(), 0, n);
             } else if (!reader.ReadClusters(static_cast<int64_t>(static_cast<uint64_t>(run.Lcn) + done), clusters,
@@ -89,9 +89,9 @@ bool WriteRuns(const RunList& runs, PartitionReader& reader, RunWriter& writer, 
 // unit is LZNT1 in the clusters it has.
 bool WriteCompressedUnits(const FileData& file, PartitionReader& reader, RunWriter& writer,
                           const std::function<bool()>& keepGoing, DataCopyOutcome& result, std::string& error) {
-    const uint64_t clusterBytes = reader.Geometry().BytesPerCluster;
+    const PartitionGeometry& geometry = reader.Geometry();
     const uint64_t unitClusters = file.CompressionUnitClusters;
-    const uint64_t unitBytes = unitClusters * clusterBytes;
+    const uint64_t unitBytes = geometry.ClustersToBytes(unitClusters);
     std::vector<unsigned char> stored(static_cast<size_t>(unitBytes)), unit(static_cast<size_t>(unitBytes));
     struct Stretch {
         int64_t Lcn;
@@ -121,7 +121,7 @@ bool WriteCompressedUnits(const FileData& file, PartitionReader& reader, RunWrit
         bool unreadable = false;
         for (const Stretch& s : stretches) {
             if (s.Sparse) continue;
-            if (!reader.ReadClusters(s.Lcn, s.Clusters, stored.data() + onDisk * clusterBytes)) unreadable = true;
+            if (!reader.ReadClusters(s.Lcn, s.Clusters, stored.data() + geometry.ClustersToBytes(onDisk))) unreadable = true;
             onDisk += s.Clusters;
         }
         uint64_t described = 0;
@@ -129,11 +129,12 @@ bool WriteCompressedUnits(const FileData& file, PartitionReader& reader, RunWrit
         if (onDisk == described) {
             // No sparse cluster in the unit: it is stored as it is (the last
             // unit of a file may end with the file's runs, short of a whole unit).
-            std::memcpy(unit.data(), stored.data(), static_cast<size_t>(onDisk * clusterBytes));
-            std::memset(unit.data() + onDisk * clusterBytes, 0, static_cast<size_t>((unitClusters - onDisk) * clusterBytes));
+            std::memcpy(unit.data(), stored.data(), static_cast<size_t>(geometry.ClustersToBytes(onDisk)));
+            std::memset(unit.data() + geometry.ClustersToBytes(onDisk), 0,
+                        static_cast<size_t>(geometry.ClustersToBytes(unitClusters - onDisk)));
         } else if (onDisk == 0) {
             std::memset(unit.data(), 0, unit.size());
-        } else if (!Lznt1Decompress(stored.data(), onDisk * clusterBytes, unit.data(), unit.size())) {
+        } else if (!Lznt1Decompress(stored.data(), geometry.ClustersToBytes(onDisk), unit.data(), unit.size())) {
             std::memset(unit.data(), 0, unit.size());
             unreadable = true;  // the unit's bytes are not LZNT1: nothing of it can be trusted
         }

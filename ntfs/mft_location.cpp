@@ -53,9 +53,9 @@ std::optional<MftLocation> LocateMft(PartitionReader& reader, const NtfsBootSect
     const PartitionGeometry& g = reader.Geometry();
     const uint32_t recordSize = g.BytesPerRecord, cluster = g.BytesPerCluster;
     MftLocation location;
-    std::optional<std::vector<unsigned char>> record0 = ReadRecord(reader, volume.MftCluster * cluster);
+    std::optional<std::vector<unsigned char>> record0 = ReadRecord(reader, g.ClustersToBytes(volume.MftCluster));
     if (!record0 || !IsMftRecord(record0->data(), recordSize, volume.MftCluster)) {
-        record0 = ReadRecord(reader, volume.MftMirrorCluster * cluster);
+        record0 = ReadRecord(reader, g.ClustersToBytes(volume.MftMirrorCluster));
         if (!record0 || !IsMftRecord(record0->data(), recordSize, volume.MftCluster)) return std::nullopt;
         location.FromMirror = true;
     }
@@ -96,7 +96,7 @@ std::optional<MftLocation> LocateMft(PartitionReader& reader, const NtfsBootSect
 
     JoinedRuns joined = JoinDataPieces(std::move(pieces), false);
     location.Runs = std::move(joined.Runs);
-    const uint64_t described = joined.EndVcn * cluster;
+    const uint64_t described = g.ClustersToBytes(joined.EndVcn);
     uint64_t bytes = realSize && *realSize > 0 ? std::min<uint64_t>(static_cast<uint64_t>(*realSize), described) : described;
     location.Incomplete = joined.EndVcn == 0 || (realSize && static_cast<uint64_t>(*realSize) > described);
     bytes = std::min(bytes, volume.VolumeBytes());

@@ -20,6 +20,11 @@ TEST(PartitionGeometry, ConvertsClustersToDriveSectors) {
     EXPECT_EQ(g.DriveByteOffset(), 63u * 512);
     EXPECT_FALSE(g.ClusterSector(-1));
     EXPECT_FALSE(g.ClusterSector(INT64_MAX));
+    // Bytes inside the partition: a cluster a hostile run names past 2^64 bytes has none.
+    EXPECT_EQ(g.ClusterByte(3), 3u * 4096);
+    EXPECT_FALSE(g.ClusterByte(-1));
+    EXPECT_FALSE(g.ClusterByte(INT64_MAX));
+    EXPECT_EQ(g.ClusterByte(int64_t{1} << 51), uint64_t{1} << 63);
 
     PartitionGeometry big{uint64_t{1} << 33, uint64_t{1} << 32, 4096, 65536, 4096};
     EXPECT_EQ(big.SectorsPerCluster(), 16u);
