@@ -132,6 +132,12 @@ bool BitLockerMetadata::ProtectionSuspended() const {
                        [](const BitLockerProtector& p) { return p.Type == kClearKeyProtector; });
 }
 
+bool BitLockerMetadata::HasProtectorNeedingItsComputer() const {
+    // Every kind with the TPM (0x0100 alone, or with a PIN or a startup key), and the smart card.
+    return std::any_of(Protectors.begin(), Protectors.end(),
+                       [](const BitLockerProtector& p) { return (p.Type & 0x0100) != 0 || p.Type == 0x1000; });
+}
+
 std::string EncryptionMethodName(uint16_t method) {
     switch (method) {
         case 0x8000: return "AES-CBC 128 with the Elephant diffuser";
@@ -155,6 +161,13 @@ std::string ProtectorName(uint16_t type) {
         case 0x2000: return "password";
         default: return "other";
     }
+}
+
+std::string MetadataSummary(const BitLockerMetadata& metadata) {
+    std::string text = EncryptionMethodName(metadata.EncryptionMethod) + "; key protectors:";
+    for (size_t i = 0; i < metadata.Protectors.size(); ++i)
+        text += (i ? ", " : " ") + ProtectorName(metadata.Protectors[i].Type);
+    return text;
 }
 
 }  // namespace vantrel::bitlocker

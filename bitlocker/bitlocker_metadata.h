@@ -54,6 +54,10 @@ struct BitLockerMetadata {
 
     // Protection suspended: a clear key protector opens the volume without any key of the user's.
     bool ProtectionSuspended() const;
+    // Whether a protector needs what stays with the computer the volume was
+    // made on (its TPM) or a smart card: read elsewhere, such a volume opens
+    // with its recovery password.
+    bool HasProtectorNeedingItsComputer() const;
 };
 
 // The partition byte offsets of the metadata copies the volume's first
@@ -74,5 +78,7 @@ bool BitLockerMetadataChecksumHolds(const unsigned char* block, size_t size);
 std::string EncryptionMethodName(uint16_t method);
 // "password", "recovery password", "startup key", "TPM", "TPM and PIN", "smart card", "clear key", ...
 std::string ProtectorName(uint16_t type);
+// "AES-XTS 128; key protectors: password, recovery password".
+std::string MetadataSummary(const BitLockerMetadata& metadata);
 
 }  // namespace vantrel::bitlocker

@@ -29,11 +29,7 @@ bool BitLockerProtectionSuspended(SectorAccess& disks, const std::string& drive,
 
 std::string BitLockerSummary(SectorAccess& disks, const std::string& drive, uint64_t startSector) {
     const std::optional<BitLockerMetadata> metadata = ReadBitLockerMetadata(disks, drive, startSector);
-    if (!metadata) return {};
-    std::string text = EncryptionMethodName(metadata->EncryptionMethod) + "; key protectors:";
-    for (size_t i = 0; i < metadata->Protectors.size(); ++i)
-        text += (i ? ", " : " ") + ProtectorName(metadata->Protectors[i].Type);
-    return text;
+    return metadata ? MetadataSummary(*metadata) : std::string();
 }
 
 }  // namespace vantrel::bitlocker

@@ -32,11 +32,12 @@ std::vector<int> UnlockBitLockerPartitions(SectorAccess& disks, const std::vecto
         std::shared_ptr<platform::UnlockedVolume> volume =
             path.empty() ? nullptr : bitlocker::UnlockBitLockerVolume(path, e.StartSector * sector, e.Sectors * sector, key, &why);
         if (!volume) {
-            const std::string facts = bitlocker::BitLockerSummary(disks, drive, e.StartSector);
+            const std::optional<bitlocker::BitLockerMetadata> metadata =
+                bitlocker::ReadBitLockerMetadata(disks, drive, e.StartSector);
             std::string failure = "partition " + std::to_string(n + 1) + " (BitLocker) cannot be unlocked: " +
                                   (why.empty() ? std::string("it is not a file or device of its own") : why) +
-                                  (facts.empty() ? std::string() : " (" + facts + ")");
-            if (facts.find("TPM") != std::string::npos || facts.find("smart card") != std::string::npos)
+                                  (metadata ? " (" + bitlocker::MetadataSummary(*metadata) + ")" : std::string());
+            if (metadata && metadata->HasProtectorNeedingItsComputer())
                 failure += "; a TPM or a smart card cannot open it away from its computer: give its recovery password";
             failures.push_back(std::move(failure));
             continue;

@@ -91,6 +91,8 @@ TEST_F(BitLockerVolumes, MetadataNamesTheKeyProtectors) {
         if (keys.count("PW_VMK_GUID")) {
             EXPECT_EQ(byType[0x2000], keys.at("PW_VMK_GUID")) << volume;
         }
+        // Only the smart-card volume has a protector that needs what stays with its own computer or card.
+        EXPECT_EQ(metadata->HasProtectorNeedingItsComputer(), volume == "bitlk-aes-xts-128-smart-card") << volume;
         const std::string method = bitlocker::EncryptionMethodName(metadata->EncryptionMethod);
         EXPECT_EQ(method.rfind(keys.at("CIPHER").find("xts") != std::string::npos ? "AES-XTS 128" : "AES-CBC 128", 0), 0u)
             << volume << ": " << method;
