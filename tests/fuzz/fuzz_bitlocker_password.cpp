@@ -15,7 +15,7 @@
 #include "bitlocker/bitlocker_own_unlock.h"
 
 using namespace vantrel;
-using namespace vantrel::platform;
+using namespace vantrel::bitlocker;
 
 namespace {
 std::string stretched;  // made once, before the first input (its time counts against no input)
@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const size_t keyBytes = std::min<size_t>(data[0] >> 1, size - 1);
     BitLockerKey key;
     key.How = (data[0] & 1) ? BitLockerKey::Kind::RecoveryPassword : BitLockerKey::Kind::Password;
-    key.Secret = SecretText(std::string_view(reinterpret_cast<const char*>(data + 1), keyBytes));
+    key.Secret = platform::SecretText(std::string_view(reinterpret_cast<const char*>(data + 1), keyBytes));
     std::vector<unsigned char> block(data + 1 + keyBytes, data + size);
     block.resize(std::max<size_t>(block.size(), 512));
     SealBitLockerMetadata(block.data(), block.size());
