@@ -27,6 +27,7 @@
 #include <sys/stat.h>
 
 #include "sample_content.h"
+#include "sample_cases.h"
 #include "sample_disk.h"
 
 /* Deletion times (file times, UTC): 2024-01-17 21:20:00 and a day earlier. */

@@ -16,6 +16,7 @@
 #include <sys/types.h>
 #include <sys/stat.h>
 
+#include "sample_cases.h"
 #include "sample_disk.h"
 
 void make_unicode_names(ntfs_volume *vol, unsigned char *buffer, u64 seed) {

@@ -30,6 +30,7 @@
 #include <ntfs-3g/security.h>
 
 #include "sample_content.h"
+#include "sample_cases.h"
 #include "sample_disk.h"
 
 /* 100-nanosecond units since 1601 of a Unix time. */

@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 
 #include "sample_content.h"
+#include "sample_cases.h"
 #include "sample_disk.h"
 
 void make_preview_files(ntfs_volume *vol, unsigned char *buffer, u64 seed) {

@@ -1,11 +1,12 @@
 /* What the sample disk maker keeps of the folders and files it makes, and
- * the calls that make, write and delete them through libntfs-3g; shared by
- * the maker and its hard cases. */
+ * the calls that make, write and delete them through libntfs-3g
+ * (sample_disk.c); shared by the maker and its cases. */
 #ifndef VANTREL_SAMPLE_DISK_H
 #define VANTREL_SAMPLE_DISK_H
 
 #include <stdarg.h>
 #include <stddef.h>
+#include <stdio.h>
 #include <sys/types.h>
 
 #include <ntfs-3g/volume.h>
@@ -27,6 +28,9 @@ typedef struct {
 /* Every folder and file made, in order: the manifest. */
 extern Entry *entries;
 extern size_t entry_count;
+/* Where close_file writes each file's runs ("record lcn length" a line);
+ * none when null. */
+extern FILE *extents_out;
 
 typedef struct {
     ntfs_inode *ni;
@@ -44,11 +48,5 @@ void close_file(OpenFile *f);
 size_t make_file(ntfs_volume *vol, size_t folder, const char *name, const char *kind, u64 seed, u64 size,
                  unsigned char *buffer);
 void delete_entry(ntfs_volume *vol, size_t index);
-
-/* The cases that test a recovery tool hardest (see sample_hard_cases.c). */
-void make_hard_cases(ntfs_volume *vol, unsigned char *buffer, u64 seed);
-void make_recycle_bin(ntfs_volume *vol, unsigned char *buffer, u64 seed);
-void make_unicode_names(ntfs_volume *vol, unsigned char *buffer, u64 seed);
-void make_preview_files(ntfs_volume *vol, unsigned char *buffer, u64 seed);
 
 #endif
