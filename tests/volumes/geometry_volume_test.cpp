@@ -1,6 +1,6 @@
 // The scan and the restore on real NTFS volumes of every cluster size, of
 // 4096-byte sectors and with a fragmented MFT, made by mkntfs and libntfs-3g
-// (tests/make_geometry_volumes.sh). Judged by the maker's manifest, by The
+// (tests/volumes/make_geometry_volumes.sh). Judged by the maker's manifest, by The
 // Sleuth Kit where it reads the volume (clusters up to 64 KiB), and by
 // ntfs-3g's ntfsundelete beyond that.
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // The deep scan on real volumes made by the sample disk maker and then
-// damaged (tests/make_geometry_volumes.sh): quick-formatted with the same
+// damaged (tests/volumes/make_geometry_volumes.sh): quick-formatted with the same
 // cluster size and with another, a stale copy of MFT records left in free
 // space, and the MFT's first records and mirror zeroed. Judged by the
 // manifest made before the damage: every file whose record survived is
