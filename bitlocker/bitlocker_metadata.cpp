@@ -6,7 +6,7 @@
 
 #include <zlib.h>
 
-#include "disk/little_endian.h"
+#include "base/little_endian.h"
 
 namespace vantrel::bitlocker {
 namespace {

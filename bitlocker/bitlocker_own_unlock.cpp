@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "bitlocker/bitlocker_metadata.h"
-#include "disk/little_endian.h"
+#include "base/little_endian.h"
 #include "bitlocker/recovery_password.h"
 #include "bitlocker/bitlocker_sector_cipher.h"
 #include "platform/block_device.h"

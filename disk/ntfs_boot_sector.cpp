@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "disk/boot_mark.h"
-#include "disk/little_endian.h"
+#include "base/little_endian.h"
 
 namespace vantrel {
 namespace {

@@ -9,7 +9,7 @@
 #include "disk/boot_mark.h"
 #include "disk/boot_sector_check.h"
 #include "disk/gpt.h"
-#include "disk/little_endian.h"
+#include "base/little_endian.h"
 #include "disk/ntfs_boot_sector.h"
 #include "platform/drive_map.h"
 

@@ -5,7 +5,7 @@
 #include <optional>
 #include <utility>
 
-#include "disk/little_endian.h"
+#include "base/little_endian.h"
 
 namespace vantrel {
 

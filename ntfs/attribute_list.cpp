@@ -1,6 +1,6 @@
 #include "ntfs/attribute_list.h"
 
-#include "disk/little_endian.h"
+#include "base/little_endian.h"
 #include "ntfs/file_reference.h"
 
 namespace vantrel {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "disk/little_endian.h"
+#include "base/little_endian.h"
 #include "ntfs/attribute.h"
 #include "ntfs/mft_record.h"
 

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "disk/little_endian.h"
+#include "base/little_endian.h"
 #include "ntfs/attribute.h"
 #include "ntfs/file_reference.h"
 #include "ntfs/record_header.h"

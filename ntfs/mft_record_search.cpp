@@ -1,6 +1,6 @@
 #include "ntfs/mft_record_search.h"
 
-#include "disk/little_endian.h"
+#include "base/little_endian.h"
 #include "ntfs/record_header.h"
 
 namespace vantrel {

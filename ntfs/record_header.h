@@ -4,7 +4,7 @@
 // its parts lie. The first kBytes of the record must be readable.
 #include <cstdint>
 
-#include "disk/little_endian.h"
+#include "base/little_endian.h"
 
 namespace vantrel {
 

@@ -1,6 +1,6 @@
 #include "ntfs/recycle_bin_index.h"
 
-#include "disk/little_endian.h"
+#include "base/little_endian.h"
 #include "platform/text_encoding.h"
 
 namespace vantrel {

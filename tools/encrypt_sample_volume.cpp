@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "bitlocker/bitlocker_metadata.h"
-#include "disk/little_endian.h"
+#include "base/little_endian.h"
 #include "bitlocker/bitlocker_own_unlock.h"
 
 using namespace vantrel;

@@ -11,7 +11,7 @@
 #include "bitlocker/bitlocker_metadata.h"
 #include "bitlocker/bitlocker_reading.h"
 #include "bitlocker/recovery_password.h"
-#include "disk/little_endian.h"
+#include "base/little_endian.h"
 #include "bitlocker/bitlocker_own_unlock.h"
 #include "support/cli_run.h"
 #include "support/sample_volume.h"
