@@ -18,7 +18,7 @@ std::unique_ptr<AppContext> MakeAppContext(platform::DriveMap drives) {
     app->folders = InitFolders();
     app->settings = LoadSettings();
     app->texts = LanguageFile::ForLanguage(app->folders.ResourceFolder, app->settings.Language);
-    app->disks = std::make_unique<SectorAccess>(std::move(drives));
+    app->session = std::make_unique<RecoverySession>(std::move(drives));
     app->DriveOpener = platform::DriveOpenerCommand();
     app->driveList =
         std::make_unique<DriveListFile>(platform::JoinPath(app->folders.WritableFolder, kDriveListFileName));

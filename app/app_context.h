@@ -1,7 +1,7 @@
 #pragma once
 // What the windows of the desktop program share for the whole run: the
-// folders and settings, the texts, the drives and the partition list, the
-// selected partition, the scan's session, and what is running.
+// folders and settings, the texts, the session (the drives, the partition
+// list, what the scan found), the selected partition, and what is running.
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -12,8 +12,7 @@
 #include "frontend/language_file.h"
 #include "settings/settings.h"
 #include "disk/drive_list.h"
-#include "disk/sector_access.h"
-#include "ntfs/deleted_file_scan.h"
+#include "session/recovery_session.h"
 
 namespace vantrel::gui {
 
@@ -29,10 +28,11 @@ struct AppContext {
     Folders folders;
     Settings settings;
     LanguageFile texts;
-    std::unique_ptr<SectorAccess> disks;
+    // The drives, their partitions and what the last scan found.
+    std::unique_ptr<RecoverySession> session;
     std::unique_ptr<DriveListFile> driveList;
     SelectedPartition selection;
-    ScanSession session;
+    size_t selectedPartition = 0;  // its number as listed, 0 for none
     bool ScanRunning = false;  // a scan runs on its thread
     bool ChildWindowOpen = false;
     bool ResultsBusy = false;

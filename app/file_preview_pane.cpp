@@ -105,7 +105,7 @@ void FilePreviewPane::StartReading() {
     const uint64_t limit = picture ? kLargestPreviewBytes : kTextBytes;
     reader_ = std::thread([this, file, request, picture, limit, pane = QPointer<FilePreviewPane>(this)] {
         auto bytes = std::make_shared<const FilePreviewBytes>(
-            ReadFilePreview(app_.session, *app_.disks, *file, limit, [this] { return !stop_.load(); }));
+            ReadFilePreview(app_.session->Found(), app_.session->Disks(), *file, limit, [this] { return !stop_.load(); }));
         if (stop_) return;
         const bool decode = bytes->Found && !bytes->Stopped && (picture || bytes->Whole) &&
                             !PreviewPictureFormat(bytes->Bytes.data(), bytes->Bytes.size()).empty();

@@ -102,7 +102,7 @@ void FoundFilesModel::ListNothing() {
 void FoundFilesModel::List(size_t folder, const ResultFilter& filter) {
     JoinSortThread();
     ++listing_;
-    const ScanResults& results = app_.session.Results;
+    const ScanResults& results = app_.session->Found().Results;
     if (ticks_.size() != results.FolderCount()) {
         ticks_.assign(results.FolderCount(), {});
         tickedCount_ = 0;
@@ -129,12 +129,12 @@ void FoundFilesModel::Sort(int column) {
     JoinSortThread();
     const uint64_t listing = listing_;
     if (rows_.size() < kRowsSortedAtOnce) {
-        ApplyOrder(listing, SortedOrder(app_.session.Results, rows_, column));
+        ApplyOrder(listing, SortedOrder(app_.session->Found().Results, rows_, column));
         return;
     }
     // The results do not change while the window shows them; the rows are copied.
     sortThread_ = std::thread([this, listing, column, rows = rows_] {
-        std::vector<uint32_t> order = SortedOrder(app_.session.Results, rows, column);
+        std::vector<uint32_t> order = SortedOrder(app_.session->Found().Results, rows, column);
         QMetaObject::invokeMethod(
             this,
             [this, listing, order = std::move(order)] {
@@ -167,7 +167,7 @@ void FoundFilesModel::ApplyOrder(uint64_t listing, const std::vector<uint32_t>& 
 const FoundFile* FoundFilesModel::FileAt(int row) const {
     if (row < 0 || static_cast<size_t>(row) >= rows_.size()) return nullptr;
     const ListedFile listed = rows_[static_cast<size_t>(row)];
-    return &app_.session.Results.Folder(listed.Folder).Files[listed.File];
+    return &app_.session->Found().Results.Folder(listed.Folder).Files[listed.File];
 }
 
 bool FoundFilesModel::Ticked(int row) const {
@@ -181,7 +181,7 @@ void FoundFilesModel::SetTicked(int row, bool ticked) {
     if (row < 0 || static_cast<size_t>(row) >= rows_.size() || Ticked(row) == ticked) return;
     const ListedFile listed = rows_[static_cast<size_t>(row)];
     std::vector<bool>& folder = ticks_[listed.Folder];
-    if (folder.empty()) folder.resize(app_.session.Results.Folder(listed.Folder).Files.size());
+    if (folder.empty()) folder.resize(app_.session->Found().Results.Folder(listed.Folder).Files.size());
     folder[listed.File] = ticked;
     tickedCount_ += ticked ? 1 : -1;
     const QModelIndex at = index(row, kNameColumn);
@@ -194,7 +194,7 @@ void FoundFilesModel::TickListed(bool ticked) {
         std::vector<bool>& folder = ticks_[listed.Folder];
         if (folder.empty()) {
             if (!ticked) continue;
-            folder.resize(app_.session.Results.Folder(listed.Folder).Files.size());
+            folder.resize(app_.session->Found().Results.Folder(listed.Folder).Files.size());
         }
         if (folder[listed.File] == ticked) continue;
         folder[listed.File] = ticked;
@@ -266,7 +266,7 @@ QVariant FoundFilesModel::data(const QModelIndex& index, int role) const {
         case Qt::DisplayRole:
             switch (column) {
                 case kNameColumn: return QString::fromStdString(file->Name);
-                case kFolderColumn: return QString::fromStdString(app_.session.Results.PathOf(rows_[static_cast<size_t>(index.row())].Folder));
+                case kFolderColumn: return QString::fromStdString(app_.session->Found().Results.PathOf(rows_[static_cast<size_t>(index.row())].Folder));
                 case kDateColumn: return QString::fromStdString(platform::FormatFileTime(file->Times.Created).date);
                 case kTimeColumn: return QString::fromStdString(platform::FormatFileTime(file->Times.Created).time);
                 case kSizeColumn: return SizeText(file->Size);

@@ -143,7 +143,7 @@ int main(int argc, char** argv) {
 
     std::unique_ptr<AppContext> app = MakeAppContext(std::move(*givenDrives));
     if (rendering) app->DriveOpener.clear();  // pictures of the windows ask for no password
-    for (const std::string& image : given.images) app->disks->AddImage(image);  // each the next free drive
+    for (const std::string& image : given.images) app->session->Disks().AddImage(image);  // each the next free drive
     MainWindow main(*app);
     ConfirmationBox confirmation(*app);
     ResultsWindow results(*app, *main.Information(), confirmation, &main);

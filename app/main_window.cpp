@@ -21,13 +21,7 @@
 #include "app/options_window.h"
 #include "app/promotion_window.h"
 #include "app/results_window.h"
-#include "bitlocker/bitlocker_reading.h"
-#include "bitlocker/recovery_password.h"
-#include "disk/boot_sector_check.h"
-#include "disk/partition_discovery.h"
-#include "frontend/boot_sector_repair.h"
 #include "frontend/scan_texts.h"
-#include "ntfs/lost_volume_search.h"
 #include "platform/drive_map.h"
 #include "platform/paths.h"
 
@@ -216,13 +210,10 @@ void MainWindow::showEvent(QShowEvent* event) {
 // drive list file is written for other programs that read it.
 void MainWindow::ListDrives() {
     shown_ = true;
-    survey_ = SurveyDrives(*app_.disks);
-    drivesNeedRights_ = false;
-    for (const UnreadableDrive& d : survey_.Unreadable) drivesNeedRights_ |= d.NeedsRights;
+    app_.session->ReadDriveTables();
+    drivesNeedRights_ = app_.session->DrivesNeedRights();
     if (drivesNeedRights_ && !openerAsked_) AskDriveOpener();
-    DriveSurvey listed = survey_;
-    AddLostVolumes(*app_.disks, listed, false);
-    partitions_ = std::move(listed.Partitions);
+    app_.session->AddLostVolumes(false);
     ShowPartitions();
 }
 
@@ -230,7 +221,7 @@ void MainWindow::AskDriveOpener() {
     openerAsked_ = true;
     if (app_.DriveOpener.empty()) return;
     std::vector<std::string> paths;
-    for (const UnreadableDrive& d : survey_.Unreadable)
+    for (const UnreadableDrive& d : app_.session->Unreadable())
         if (d.NeedsRights) paths.push_back(d.Path);
     // pkexec's agent asks for the password while the window goes on; the
     // answer comes back to the window's thread, if the window is still there.
@@ -255,23 +246,26 @@ void MainWindow::DrivesOpened(const platform::DriveOpenerOutcome& outcome) {
 
 // "Device 0" for a disk or image, "Volume C:" for a Windows volume read through its letter.
 QString MainWindow::DeviceCaption(int32_t drive) const {
-    const platform::DriveSource* source = app_.disks->Drives().Find(std::to_string(drive));
+    const platform::DriveSource* source = app_.session->Disks().Drives().Find(std::to_string(drive));
     if (const char letter = source ? platform::VolumeLetterOf(source->path) : 0)
         return app_.Text("Drive", "VolumeNode", "Volume") + " " + QChar(letter) + ":";
     return app_.Text("Drive", "DeviceNode", "Device") + " " + QString::number(drive);
 }
 
 void MainWindow::ShowPartitions() {
+    // A number chosen from the list before holds for that list only.
+    app_.selectedPartition = 0;
+    const std::vector<PartitionEntry>& partitions = app_.session->Partitions();
     util::IniDocument& doc = app_.driveList->Document();
     doc.Clear();
-    WriteDriveList(partitions_, doc);
+    WriteDriveList(partitions, doc);
     app_.driveList->Flush();
     DriveList->clear();
     QTreeWidgetItem* device = nullptr;
     int32_t lastDrive = 0;
     const QString partitionWord = app_.Text("Drive", "PartitionNode", "Drive");
-    for (size_t n = 1; n <= partitions_.size(); ++n) {
-        const PartitionEntry& e = partitions_[n - 1];
+    for (size_t n = 1; n <= partitions.size(); ++n) {
+        const PartitionEntry& e = partitions[n - 1];
         if (n == 1 || e.Drive != lastDrive || !device) {
             device = new QTreeWidgetItem(DriveList, QStringList(DeviceCaption(e.Drive)));
             lastDrive = e.Drive;
@@ -291,19 +285,18 @@ void MainWindow::SearchClicked() {
     stopSearch_ = false;
     ShowBusy(true);
     InfoLabel->setText(app_.Text("Drive", "Searching", "Searching the drives for lost partitions"));
-    // The search runs on a thread of its own: until it ends nothing else touches the drives.
-    scanThread_ = std::thread([this, survey = survey_]() mutable {
-        AddLostVolumes(*app_.disks, survey, true, [this](uint64_t done, uint64_t total) {
+    // The search runs on a thread of its own: until it ends nothing else touches the session.
+    scanThread_ = std::thread([this] {
+        app_.session->AddLostVolumes(true, [this](uint64_t done, uint64_t total) {
             const int percent = total ? static_cast<int>(std::min<uint64_t>(done * 100 / total, 100)) : 0;
             QMetaObject::invokeMethod(this, [this, percent] { ProgressBar->setValue(percent); }, Qt::QueuedConnection);
             return !stopSearch_.load();
         });
         QMetaObject::invokeMethod(
             this,
-            [this, found = std::move(survey.Partitions)]() mutable {
+            [this] {
                 if (scanThread_.joinable()) scanThread_.join();
                 searching_ = false;
-                partitions_ = std::move(found);
                 ShowPartitions();
                 ShowBusy(false);
                 emit SearchEnded();
@@ -335,10 +328,12 @@ int MainWindow::PartitionNumberOf(QTreeWidgetItem* node) const {
 
 void MainWindow::DriveSelected() {
     for (QLabel* l : {TypeLine, SizeLine, StartSectorLine, SectorsLine}) l->clear();
-    int n = PartitionNumberOf(DriveList->currentItem());
-    if (n == 0 || static_cast<size_t>(n) > partitions_.size()) return;
-    const PartitionEntry& e = partitions_[static_cast<size_t>(n) - 1];
+    const size_t n = static_cast<size_t>(PartitionNumberOf(DriveList->currentItem()));
+    const PartitionEntry* listed = app_.session->Listed(n);
+    if (!listed) return;
+    const PartitionEntry& e = *listed;
     app_.selection = e.Selection();
+    app_.selectedPartition = n;
     TypeLine->setText(app_.Text("Drive", "Type", "Type") + ": " + QString::fromStdString(e.Type));
     SizeLine->setText(app_.Text("Drive", "Size", "Size") + ": " +
                       (e.SizeGiB > 0 ? QString::number(e.SizeGiB) + " Gb" : QString::number(e.SizeMiB()) + " Mb"));
@@ -352,57 +347,37 @@ void MainWindow::DriveSelected() {
 // adds the clear volume as a drive for this session (nothing is kept once the
 // program ends) and selects its partition.
 void MainWindow::UnlockBitLocker(size_t n, const QString& facts) {
-    const PartitionEntry entry = partitions_[n - 1];
     // A volume whose protection is suspended opens with its own clear key: nothing to ask.
-    const bool suspended = bitlocker::BitLockerProtectionSuspended(*app_.disks, std::to_string(entry.Drive), entry.StartSector);
     bitlocker::BitLockerKey key;
-    if (!suspended) {
+    if (!app_.session->BitLockerSuspended(n)) {
         BitLockerWindow window(app_, facts, this);
         window.CentreOver(this);
         if (window.exec() != QDialog::Accepted) return;
         key = window.TakeKey();
     }
-    if (key.How == bitlocker::BitLockerKey::Kind::RecoveryPassword) {
-        std::string why;
-        std::optional<platform::SecretText> checked = bitlocker::CheckRecoveryPassword(key.Secret, &why);
-        if (!checked) {
-            information_->ShowMessage(QString::fromStdString(why));
-            return;
-        }
-        key.Secret = std::move(*checked);
-    }
-    const std::string drive = std::to_string(entry.Drive);
-    const std::string path = app_.disks->DrivePath(drive);
-    const uint64_t sector = app_.disks->SectorSize(drive);
-    std::string why;
-    std::shared_ptr<platform::UnlockedVolume> volume =
-        path.empty() ? nullptr : UnlockWithProgress(path, entry.StartSector * sector, entry.Sectors * sector, key, &why);
-    if (!volume) {
-        information_->ShowMessage(QString::fromStdString(why));
+    const UnlockOutcome outcome = UnlockWithProgress(n, key);
+    if (!outcome.Unlocked) {
+        information_->ShowMessage(QString::fromStdString(outcome.Failure));
         return;
     }
-    if (suspended)
+    if (outcome.Suspended)
         information_->ShowMessage(app_.Text("Drive", "BitLockerSuspended",
                                             "The protection of this BitLocker volume is suspended: its own clear key "
                                             "opened it, no key of yours was needed. Vantrel reads it and never writes to it."));
-    const int number = app_.disks->AddUnlocked(path + " (BitLocker, unlocked)", volume, path, entry.StartSector * sector);
     ListDrives();
-    for (QTreeWidgetItemIterator it(DriveList); *it; ++it) {
-        const int listed = PartitionNumberOf(*it);
-        if (listed > 0 && partitions_[static_cast<size_t>(listed) - 1].Drive == number) {
+    const int unlocked = static_cast<int>(app_.session->FirstPartitionOn(outcome.Drive));
+    for (QTreeWidgetItemIterator it(DriveList); *it && unlocked > 0; ++it)
+        if (PartitionNumberOf(*it) == unlocked) {
             DriveList->setCurrentItem(*it);
             return;
         }
-    }
     information_->ShowMessage(app_.Text("Drive", "BitLockerNotNtfs", "The unlocked volume holds no NTFS file system."));
 }
 
 // Unlocks on a thread of its own: a password's key takes a million rounds of
 // SHA-256, which the details box counts while the window keeps drawing (and
 // takes no input meanwhile).
-std::shared_ptr<platform::UnlockedVolume> MainWindow::UnlockWithProgress(const std::string& path, uint64_t offset,
-                                                                         uint64_t size, const bitlocker::BitLockerKey& key,
-                                                                         std::string* why) {
+UnlockOutcome MainWindow::UnlockWithProgress(size_t n, const bitlocker::BitLockerKey& key) {
     const QString before = InfoLabel->text();
     std::atomic<int> percent{-1};
     QTimer tick;
@@ -417,9 +392,9 @@ std::shared_ptr<platform::UnlockedVolume> MainWindow::UnlockWithProgress(const s
     });
     tick.start();
     QEventLoop wait;
-    std::shared_ptr<platform::UnlockedVolume> volume;
+    UnlockOutcome outcome;
     std::thread worker([&] {
-        volume = bitlocker::UnlockBitLockerVolume(path, offset, size, key, why, [&percent](int p) {
+        outcome = app_.session->UnlockBitLocker(n, key, [&percent](int p) {
             percent.store(p);
             return true;
         });
@@ -429,7 +404,7 @@ std::shared_ptr<platform::UnlockedVolume> MainWindow::UnlockWithProgress(const s
     worker.join();
     tick.stop();
     InfoLabel->setText(before);
-    return volume;
+    return outcome;
 }
 
 void MainWindow::ShowDeepScanEstimate(uint64_t partitionBytes) {
@@ -463,48 +438,47 @@ void MainWindow::StartClicked() {
         information_->ShowMessage(message);
         return;
     }
-    if (app_.selection.Drive.empty()) {
+    // The partition chosen in the tree; with a drive's node chosen, the one chosen before.
+    size_t n = static_cast<size_t>(PartitionNumberOf(DriveList->currentItem()));
+    if (n == 0) n = app_.selectedPartition;
+    if (!app_.session->Listed(n)) {
         information_->ShowMessage(app_.Text("RestoreImages", "Message2", "Please select a drive!"));
         return;
     }
-    if (const int n = PartitionNumberOf(DriveList->currentItem());
-        n > 0 && static_cast<size_t>(n) <= partitions_.size() && partitions_[n - 1].Type == kBitLockerType) {
-        const PartitionEntry& e = partitions_[n - 1];
-        const std::string facts = bitlocker::BitLockerSummary(*app_.disks, std::to_string(e.Drive), e.StartSector);
-        if (bitlocker::CanUnlockBitLocker()) UnlockBitLocker(static_cast<size_t>(n), QString::fromStdString(facts));
-        else
-            information_->ShowMessage(app_.Text("Drive", "Type", "Type") + " BitLocker" +
-                                      (facts.empty() ? QString() : " (" + QString::fromStdString(facts) + ")") + ": " +
-                                      QString::fromStdString(BitLockerNote(app_.texts)));
-        return;
-    }
-    const util::NameFilter filter = util::NameFilter::FromUserText(MaskEdit->text().toStdString());
-    MaskEdit->setText(QString::fromStdString(filter.Text()));
-    if (!filter.Valid()) {
-        information_->ShowMessage(app_.Text("General", "BadMask", "This file mask cannot be used:") + " " +
-                                  QString::fromStdString(filter.Text() + " (" + filter.Error() + ")"));
-        return;
-    }
-    ScanOptions options;
-    options.FileMask = filter.Text();
-    options.ShowAllFiles = app_.settings.ShowAllFiles;
-    options.Deep = DeepScanCheck->isChecked();
     // The boot sector's questions come before the scan, on this thread.
-    const SelectedPartition partition = app_.selection;
     GuiPrompt prompt(*information_, *confirmation_);
-    const BootSectorCheck boot = CheckBootSector(*app_.disks, partition);
-    OfferBootSectorRepair(*app_.disks, partition, boot, prompt, app_.texts);
+    const PreparedScan scan = app_.session->PrepareScan(
+        ScanRequest{n, MaskEdit->text().toStdString(), app_.settings.ShowAllFiles, DeepScanCheck->isChecked()}, prompt,
+        app_.texts);
+    switch (scan.Refusal) {
+        case ScanRefusal::None: break;
+        case ScanRefusal::NoSuchPartition: return;  // told above
+        case ScanRefusal::LockedBitLocker: {
+            const std::string facts = app_.session->BitLockerFacts(n);
+            if (bitlocker::CanUnlockBitLocker()) UnlockBitLocker(n, QString::fromStdString(facts));
+            else
+                information_->ShowMessage(app_.Text("Drive", "Type", "Type") + " BitLocker" +
+                                          (facts.empty() ? QString() : " (" + QString::fromStdString(facts) + ")") + ": " +
+                                          QString::fromStdString(BitLockerNote(app_.texts)));
+            return;
+        }
+        case ScanRefusal::BadMask:
+            MaskEdit->setText(QString::fromStdString(scan.Mask.Text()));
+            information_->ShowMessage(app_.Text("General", "BadMask", "This file mask cannot be used:") + " " +
+                                      QString::fromStdString(scan.Mask.Text() + " (" + scan.Mask.Error() + ")"));
+            return;
+    }
+    MaskEdit->setText(QString::fromStdString(scan.Mask.Text()));
 
     // The scan runs on a thread of its own; the window shows what it reports
     // and hands Skip and Stop to it. Until it ends, nothing else touches the
-    // drives, the session or the folders it fills.
+    // session or the folders it fills.
     results_->Clear();
     scanEvents_ = std::make_unique<WindowScanEvents>(*this);
     app_.ScanRunning = true;
     ScanStarted();
-    scanThread_ = std::thread([this, volume = OpenNtfsVolume(partition, boot.Volume), options] {
-        DeletedFileScan scan(*app_.disks, *scanEvents_);
-        const ScanOutcome outcome = scan.Run(volume, options, app_.session);
+    scanThread_ = std::thread([this, scan] {
+        const ScanOutcome outcome = app_.session->RunScan(scan, *scanEvents_);
         QMetaObject::invokeMethod(this, [this, outcome] { ScanFinished(outcome); }, Qt::QueuedConnection);
     });
 }
@@ -639,7 +613,7 @@ void MainWindow::AddImages(const QStringList& paths) {
             information_->ShowMessage(path + ": " + QString::fromStdString(problem));
             continue;
         }
-        app_.disks->AddImage(file);
+        app_.session->Disks().AddImage(file);
     }
     ListDrives();
 }

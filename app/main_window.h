@@ -18,9 +18,8 @@
 #include "app/confirmation_box.h"
 #include "app/information_box.h"
 #include "app/skinned_window.h"
-#include "disk/partition_discovery.h"
 #include "platform/drive_opener.h"
-#include "bitlocker/bitlocker_unlock.h"
+#include "session/recovery_session.h"
 
 namespace vantrel::gui {
 
@@ -122,8 +121,7 @@ private:
     void AskDriveOpener();
     void DrivesOpened(const platform::DriveOpenerOutcome& outcome);
     void ShowBusy(bool busy);
-    std::shared_ptr<platform::UnlockedVolume> UnlockWithProgress(const std::string& path, uint64_t offset, uint64_t size,
-                                                                 const bitlocker::BitLockerKey& key, std::string* why);
+    UnlockOutcome UnlockWithProgress(size_t partition, const bitlocker::BitLockerKey& key);
 
     AppContext& app_;
     InformationBox* information_;
@@ -133,8 +131,6 @@ private:
     bool drivesNeedRights_ = false;  // a drive was refused for lack of rights
     bool openerAsked_ = false;       // the drive opener was started (it asks for a password once)
     QString openerFailure_;          // why the drive opener opened nothing
-    std::vector<PartitionEntry> partitions_;  // as the drive tree lists them
-    DriveSurvey survey_;                      // what the drives' tables list
     std::atomic<bool> stopSearch_{false};
     bool searching_ = false;
     std::unique_ptr<WindowScanEvents> scanEvents_;

@@ -10,7 +10,7 @@
 #include "frontend/restore_texts.h"
 #include "platform/paths.h"
 #include "restore/restore_names.h"
-#include "restore/restore_run.h"
+#include "session/restore_plan.h"
 
 namespace vantrel::gui {
 namespace {
@@ -180,7 +180,7 @@ void ResultsWindow::FolderSelected() {
         for (QTreeWidgetItem* n = node; n; n = n->parent()) ListedFolder = n->text(0) + "\\" + ListedFolder;
         bool ok = false;
         listedFolder_ = node->data(0, kFolderRole).toULongLong(&ok);
-        if (!ok || listedFolder_ >= app_.session.Results.FolderCount()) listedFolder_ = ScanResults::kNoFolder;
+        if (!ok || listedFolder_ >= app_.session->Found().Results.FolderCount()) listedFolder_ = ScanResults::kNoFolder;
     }
     ShowListing();
 }
@@ -267,7 +267,7 @@ void ResultsWindow::closeEvent(QCloseEvent* event) {
         return;
     }
     Clear();
-    app_.session.Results.Clear();
+    app_.session->Found().Results.Clear();
     SkinnedWindow::closeEvent(event);
 }
 
@@ -275,7 +275,7 @@ void ResultsWindow::closeEvent(QCloseEvent* event) {
 
 void ResultsWindow::ShowFolders() {
     Clear();
-    const ScanResults& results = app_.session.Results;
+    const ScanResults& results = app_.session->Found().Results;
     // A folder comes after the folder it lies in: each node's parent is made first.
     std::vector<QTreeWidgetItem*> items(results.FolderCount(), nullptr);
     std::vector<QString> relative(results.FolderCount());
@@ -394,16 +394,9 @@ void ResultsWindow::ShowRestoreProgress() {
 // the restore folder; ticked files of several folders each into its folder's
 // path under it, so that files of one name in two folders both come back.
 std::vector<RestoreItem> ResultsWindow::TickedItems() const {
-    const ScanResults& results = app_.session.Results;
-    const std::vector<ListedFile> ticked = Files->TickedFiles();
-    const bool oneFolder = std::all_of(ticked.begin(), ticked.end(),
-                                       [&](const ListedFile& t) { return t.Folder == ticked.front().Folder; });
-    std::vector<RestoreItem> items;
-    items.reserve(ticked.size());
-    for (const ListedFile& t : ticked)
-        items.push_back(RestoreItem{&results.Folder(t.Folder).Files[t.File], results.PathOf(t.Folder),
-                                    oneFolder ? ScanResults::kNoFolder : t.Folder, static_cast<int>(t.File)});
-    return items;
+    std::vector<ChosenFile> chosen;
+    for (const ListedFile& t : Files->TickedFiles()) chosen.push_back(ChosenFile{t.Folder, t.File});
+    return PlanRestore(app_.session->Found().Results, chosen, RestoreLayout::FlatWhenOneFolder);
 }
 
 void ResultsWindow::RestoreClicked() {
@@ -426,7 +419,7 @@ void ResultsWindow::RestoreClicked() {
     // Writing onto the partition being recovered could overwrite the very
     // clusters still to be read: never where it does, and only when the user
     // says so where it cannot be told.
-    const DestinationCheck destination = CheckRestoreDestination(*app_.disks, app_.session.ScannedPartition, folder);
+    const DestinationCheck destination = app_.session->CheckRestoreFolder(folder);
     if (destination.Verdict == DestinationVerdict::OnSource || QString::fromStdString(folder) == ListedFolder) {
         information_.ShowMessage(app_.Text("Drive", "Message3", "Select another folder to save restored files!"));
         return;
@@ -460,7 +453,7 @@ void ResultsWindow::RestoreClicked() {
     progressTimer_.start();
     restoreThread_ = std::thread([this, items = std::move(items), folder, trustFolder] {
         const RestoreTally tally =
-            RestoreFiles(app_.session, *app_.disks, RestoreRequest{folder, trustFolder}, items, *restoreProgress_);
+            app_.session->Restore(RestoreRequest{folder, trustFolder}, items, *restoreProgress_);
         QMetaObject::invokeMethod(this, [this, tally, folder] { RestoreFinished(tally, folder); }, Qt::QueuedConnection);
     });
 }

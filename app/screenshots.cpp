@@ -36,11 +36,14 @@ bool RenderScreenshots(const QString& folder, AppContext& app, MainWindow& main,
     ok &= Save(main, folder, "main-window.png");
 
     if (firstPartition) {
-        ScanEvents unattended;
-        ScanOptions options;
-        options.ShowAllFiles = false;
-        DeletedFileScan scan(*app.disks, unattended);
-        scan.Run(OpenNtfsVolume(*app.disks, app.selection), options, app.session);
+        // Unattended: a damaged first sector is left as it is.
+        struct Unattended final : ScanEvents, UserPrompt {
+            bool Confirm(const std::string&) override { return false; }
+            void Inform(const std::string&) override {}
+        } unattended;
+        const PreparedScan scan =
+            app.session->PrepareScan(ScanRequest{1, util::kEveryNameMask, false, false}, unattended, app.texts);
+        app.session->RunScan(scan, unattended);
         results.ShowFolders();
         // Show the folder with the most files.
         QTreeWidgetItem* best = nullptr;
@@ -48,7 +51,7 @@ bool RenderScreenshots(const QString& folder, AppContext& app, MainWindow& main,
         for (QTreeWidgetItemIterator it(results.FolderView); *it; ++it) {
             QString path;
             for (QTreeWidgetItem* n = *it; n; n = n->parent()) path = n->text(0) + "\\" + path;
-            size_t count = app.session.Results.Files(path.toStdString()).size();
+            size_t count = app.session->Found().Results.Files(path.toStdString()).size();
             if (count > most) {
                 most = count;
                 best = *it;

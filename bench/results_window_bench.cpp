@@ -63,7 +63,7 @@ int main(int argc, char** argv) {
         if (QApplication::activeModalWidget() != &results) return;
         watch.stop();
         Say("start_to_results", clock.elapsed());
-        std::printf("files %zu\n", app->session.Results.FileCount());
+        std::printf("files %zu\n", app->session->Found().Results.FileCount());
         results.FolderView->setCurrentItem(results.AllFilesNode);
         clock.restart();
         results.SortByColumn(kNameColumn);

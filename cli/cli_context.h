@@ -2,15 +2,15 @@
 // What every command of vantrel-cli sets up: the drives (the machine's own, or
 // only those given with --drive), the settings, the language file and the
 // partition list.
+#include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "frontend/language_file.h"
-#include "settings/settings.h"
-#include "disk/drive_list.h"
-#include "disk/partition_discovery.h"
-#include "disk/sector_access.h"
 #include "bitlocker/bitlocker_unlock.h"
+#include "frontend/language_file.h"
+#include "session/recovery_session.h"
+#include "settings/settings.h"
 
 namespace vantrel::cli {
 
@@ -28,11 +28,9 @@ struct CliContext {
     Folders folders;
     Settings settings;
     LanguageFile texts;
-    SectorAccess disks;
-    // The partition list; kept in memory, so that several runs at once never
-    // race on one "Drives.txt".
-    std::vector<PartitionEntry> partitions;
-    std::vector<UnreadableDrive> unreadable;
+    // The drives and their partition list (kept in memory, so that several
+    // runs at once never race on one "Drives.txt"), and what a scan finds.
+    std::unique_ptr<RecoverySession> session;
 
     // Throws UsageError for a malformed --drive or a drive given with
     // --drive that cannot be read. Drives without a table are searched for
@@ -43,9 +41,10 @@ struct CliContext {
     static CliContext Make(const std::vector<std::string>& driveAssignments, bool searchWholeDisks = false,
                            const bitlocker::BitLockerKey* key = nullptr);
 
-    // The selection of partition n as "drives" lists it; throws UsageError
-    // when there is no such partition.
-    SelectedPartition SelectListedPartition(int n) const;
+    // Partition n as "drives" lists it; throws UsageError when there is no
+    // such partition or when it is a BitLocker partition (whose clear volume
+    // is listed as a drive of its own once unlocked).
+    size_t ScannablePartition(int n) const;
 };
 
 }  // namespace vantrel::cli

@@ -40,8 +40,8 @@ void ReportDrivesNeedingRights(const CliContext& context);
 int RunScanCommand(CliContext& context, const ScanCommandArguments& args);
 int RunRestoreCommand(CliContext& context, const RestoreArguments& args);
 
-// The scan shared by "scan" and "restore"; throws UsageError for an unknown
-// partition or a malformed mask.
-ScanOutcome ScanPartition(CliContext& context, const ScanArguments& args, ScanSession& session);
+// The scan shared by "scan" and "restore"; what it finds is the session's.
+// Throws UsageError for an unknown partition or a malformed mask.
+ScanOutcome ScanPartition(CliContext& context, const ScanArguments& args);
 
 }  // namespace vantrel::cli

@@ -3,10 +3,7 @@
 #include "cli/terminal.h"
 #include "cli/commands.h"
 #include "frontend/scan_texts.h"
-#include "bitlocker/bitlocker_reading.h"
-#include "disk/drive_list.h"
 #include "platform/drive_map.h"
-#include "bitlocker/bitlocker_unlock.h"
 
 namespace vantrel::cli {
 namespace {
@@ -21,7 +18,7 @@ std::string SizeText(const PartitionEntry& e) {
 // Drives the system would not open for this user, said once, in words a user can act on.
 void ReportDrivesNeedingRights(const CliContext& context) {
     std::string paths;
-    for (const UnreadableDrive& d : context.unreadable)
+    for (const UnreadableDrive& d : context.session->Unreadable())
         if (d.NeedsRights) paths += (paths.empty() ? "" : ", ") + d.Path;
 #ifdef _WIN32
     const char* how = "run vantrel-cli in a command prompt started as administrator";
@@ -32,7 +29,7 @@ void ReportDrivesNeedingRights(const CliContext& context) {
 }
 
 int RunDrivesCommand(CliContext& context) {
-    const auto& entries = context.partitions;
+    const auto& entries = context.session->Partitions();
     ReportDrivesNeedingRights(context);
     if (entries.empty()) {
         Print(stderr, "No NTFS partitions found on the drives.\n");
@@ -56,18 +53,17 @@ int RunDrivesCommand(CliContext& context) {
     for (const PartitionEntry& e : entries) {
         if (e.Drive == lastDrive) continue;
         lastDrive = e.Drive;
-        const platform::DriveSource* source = context.disks.Drives().Find(std::to_string(e.Drive));
+        const platform::DriveSource* source = context.session->Disks().Drives().Find(std::to_string(e.Drive));
         if (const char letter = source ? platform::VolumeLetterOf(source->path) : 0)
             Print(stderr, "Drive %d is the volume %c: as Windows shows it.\n", e.Drive, letter);
     }
     for (size_t n = 0; n < entries.size(); ++n)
         if (entries[n].Type == kBitLockerType) {
-            const std::string facts = bitlocker::BitLockerSummary(context.disks, std::to_string(entries[n].Drive), entries[n].StartSector);
+            const std::string facts = context.session->BitLockerFacts(n + 1);
             if (!facts.empty()) Print(stderr, "Partition %zu: BitLocker, %s.\n", n + 1, facts.c_str());
             Print(stderr, "Partition %zu: %s\n", n + 1, BitLockerNote(context.texts).c_str());
             // A volume whose protection is suspended was opened without a key (above).
-            if (bitlocker::CanUnlockBitLocker() &&
-                !bitlocker::BitLockerProtectionSuspended(context.disks, std::to_string(entries[n].Drive), entries[n].StartSector))
+            if (bitlocker::CanUnlockBitLocker() && !context.session->BitLockerSuspended(n + 1))
                 Print(stderr, "Partition %zu: give its key to read it here: --recovery-password, --password-prompt or "
                               "--startup-key.\n", n + 1);
         }

@@ -1,6 +1,5 @@
 #include <cstdio>
 #include <filesystem>
-#include <set>
 
 #include "cli/commands.h"
 #include "cli/result_output.h"
@@ -8,52 +7,21 @@
 #include "platform/native_path.h"
 #include "platform/paths.h"
 #include "platform/text_encoding.h"
-#include "restore/restore_run.h"
 #include "restore/restore_names.h"
+#include "session/restore_plan.h"
 
 namespace vantrel::cli {
 namespace {
 
-std::string WithTrailingBackslash(std::string section) {
-    if (section.empty() || section.back() != '\\') section += '\\';
-    return section;
-}
-
 // The files chosen with --folder and --file (all when none is given), each to
-// be written under its folders.
+// be written under its folders; says which names matched no found file.
 std::vector<RestoreItem> ChooseFiles(const ScanResults& results, const RestoreArguments& args,
                                      const ResultFilter& filter, int& unmatched) {
-    std::set<std::string> folders, files;
-    for (const auto& f : args.folders) folders.insert(results.Folding().Fold(WithTrailingBackslash(f)));
-    for (const auto& f : args.files) files.insert(results.Folding().Fold(f));
-    std::set<std::string> usedFolders, usedFiles;
-    std::vector<RestoreItem> chosen;
-    const bool all = folders.empty() && files.empty();
-    for (size_t found : results.FoldersWithFiles()) {
-        const std::string section = results.PathOf(found);
-        std::string foldedSection = results.Folding().Fold(section);
-        int row = 0;
-        for (const FoundFile& file : results.Folder(found).Files) {
-            std::string foldedFile = foldedSection + results.Folding().Fold(file.Name);
-            bool byFolder = folders.count(foldedSection) != 0, byFile = files.count(foldedFile) != 0;
-            if (byFolder) usedFolders.insert(foldedSection);
-            if (byFile) usedFiles.insert(foldedFile);
-            if ((all || byFolder || byFile) && filter.Matches(file)) chosen.push_back(RestoreItem{&file, section, found, row});
-            ++row;
-        }
-    }
-    unmatched = 0;
-    for (const auto& f : args.folders)
-        if (!usedFolders.count(results.Folding().Fold(WithTrailingBackslash(f)))) {
-            Print(stderr, "No found file lies in folder %s\n", f.c_str());
-            ++unmatched;
-        }
-    for (const auto& f : args.files)
-        if (!usedFiles.count(results.Folding().Fold(f))) {
-            Print(stderr, "No found file is %s\n", f.c_str());
-            ++unmatched;
-        }
-    return chosen;
+    const FilesByPath byPath = ChooseFilesByPath(results, args.folders, args.files, filter);
+    for (const std::string& f : byPath.UnmatchedFolders) Print(stderr, "No found file lies in folder %s\n", f.c_str());
+    for (const std::string& f : byPath.UnmatchedFiles) Print(stderr, "No found file is %s\n", f.c_str());
+    unmatched = static_cast<int>(byPath.UnmatchedFolders.size() + byPath.UnmatchedFiles.size());
+    return PlanRestore(results, byPath.Chosen, RestoreLayout::UnderTheirFolders);
 }
 
 // What made a restored file damaged, in a few words.
@@ -145,11 +113,12 @@ void PrintSummary(const RestoreTally& tally, const LanguageFile& texts, int unma
 
 int RunRestoreCommand(CliContext& context, const RestoreArguments& args) {
     const ResultFilter filter = FilterOf(args);
-    const SelectedPartition partition = context.SelectListedPartition(args.partition);
+    RecoverySession& session = *context.session;
+    const size_t partition = context.ScannablePartition(args.partition);
     std::error_code ec;
     const std::string target = platform::Utf8Path(std::filesystem::absolute(platform::NativePath(args.to), ec));
     // Asked before the scan, so that a wrong folder costs no time; the restore asks again.
-    const DestinationCheck destination = CheckRestoreDestination(context.disks, partition, target);
+    const DestinationCheck destination = session.CheckRestoreFolder(target, partition);
     const std::string another = context.texts.LangText("Drive", "Message3", "Select another folder to save restored files!");
     if (destination.Verdict == DestinationVerdict::OnSource)
         throw UsageError(another + " (" + destination.Reason + ")");
@@ -157,15 +126,14 @@ int RunRestoreCommand(CliContext& context, const RestoreArguments& args) {
         throw UsageError(another + " (" + destination.Reason + "; choose a folder on another drive, or give " +
                          "--trust-restore-folder if you know it lies elsewhere)");
 
-    ScanSession session;
-    ScanPartition(context, args, session);
+    ScanPartition(context, args);
 
     int unmatched = 0;
-    const std::vector<RestoreItem> chosen = ChooseFiles(session.Results, args, filter, unmatched);
+    const std::vector<RestoreItem> chosen = ChooseFiles(session.Found().Results, args, filter, unmatched);
     TerminalProgress progress(context.texts, args.quiet);
     TerminalRestoreProgress restoreProgress(progress, context.texts);
     const RestoreTally tally =
-        RestoreFiles(session, context.disks, RestoreRequest{target, args.trustFolder}, chosen, restoreProgress);
+        session.Restore(RestoreRequest{target, args.trustFolder}, chosen, restoreProgress);
     progress.ShowLine("");
     if (tally.Refused) throw UsageError(another + " (" + tally.RefusedReason + ")");
     if (tally.WriteFailed)

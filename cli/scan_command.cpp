@@ -1,33 +1,25 @@
+#include <algorithm>
 #include <cstdio>
 
 #include "cli/commands.h"
 #include "cli/result_output.h"
 #include "cli/terminal.h"
-#include "disk/boot_sector_check.h"
-#include "frontend/boot_sector_repair.h"
 #include "ntfs/record_reading.h"
-#include "util/mask_matcher.h"
 
 namespace vantrel::cli {
 
-ScanOutcome ScanPartition(CliContext& context, const ScanArguments& args, ScanSession& session) {
-    if (args.partition < 1 || static_cast<size_t>(args.partition) > context.partitions.size())
-        ReportDrivesNeedingRights(context);
-    SelectedPartition partition = context.SelectListedPartition(args.partition);
-    const util::NameFilter filter = util::NameFilter::FromUserText(args.mask);
-    if (!filter.Valid())
-        throw UsageError("the file mask '" + filter.Text() + "' is malformed: " + filter.Error());
-
+ScanOutcome ScanPartition(CliContext& context, const ScanArguments& args) {
+    RecoverySession& session = *context.session;
+    if (!session.Listed(static_cast<size_t>(std::max(args.partition, 0)))) ReportDrivesNeedingRights(context);
+    const size_t partition = context.ScannablePartition(args.partition);
     TerminalPrompt prompt;
-    const BootSectorCheck boot = CheckBootSector(context.disks, partition);
-    OfferBootSectorRepair(context.disks, partition, boot, prompt, context.texts);
+    const PreparedScan prepared = session.PrepareScan(
+        ScanRequest{partition, args.mask, args.showAllFiles.value_or(context.settings.ShowAllFiles), args.deep}, prompt,
+        context.texts);
+    if (prepared.Refusal == ScanRefusal::BadMask)
+        throw UsageError("the file mask '" + prepared.Mask.Text() + "' is malformed: " + prepared.Mask.Error());
     TerminalProgress progress(context.texts, args.quiet);
-    DeletedFileScan scan(context.disks, progress);
-    ScanOptions options;
-    options.FileMask = filter.Text();
-    options.ShowAllFiles = args.showAllFiles.value_or(context.settings.ShowAllFiles);
-    options.Deep = args.deep;
-    ScanOutcome outcome = scan.Run(OpenNtfsVolume(partition, boot.Volume), options, session);
+    ScanOutcome outcome = session.RunScan(prepared, progress);
     if (outcome.FoundCount == 0)
         prompt.Inform(context.texts.LangText("General", "NotFound", "Found 0 deleted files on this drive!"));
     if (!progress.MftLine().empty()) Print(stderr, "%s\n", progress.MftLine().c_str());
@@ -47,8 +39,8 @@ ResultFilter FilterOf(const ScanArguments& args) {
 
 int RunScanCommand(CliContext& context, const ScanCommandArguments& args) {
     const ResultFilter filter = FilterOf(args);
-    ScanSession session;
-    ScanOutcome outcome = ScanPartition(context, args, session);
+    ScanOutcome outcome = ScanPartition(context, args);
+    ScanSession& session = context.session->Found();
     if (args.json) {
         PrintResultsJson(
             session.Results, stdout,

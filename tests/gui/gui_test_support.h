@@ -36,7 +36,7 @@ public:
         app->folders.WritableFolder = dir_.Path().string();
         app->folders.RestoreFolder = dir_.File("Restored Files");
         app->settings = LoadSettings();
-        app->disks = std::make_unique<SectorAccess>(std::move(drives));
+        app->session = std::make_unique<RecoverySession>(std::move(drives));
         app->driveList = std::make_unique<DriveListFile>(dir_.File("Drives.txt"));
         app->Open = [this](const QString& target) { opened.push_back(target); };
         app->ChooseFolder = [this](QWidget*, const QString&, const QString&) { return chosenFolder; };

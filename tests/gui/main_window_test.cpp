@@ -62,7 +62,7 @@ bool UseBitLockerVolume(TestContext& context, const std::string& name) {
     if (std::system(("tar -xJf '" + std::string(VANTREL_BITLOCKER_IMAGES) + "' -C '" + folder + "'").c_str()) != 0) return false;
     platform::DriveMap map;
     map.Assign(0, folder + "/bitlocker-images/" + name + ".img");
-    context.app->disks = std::make_unique<SectorAccess>(std::move(map));
+    context.app->session = std::make_unique<RecoverySession>(std::move(map));
     return true;
 }
 
@@ -83,7 +83,7 @@ private slots:
         context.UseLanguage(2);
         platform::DriveMap map;
         map.Assign(0, Disk(context, "a.img", {74}));
-        context.app->disks = std::make_unique<SectorAccess>(std::move(map));
+        context.app->session = std::make_unique<RecoverySession>(std::move(map));
         Windows w(context);
         w.main.show();
         QCOMPARE(Tree(w.main.DriveList), QStringList({"Gerät 0", "  Laufwerk 1 (NTFS,74 Gb)"}));
@@ -93,7 +93,7 @@ private slots:
         TestContext context;
         platform::DriveMap map;
         map.Assign(0, Disk(context, "a.img", {74}));
-        context.app->disks = std::make_unique<SectorAccess>(std::move(map));
+        context.app->session = std::make_unique<RecoverySession>(std::move(map));
         Windows w(context);
         w.main.show();
         QCOMPARE(Tree(w.main.DriveList), QStringList({"Device 0", "  Drive 1 (NTFS,74 Gb)"}));
@@ -111,7 +111,7 @@ private slots:
         platform::DriveMap map;
         map.Assign(0, "physical.img");
         map.Assign(1, "\\\\.\\C:");
-        context.app->disks = std::make_unique<SectorAccess>(std::move(map));
+        context.app->session = std::make_unique<RecoverySession>(std::move(map));
         Windows w(context);
         w.main.show();
         std::filesystem::current_path(before);
@@ -124,7 +124,7 @@ private slots:
         platform::DriveMap map;
         map.Assign(0, Disk(context, "a.img", {20, 6}));
         map.Assign(1, Disk(context, "b.img", {7}));
-        context.app->disks = std::make_unique<SectorAccess>(std::move(map));
+        context.app->session = std::make_unique<RecoverySession>(std::move(map));
         Windows w(context);
         w.main.show();
         QCOMPARE(Tree(w.main.DriveList),
@@ -235,7 +235,7 @@ private slots:
         }
         platform::DriveMap map;
         map.Assign(0, Disk(context, "a.img", {74}));
-        context.app->disks = std::make_unique<SectorAccess>(std::move(map));
+        context.app->session = std::make_unique<RecoverySession>(std::move(map));
         Windows w(context);
         w.main.show();
         w.main.DriveList->setCurrentItem(w.main.DriveList->topLevelItem(0));  // a device node only
@@ -268,7 +268,7 @@ private slots:
         platform::DriveMap map;
         map.Assign(0, quick);
         map.Assign(1, asked);
-        context.app->disks = std::make_unique<SectorAccess>(std::move(map));
+        context.app->session = std::make_unique<RecoverySession>(std::move(map));
         Windows w(context);
         w.main.show();
         QCOMPARE(Tree(w.main.DriveList), QStringList({"Device 0", "  Drive 1 (NTFS (found),6 Gb)"}));
@@ -359,7 +359,7 @@ private slots:
         TestContext context;
         platform::DriveMap map;
         map.Assign(0, Disk(context, "a.img", {74}));
-        context.app->disks = std::make_unique<SectorAccess>(std::move(map));
+        context.app->session = std::make_unique<RecoverySession>(std::move(map));
         Windows w(context);
         w.main.show();
         auto drop = [&](const QString& path) {

@@ -52,7 +52,7 @@ private slots:
         context.app->settings.ShowAllFiles = true;
         ScanAndLook(context, [&](Program& p) {
             ResultsWindow& results = p.results;
-            const ScanResults& found = context.app->session.Results;
+            const ScanResults& found = context.app->session->Found().Results;
             size_t deleted = 0;
             for (size_t f : found.FoldersWithFiles())
                 for (const FoundFile& file : found.Folder(f).Files) deleted += file.Deleted;

@@ -119,7 +119,7 @@ private slots:
         }
         QCOMPARE(checked, 2);
         QCOMPARE(p.results.FolderView->topLevelItemCount(), 0);  // closing discards the results
-        QCOMPARE(context.app->session.Results.FileCount(), size_t{0});
+        QCOMPARE(context.app->session->Found().Results.FileCount(), size_t{0});
     }
 
     // A file already in the restore folder, and a link there to a file
@@ -225,7 +225,7 @@ private slots:
         QVERIFY(answered);
         QVERIFY(script.Done());
         QVERIFY(!context.app->ScanRunning);
-        QCOMPARE(context.app->session.Results.FileCount(), size_t{0});
+        QCOMPARE(context.app->session->Found().Results.FileCount(), size_t{0});
     }
 
     void SkipInStepThreeGivesFolderSections() {
@@ -256,7 +256,7 @@ private slots:
         image.Write(0, mbr.data(), 512);
         platform::DriveMap map;
         map.Assign(0, image.Path());
-        context.app->disks = std::make_unique<SectorAccess>(std::move(map));
+        context.app->session = std::make_unique<RecoverySession>(std::move(map));
         Program p(context);
         ModalScript script({[](QWidget* box) {
             QCOMPARE(InfoText(box), QString("Found 0 deleted files on this drive!"));
@@ -278,7 +278,7 @@ private slots:
         image.Write((2048 + 6) * 512, copy.data(), 512);  // the first sector stays zero
         platform::DriveMap map;
         map.Assign(0, image.Path());
-        context.app->disks = std::make_unique<SectorAccess>(std::move(map));
+        context.app->session = std::make_unique<RecoverySession>(std::move(map));
         Program p(context);
         auto firstSector = [&] {
             std::ifstream in(image.Path(), std::ios::binary);
@@ -318,7 +318,7 @@ private slots:
         const QString here = QString::fromStdString(context.File("cwd"));
         QVERIFY(QDir(here).mkpath("0/Docs"));
         QDir::setCurrent(here);
-        context.app->session.Results.Add("0\\Docs\\Sub\\", FoundFile{"f", 0, 1, {}});
+        context.app->session->Found().Results.Add("0\\Docs\\Sub\\", FoundFile{"f", 0, 1, {}});
         p.results.ShowFolders();
         QDir::setCurrent(old);
         auto picture = [](QTreeWidgetItem* node) { return node->icon(0).pixmap(QSize(16, 16)).toImage(); };
@@ -332,7 +332,7 @@ private slots:
     void ListOrderSortingAndSelection() {
         TestContext context;
         Program p(context);
-        auto& results = context.app->session.Results;
+        auto& results = context.app->session->Found().Results;
         struct Row {
             const char* name;
             int day;
@@ -452,7 +452,7 @@ private slots:
         FoundFile file{"Budget.xlsx", 0, 3, {}};
         file.Recycled = std::make_shared<const RecycleBinMark>(
             RecycleBinMark{"$RKX81QZ.xlsx", 133500000000000000, "C:\\Users\\Budget.xlsx", true});
-        context.app->session.Results.Add("0\\Users\\", file);
+        context.app->session->Found().Results.Add("0\\Users\\", file);
         p.results.ShowFolders();
         p.results.FolderView->setCurrentItem(FindNode(p.results.FolderView, "Users"));
         QCOMPARE(p.results.ListedCount(), 1);

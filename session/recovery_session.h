@@ -1,0 +1,137 @@
+#pragma once
+// The work both programs do with the drives, in one place: listing the drives
+// (the tables' partitions, the volumes found where no table lists them, the
+// clear volumes of unlocked BitLocker partitions), unlocking a BitLocker
+// partition, preparing and running a scan, and running the restore of what
+// it found. The desktop program and vantrel-cli ask their user, show what the
+// session answers and render it; neither reads a disk by itself.
+//
+// Long calls (a search over whole drives, an unlock, a scan, a restore) may
+// run on a thread of their own; while one runs, nothing else may call the
+// session.
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "bitlocker/bitlocker_metadata.h"
+#include "bitlocker/bitlocker_unlock.h"
+#include "disk/partition_discovery.h"
+#include "disk/sector_access.h"
+#include "frontend/boot_sector_repair.h"
+#include "frontend/language_file.h"
+#include "frontend/user_prompt.h"
+#include "ntfs/deleted_file_scan.h"
+#include "ntfs/lost_volume_search.h"
+#include "restore/restore_run.h"
+#include "util/mask_matcher.h"
+
+namespace vantrel {
+
+// What a scan is asked to do; the partition is numbered from 1 as listed.
+struct ScanRequest {
+    size_t Partition = 0;
+    std::string Mask = util::kEveryNameMask;
+    bool ShowAllFiles = true;
+    bool Deep = false;
+};
+
+enum class ScanRefusal {
+    None,
+    NoSuchPartition,
+    LockedBitLocker,  // a BitLocker partition: its clear volume is to be unlocked first
+    BadMask,
+};
+
+// A scan ready to run, or why it cannot.
+struct PreparedScan {
+    ScanRefusal Refusal = ScanRefusal::None;
+    util::NameFilter Mask;  // the mask as read (with its error when it is malformed)
+    SelectedPartition Partition;
+    BootSectorRepair Repair = BootSectorRepair::NotNeeded;
+    NtfsVolume Volume;
+    ScanOptions Options;
+};
+
+// How an unlock of a BitLocker partition ended.
+struct UnlockOutcome {
+    bool Unlocked = false;
+    int Drive = -1;          // the clear volume's drive number
+    bool Suspended = false;  // its protection is suspended: its own clear key opened it
+    std::string Note;        // what the backend says of the opened volume
+    std::string Failure;     // why it did not open
+    // The partition's metadata, when it could be read (to say which
+    // protectors the volume has after a failure).
+    std::optional<bitlocker::BitLockerMetadata> Metadata;
+};
+
+class RecoverySession {
+public:
+    explicit RecoverySession(platform::DriveMap drives) : disks_(std::move(drives)) {}
+
+    SectorAccess& Disks() { return disks_; }
+    const SectorAccess& Disks() const { return disks_; }
+    // What the last scan found, and the images its restore reads.
+    ScanSession& Found() { return found_; }
+    const ScanSession& Found() const { return found_; }
+
+    // ---- Drives ----
+    // Reads the drives' tables again: the listed partitions are then the tables' own.
+    void ReadDriveTables();
+    // Adds the volumes that no table lists: found by a quick search on the
+    // drives without a table, or on the whole of every drive when
+    // wholeDisks (the progress may stop that search). Runs over the tables
+    // read last; the volumes found before are replaced.
+    void AddLostVolumes(bool wholeDisks, const SearchProgress& progress = nullptr);
+    // Both: the drives listed afresh.
+    void ListDrives(bool searchWholeDisks = false, const SearchProgress& progress = nullptr) {
+        ReadDriveTables();
+        AddLostVolumes(searchWholeDisks, progress);
+    }
+    // The partitions as listed: the tables' partitions, then the volumes found.
+    const std::vector<PartitionEntry>& Partitions() const { return partitions_; }
+    // Partition n as listed (from 1), or null.
+    const PartitionEntry* Listed(size_t n) const {
+        return n >= 1 && n <= partitions_.size() ? &partitions_[n - 1] : nullptr;
+    }
+    // The first listed partition on the drive (from 1), 0 when none is.
+    size_t FirstPartitionOn(int drive) const;
+    // Drives that could not be read; some only for lack of rights.
+    const std::vector<UnreadableDrive>& Unreadable() const { return survey_.Unreadable; }
+    bool DrivesNeedRights() const;
+
+    // ---- BitLocker ----
+    // What the metadata of listed BitLocker partition n says, in a few words ("" when unread).
+    std::string BitLockerFacts(size_t n);
+    // Listed BitLocker partition n has its protection suspended: it opens without a key.
+    bool BitLockerSuspended(size_t n);
+    // Unlocks listed BitLocker partition n with the key (a recovery password
+    // is checked first; no key opens only a volume whose protection is
+    // suspended) and adds its clear volume as a drive for this session. The
+    // drives are not listed again: ReadDriveTables or ListDrives does it.
+    UnlockOutcome UnlockBitLocker(size_t n, bitlocker::BitLockerKey key,
+                                  const std::function<bool(int)>& progress = nullptr);
+
+    // ---- Scan ----
+    // Checks the request (the partition, the mask, once) and, for a partition
+    // that can be scanned, its first sector: a damaged one is offered to be
+    // rewritten from its copy through the prompt.
+    PreparedScan PrepareScan(const ScanRequest& request, UserPrompt& prompt, const LanguageFile& texts);
+    // Runs a prepared scan; what it finds replaces what the session held.
+    ScanOutcome RunScan(const PreparedScan& scan, ScanEvents& events);
+
+    // ---- Restore ----
+    // Whether the folder lies on listed partition n (before a scan), or on
+    // the partition scanned last (n == 0).
+    DestinationCheck CheckRestoreFolder(const std::string& folder, size_t n = 0) const;
+    // Restores the files planned (see restore_plan.h) from what the last scan found.
+    RestoreTally Restore(const RestoreRequest& request, const std::vector<RestoreItem>& items, RestoreProgress& progress);
+
+private:
+    SectorAccess disks_;
+    DriveSurvey survey_;                      // what the drives' tables list
+    std::vector<PartitionEntry> partitions_;  // as listed
+    ScanSession found_;
+};
+
+}  // namespace vantrel
