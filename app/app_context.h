@@ -11,7 +11,7 @@
 
 #include "frontend/language_file.h"
 #include "settings/settings.h"
-#include "disk/drive_list.h"
+#include "partitions/drive_list.h"
 #include "session/recovery_session.h"
 
 namespace vantrel::gui {

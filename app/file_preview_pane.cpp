@@ -10,7 +10,7 @@
 #include "app/preview_picture.h"
 #include "frontend/preview_picture_format.h"
 #include "frontend/preview_text.h"
-#include "ntfs/file_type_groups.h"
+#include "results/file_type_groups.h"
 
 namespace vantrel::gui {
 namespace {

@@ -16,8 +16,8 @@
 
 #include "app/app_context.h"
 #include "frontend/size_text.h"
-#include "ntfs/result_filter.h"
-#include "ntfs/scan_results.h"
+#include "results/result_filter.h"
+#include "results/scan_results.h"
 
 namespace vantrel::gui {
 

@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <ctime>
 
-#include "disk/partition_discovery.h"
-#include "ntfs/deleted_file_scan.h"
+#include "partitions/partition_discovery.h"
+#include "scan/deleted_file_scan.h"
 
 using namespace vantrel;
 

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "cli/cli_context.h"
-#include "ntfs/deleted_file_scan.h"
-#include "ntfs/result_filter.h"
+#include "scan/deleted_file_scan.h"
+#include "results/result_filter.h"
 
 namespace vantrel::cli {
 

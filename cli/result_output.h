@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "ntfs/result_filter.h"
-#include "ntfs/scan_results.h"
+#include "results/result_filter.h"
+#include "results/scan_results.h"
 
 namespace vantrel::cli {
 

@@ -4,7 +4,7 @@
 #include "cli/commands.h"
 #include "cli/result_output.h"
 #include "cli/terminal.h"
-#include "ntfs/record_reading.h"
+#include "scan/record_reading.h"
 
 namespace vantrel::cli {
 

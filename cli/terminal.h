@@ -9,7 +9,7 @@
 #include "platform/secret_text.h"
 #include "frontend/language_file.h"
 #include "frontend/user_prompt.h"
-#include "ntfs/scan_events.h"
+#include "scan/scan_events.h"
 
 namespace vantrel::cli {
 

@@ -7,8 +7,8 @@
 #include <optional>
 #include <string>
 
-#include "disk/geometry.h"
-#include "disk/ntfs_boot_sector.h"
+#include "base/geometry.h"
+#include "format/ntfs_boot_sector.h"
 #include "disk/sector_access.h"
 
 namespace vantrel {

@@ -3,7 +3,7 @@
 // copy that the check found is offered, and written over the first sector
 // only after two explicit yes answers. The desktop program asks with its
 // boxes, the command line on the terminal.
-#include "disk/boot_sector_check.h"
+#include "partitions/boot_sector_check.h"
 #include "frontend/language_file.h"
 #include "frontend/user_prompt.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "frontend/language_file.h"
-#include "ntfs/scan_events.h"
+#include "scan/scan_events.h"
 
 namespace vantrel {
 

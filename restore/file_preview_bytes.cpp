@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "ntfs/file_data_copy.h"
+#include "scan/file_data_copy.h"
 
 namespace vantrel {
 FilePreviewBytes ReadFilePreview(ScanSession& session, SectorAccess& disks, const FoundFile& found, uint64_t limit,

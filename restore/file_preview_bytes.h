@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "disk/sector_access.h"
-#include "ntfs/scan_session.h"
+#include "scan/scan_session.h"
 
 namespace vantrel {
 

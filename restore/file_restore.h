@@ -17,8 +17,8 @@
 #include <string>
 
 #include "disk/sector_access.h"
-#include "ntfs/scan_session.h"
-#include "ntfs/file_data_copy.h"
+#include "scan/scan_session.h"
+#include "scan/file_data_copy.h"
 #include "restore/restore_target.h"
 
 namespace vantrel {

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "ntfs/scan_results.h"
+#include "results/scan_results.h"
 #include "util/case_folding.h"
 
 namespace vantrel {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "ntfs/scan_results.h"
+#include "results/scan_results.h"
 #include "platform/output_folder.h"
 #include "restore/restore_names.h"
 

@@ -1,7 +1,7 @@
 #include "session/recovery_session.h"
 
-#include "disk/boot_sector_check.h"
-#include "disk/ntfs_volume.h"
+#include "partitions/boot_sector_check.h"
+#include "partitions/ntfs_volume.h"
 
 namespace vantrel {
 

@@ -16,13 +16,13 @@
 
 #include "bitlocker/bitlocker_metadata.h"
 #include "bitlocker/bitlocker_unlock.h"
-#include "disk/partition_discovery.h"
+#include "partitions/partition_discovery.h"
 #include "disk/sector_access.h"
 #include "frontend/boot_sector_repair.h"
 #include "frontend/language_file.h"
 #include "frontend/user_prompt.h"
-#include "ntfs/deleted_file_scan.h"
-#include "ntfs/lost_volume_search.h"
+#include "scan/deleted_file_scan.h"
+#include "partitions/lost_volume_search.h"
 #include "restore/restore_run.h"
 #include "util/mask_matcher.h"
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "ntfs/result_filter.h"
-#include "ntfs/scan_results.h"
+#include "results/result_filter.h"
+#include "results/scan_results.h"
 #include "restore/restore_run.h"
 
 namespace vantrel {

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "ntfs/attribute_list.h"
+#include "format/attribute_list.h"
 
 using namespace vantrel;
 

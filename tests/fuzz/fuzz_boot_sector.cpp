@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "disk/ntfs_boot_sector.h"
+#include "format/ntfs_boot_sector.h"
 
 using namespace vantrel;
 

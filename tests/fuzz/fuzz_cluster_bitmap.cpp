@@ -6,8 +6,8 @@
 #include <cstring>
 #include <vector>
 
-#include "ntfs/cluster_bitmap.h"
-#include "ntfs/run_list.h"
+#include "scan/cluster_bitmap.h"
+#include "format/run_list.h"
 
 using namespace vantrel;
 

@@ -10,10 +10,10 @@
 #include <memory>
 #include <vector>
 
-#include "ntfs/earlier_file_systems.h"
-#include "ntfs/file_data.h"
-#include "ntfs/scan_pacer.h"
-#include "ntfs/scan_session.h"
+#include "scan/earlier_file_systems.h"
+#include "scan/file_data.h"
+#include "scan/scan_pacer.h"
+#include "scan/scan_session.h"
 
 using namespace vantrel;
 

@@ -8,8 +8,8 @@
 #include <set>
 #include <vector>
 
-#include "ntfs/earlier_mft_groups.h"
-#include "ntfs/mft_record_search.h"
+#include "scan/earlier_mft_groups.h"
+#include "format/mft_record_search.h"
 
 using namespace vantrel;
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "disk/gpt.h"
-#include "disk/partition_discovery.h"
+#include "partitions/partition_discovery.h"
 #include "platform/memory_device.h"
 
 using namespace vantrel;

@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "ntfs/lost_volume_search.h"
+#include "partitions/lost_volume_search.h"
 
 using namespace vantrel;
 

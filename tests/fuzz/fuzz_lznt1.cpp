@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "ntfs/lznt1.h"
+#include "format/lznt1.h"
 
 using namespace vantrel;
 

@@ -8,10 +8,10 @@
 #include <cstdint>
 #include <cstring>
 
-#include "ntfs/file_data.h"
-#include "ntfs/mft_record.h"
-#include "ntfs/mft_survey.h"
-#include "ntfs/record_reading.h"
+#include "scan/file_data.h"
+#include "format/mft_record.h"
+#include "scan/mft_survey.h"
+#include "scan/record_reading.h"
 
 using namespace vantrel;
 

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "disk/partition_discovery.h"
+#include "partitions/partition_discovery.h"
 #include "platform/memory_device.h"
 
 using namespace vantrel;

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "ntfs/recycle_bin_index.h"
+#include "format/recycle_bin_index.h"
 
 using namespace vantrel;
 

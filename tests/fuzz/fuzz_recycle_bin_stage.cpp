@@ -12,13 +12,13 @@
 #include <vector>
 
 #include "disk/partition_reader.h"
-#include "ntfs/file_data.h"
-#include "ntfs/file_listing.h"
-#include "ntfs/folder_paths.h"
-#include "ntfs/mft_survey.h"
-#include "ntfs/recycle_bin_names.h"
-#include "ntfs/scan_pacer.h"
-#include "ntfs/scan_session.h"
+#include "scan/file_data.h"
+#include "scan/file_listing.h"
+#include "scan/folder_paths.h"
+#include "scan/mft_survey.h"
+#include "scan/recycle_bin_names.h"
+#include "scan/scan_pacer.h"
+#include "scan/scan_session.h"
 
 using namespace vantrel;
 

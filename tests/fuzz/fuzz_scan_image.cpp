@@ -5,9 +5,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "ntfs/deleted_file_scan.h"
-#include "ntfs/mft_survey.h"
-#include "ntfs/file_data.h"
+#include "scan/deleted_file_scan.h"
+#include "scan/mft_survey.h"
+#include "scan/file_data.h"
 
 using namespace vantrel;
 

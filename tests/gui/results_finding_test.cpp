@@ -7,7 +7,7 @@
 
 #include "app/file_preview_pane.h"
 #include "gui_test_support.h"
-#include "ntfs/file_type_groups.h"
+#include "results/file_type_groups.h"
 #include "program_windows.h"
 #include "support/sample_volume.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "ntfs/mft_record.h"
+#include "format/mft_record.h"
 
 namespace vantrel::test {
 

@@ -3,7 +3,7 @@
 // at a chosen poll of a chosen step.
 #include <vector>
 
-#include "ntfs/scan_events.h"
+#include "scan/scan_events.h"
 
 namespace vantrel::test {
 

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "disk/boot_sector_check.h"
-#include "disk/partition_discovery.h"
+#include "partitions/boot_sector_check.h"
+#include "partitions/partition_discovery.h"
 #include "frontend/boot_sector_repair.h"
-#include "ntfs/deleted_file_scan.h"
+#include "scan/deleted_file_scan.h"
 #include "support/scripted_prompt.h"
 
 namespace vantrel::test {

@@ -3,7 +3,7 @@
 // rule follow the same folding.
 #include <gtest/gtest.h>
 
-#include "ntfs/scan_results.h"
+#include "results/scan_results.h"
 #include "util/case_folding.h"
 #include "util/mask_matcher.h"
 

@@ -10,8 +10,8 @@
 #include <filesystem>
 #include <set>
 
-#include "disk/partition_discovery.h"
-#include "ntfs/deleted_file_scan.h"
+#include "partitions/partition_discovery.h"
+#include "scan/deleted_file_scan.h"
 #include "restore/file_restore.h"
 #include "restore/restore_run.h"
 #include "support/cli_run.h"

@@ -12,8 +12,8 @@
 #include <set>
 #include <sstream>
 
-#include "disk/partition_discovery.h"
-#include "ntfs/deleted_file_scan.h"
+#include "partitions/partition_discovery.h"
+#include "scan/deleted_file_scan.h"
 #include "restore/file_restore.h"
 #include "support/sample_volume.h"
 #include "support/scripted_prompt.h"

@@ -9,7 +9,7 @@
 #include <chrono>
 #include <filesystem>
 
-#include "ntfs/small_file.h"
+#include "scan/small_file.h"
 #include "restore/restore_run.h"
 #include "support/cli_run.h"
 #include "support/sample_volume.h"

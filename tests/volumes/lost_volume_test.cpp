@@ -10,9 +10,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "disk/boot_sector_check.h"
-#include "disk/partition_discovery.h"
-#include "ntfs/lost_volume_search.h"
+#include "partitions/boot_sector_check.h"
+#include "partitions/partition_discovery.h"
+#include "partitions/lost_volume_search.h"
 #include "support/sample_volume.h"
 #include "support/temp_dir.h"
 

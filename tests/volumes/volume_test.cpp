@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <set>
 
-#include "disk/drive_list.h"
-#include "disk/partition_discovery.h"
-#include "ntfs/deleted_file_scan.h"
-#include "ntfs/file_data.h"
+#include "partitions/drive_list.h"
+#include "partitions/partition_discovery.h"
+#include "scan/deleted_file_scan.h"
+#include "scan/file_data.h"
 #include "restore/file_restore.h"
 #include "support/recording_events.h"
 #include "support/sample_volume.h"

@@ -1,0 +1,199 @@
+#include "scan/deleted_file_scan.h"
+
+#include <optional>
+
+#include "scan/cluster_bitmap.h"
+#include "scan/early_file_readings.h"
+#include "scan/earlier_file_systems.h"
+#include "scan/file_listing.h"
+#include "scan/file_records.h"
+#include "scan/mft_location.h"
+#include "scan/mft_probe.h"
+#include "scan/mft_reading.h"
+#include "scan/mft_survey.h"
+#include "scan/recycle_bin_names.h"
+#include "scan/scan_pacer.h"
+#include "scan/volume_case_table.h"
+
+namespace vantrel {
+namespace {
+
+// What the cluster bitmap's record says, and the memory for the bitmap, as
+// soon as the record is surveyed: the bitmap is read after the MFT, and its
+// memory is made ready while the disk is busy. Only from a record that holds
+// all its attributes: an attribute list may name extension records the
+// survey has not reached yet.
+class EarlyBitmapPlan {
+public:
+    void TryOnce(ScanSession& session, const MftSurvey& survey) {
+        if (tried_) return;
+        const uint32_t recordSize = session.ScannedPartition.Geometry.BytesPerRecord;
+        const std::optional<uint64_t> position =
+            session.Index.PositionOf(kBitmapRecord, session.Image.size(), recordSize);
+        if (!position || survey.Next() <= *position) return;
+        tried_ = true;
+        const unsigned char* record = session.Image.RecordBytes(*position);
+        if (record && AttributeListOffset(record, recordSize) == 0)
+            plan_ = PlanClusterBitmap(session.Records(), nullptr, session.ScannedPartition.Geometry);
+    }
+    // The bitmap, from the plan when there is one, else from its record now.
+    std::optional<ClusterBitmap> Read(ScanSession& session, PartitionReader& reader) {
+        return plan_ ? ReadClusterBitmap(std::move(*plan_), reader) : ReadClusterBitmap(session.Records(), reader);
+    }
+
+private:
+    bool tried_ = false;
+    std::optional<ClusterBitmapPlan> plan_;
+};
+
+// Where the current MFT's records lie on the partition: what Step 2 read.
+std::vector<ByteRange> CurrentMftBytes(const std::optional<MftLocation>& location, const std::vector<MftChunk>& chunks,
+                                       const PartitionGeometry& geometry) {
+    std::vector<ByteRange> out;
+    if (location) {
+        uint64_t left = location->Bytes;
+        for (const DataRun& run : location->Runs) {
+            if (left == 0) break;
+            const uint64_t bytes = std::min<uint64_t>(left, geometry.ClustersToBytes(run.Length));
+            if (const std::optional<uint64_t> first = geometry.ClusterByte(run.Lcn); first && !run.Sparse)
+                out.push_back(ByteRange{*first, *first + bytes});
+            left -= bytes;
+        }
+    }
+    for (const MftChunk& chunk : chunks)
+        if (const std::optional<uint64_t> first = geometry.ClusterByte(chunk.Start))
+            out.push_back(ByteRange{*first, *first + geometry.ClustersToBytes(chunk.Length)});
+    return out;
+}
+
+}  // namespace
+
+ScanOutcome DeletedFileScan::Run(const NtfsVolume& volume, const ScanOptions& options, ScanSession& session) {
+    ScanOutcome outcome;
+    session.Results.Clear();
+    session.Earlier.clear();
+    const util::NameFilter filter = util::NameFilter::FromUserText(options.FileMask);
+    if (!filter.Valid()) {
+        outcome.MaskRejected = true;
+        outcome.MaskError = filter.Error();
+        return outcome;
+    }
+    ScanPacer pacer(events_);
+    session.ScannedPartition = volume.Partition;
+    session.Results.Start(volume.Partition.Drive);
+    PartitionReader reader(disks_, volume.Partition);
+    events_.ScanStarted();
+    auto endScan = [&]() {
+        outcome.Stopped = pacer.Stopped();
+        events_.ScanEnded();
+        if (outcome.FoundCount == 0) session.Results.Clear();
+        return outcome;
+    };
+
+    // Step 1: the MFT where the volume says it is; probing where the volume
+    // cannot say. A skip or a stop leaves the MFT unfound.
+    pacer.BeginStep(ScanStep::FindMft);
+    std::optional<MftLocation> location;
+    std::vector<MftChunk> chunks;
+    bool stepGoesOn = pacer.Pump();
+    if (stepGoesOn && volume.Boot) location = LocateMft(reader, *volume.Boot);
+    stepGoesOn = stepGoesOn && pacer.Pump();
+    if (!stepGoesOn) location.reset();
+    else if (location) pacer.ShowPercent(1, 1);
+    else chunks = ProbeForMft(reader, pacer);
+    // The deep scan: after the steps, or in their place when no MFT was found.
+    auto listEarlier = [&](const std::vector<ByteRange>& currentMft, const ClusterBitmap* bitmap,
+                           const util::NameFilter& namesWanted) {
+        if (!options.Deep || pacer.Stopped()) return;
+        const EarlierFileSystemsFound earlier =
+            ListEarlierFileSystems(session, disks_, currentMft, bitmap, namesWanted, pacer);
+        outcome.FoundCount += earlier.FilesExamined;
+        outcome.EarlierFileSystems = earlier.FileSystems;
+    };
+    if (!pacer.BetweenSteps() || (!location && chunks.empty())) {
+        listEarlier({}, nullptr, filter);
+        return endScan();
+    }
+
+    // Step 2: the records are surveyed while the MFT is read, when the
+    // volume tells where it lies; else in Step 3, once the records tell
+    // their size.
+    pacer.BeginStep(ScanStep::ReadMft);
+    std::optional<MftSurvey> survey;
+    std::optional<EarlyFileReadings> early;
+    EarlyBitmapPlan bitmapPlan;
+    if (location) {
+        session.Index.UseRecordOrder();
+        survey.emplace(session.Image, session.ScannedPartition.Geometry.BytesPerRecord, session.Index,
+                       options.ShowAllFiles);
+        early.emplace(*survey, session.Records(), filter);
+        const MftReadPlan plan = PlanMftReads(*location, reader.Geometry(), early.has_value());
+        ReadMft(plan, reader, session.Image, *survey, early ? &*early : nullptr, pacer,
+                [&] { bitmapPlan.TryOnce(session, *survey); });
+        outcome.Mft = location->FromMirror ? MftFound::ThroughMirror : MftFound::ThroughBootSector;
+        outcome.MftComplete = !location->Incomplete;
+    } else {
+        ReadProbedChunks(reader, chunks, session.Image, pacer);
+        // The volume as its records tell it, for every later read.
+        session.ScannedPartition.Geometry = GeometryFromProbedImage(session.Image, chunks, reader.Geometry());
+        reader = PartitionReader(disks_, session.ScannedPartition);
+        session.Index.ReadHeaders(session.Image, session.ScannedPartition.Geometry.BytesPerRecord);
+        survey.emplace(session.Image, session.ScannedPartition.Geometry.BytesPerRecord, session.Index,
+                       options.ShowAllFiles);
+        // Every record is surveyed (its fix-ups put back) before any is read.
+        if (session.Image.size() > session.ScannedPartition.Geometry.BytesPerRecord)
+            survey->TakeUpTo(session.Image.size() - session.ScannedPartition.Geometry.BytesPerRecord);
+        outcome.Mft = MftFound::ByProbing;
+    }
+    const uint32_t recordSize = session.ScannedPartition.Geometry.BytesPerRecord;
+    const std::optional<ClusterBitmap> bitmap = bitmapPlan.Read(session, reader);
+    outcome.MftRecords = session.Image.size() > recordSize ? session.Image.size() / recordSize - 1 : 0;
+    events_.MftFound(MftReport{outcome.Mft, outcome.MftRecords, outcome.MftComplete});
+    if (!pacer.BetweenSteps() || session.Image.size() <= recordSize) return endScan();
+
+    // Names compare as the volume compares them, by its own case table.
+    const util::CaseFolding folding = ReadVolumeCaseTable(session, &reader).value_or(util::CaseFolding{});
+    session.Results.Start(volume.Partition.Drive, folding);
+    const util::NameFilter listingFilter = util::NameFilter::FromUserText(options.FileMask, folding);
+
+    // Steps 3 and 4.
+    FileListing listing(session, &reader, bitmap ? &*bitmap : nullptr, pacer);
+    FolderTable folders;
+    listing.FindFolders(*survey, folders);
+    if (!pacer.BetweenSteps()) return endScan();
+    outcome.FoundCount =
+        listing.FindFiles(*survey, folders, options.ShowAllFiles, listingFilter, early ? &*early : nullptr);
+    ListRecycledUnderOriginalNames(session.Results, session.Records(), &reader);
+    pacer.BetweenSteps();
+    listEarlier(CurrentMftBytes(location, chunks, volume.Partition.Geometry), bitmap ? &*bitmap : nullptr,
+                listingFilter);
+    return endScan();
+}
+
+ScanOutcome DeletedFileScan::ScanImage(const SelectedPartition& partition, const ScanOptions& options,
+                                       ScanSession& session) {
+    ScanOutcome outcome;
+    const util::NameFilter filter = util::NameFilter::FromUserText(options.FileMask);
+    if (!filter.Valid()) {
+        outcome.MaskRejected = true;
+        outcome.MaskError = filter.Error();
+        return outcome;
+    }
+    ScanPacer pacer(events_);
+    session.ScannedPartition = partition;
+    session.Results.Start(partition.Drive);
+    if (session.Image.size() > partition.Geometry.BytesPerRecord) {
+        MftSurvey survey(session.Image, partition.Geometry.BytesPerRecord, session.Index, options.ShowAllFiles);
+        FileListing listing(session, nullptr, nullptr, pacer);
+        FolderTable folders;
+        listing.FindFolders(survey, folders);
+        events_.Requests().ClearSkip();
+        if (!pacer.Stopped())
+            outcome.FoundCount = listing.FindFiles(survey, folders, options.ShowAllFiles, filter, nullptr);
+        ListRecycledUnderOriginalNames(session.Results, session.Records(), nullptr);
+    }
+    outcome.Stopped = pacer.Stopped();
+    return outcome;
+}
+
+}  // namespace vantrel

@@ -1,0 +1,46 @@
+#pragma once
+// What outlives a scan: the partition it read, the MFT image and the found
+// files. The restore reads the files' records in the image.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "disk/partition_reader.h"
+#include "scan/mft_image.h"
+#include "scan/mft_records.h"
+#include "results/scan_results.h"
+
+namespace vantrel {
+
+// The records of an earlier file system that a deep scan found, as an image
+// of their own, and the partition as that file system saw it (its cluster
+// size may differ from the current volume's).
+struct EarlierMft {
+    SelectedPartition Partition;
+    MftImage Image;
+    MftRecordIndex Index;
+
+    MftRecords Records() { return MftRecords{Image, Partition.Geometry.BytesPerRecord, Index}; }
+};
+
+// Record positions stored in Results refer into Image, or, for a file of an
+// earlier file system (FoundFile::Source n), into Earlier[n - 1]'s image.
+struct ScanSession {
+    SelectedPartition ScannedPartition;  // with the volume's own sizes
+    MftImage Image;
+    MftRecordIndex Index;
+    ScanResults Results;
+    std::vector<std::unique_ptr<EarlierMft>> Earlier;
+
+    MftRecords Records() { return MftRecords{Image, ScannedPartition.Geometry.BytesPerRecord, Index}; }
+
+    // The records and the partition a found file's record refers to.
+    MftRecords RecordsOf(const FoundFile& file) {
+        return file.Source == 0 || file.Source > Earlier.size() ? Records() : Earlier[file.Source - 1]->Records();
+    }
+    const SelectedPartition& PartitionOf(const FoundFile& file) const {
+        return file.Source == 0 || file.Source > Earlier.size() ? ScannedPartition : Earlier[file.Source - 1]->Partition;
+    }
+};
+
+}  // namespace vantrel
