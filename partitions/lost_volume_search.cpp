@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <limits>
 #include <set>
 #include <tuple>
 
@@ -102,10 +103,16 @@ private:
 
     bool MftWhereItSays(uint64_t start, const NtfsBootSector& boot) {
         std::vector<unsigned char> record(std::max<uint32_t>(sectorBytes_, 512));
+        PartitionGeometry volume;
+        volume.BytesPerSector = sectorBytes_;
+        volume.BytesPerCluster = boot.BytesPerCluster;
         for (uint64_t cluster : {boot.MftCluster, boot.MftMirrorCluster}) {
-            const uint64_t byte = cluster * boot.BytesPerCluster;
-            if (byte / boot.BytesPerCluster != cluster || byte % sectorBytes_ != 0) continue;
-            const uint64_t sector = start + byte / sectorBytes_;
+            const std::optional<uint64_t> byte =
+                cluster <= static_cast<uint64_t>(std::numeric_limits<int64_t>::max())
+                    ? volume.ClusterByte(static_cast<int64_t>(cluster))
+                    : std::nullopt;
+            if (!byte || *byte % sectorBytes_ != 0) continue;
+            const uint64_t sector = start + *byte / sectorBytes_;
             if (sector >= diskSectors_ || !disks_.ReadSectors(driveText_, sector, record.data(), record.size())) continue;
             if (!HasFileSignature(record.data())) continue;
             const RecordHeader header = ReadRecordHeader(record.data());

@@ -50,8 +50,8 @@ bool WriteRuns(const RunList& runs, PartitionReader& reader, RunWriter& writer, 
     const uint64_t clusterBytes = reader.Geometry().BytesPerCluster;
     // Blocks hold whole clusters, and no more of them than the data fills.
     const uint64_t needed = (static_cast<uint64_t>(std::max<int64_t>(writer.Missing(), 0)) + clusterBytes - 1) / clusterBytes;
-    const uint64_t blockBytes = std::clamp<uint64_t>(needed, 1, std::max<uint64_t>(kFileDataBlockBytes / clusterBytes, 1)) *
-                                clusterBytes;
+    const uint64_t blockBytes =
+        reader.Geometry().ClustersToBytes(std::clamp<uint64_t>(needed, 1, std::max<uint64_t>(kFileDataBlockBytes / clusterBytes, 1)));
     std::vector<unsigned char>& block = Block(blockBytes);
     for (const DataRun& run : runs) {
         if (keepGoing && !keepGoing()) {
@@ -183,7 +183,7 @@ DataCopyOutcome CopyFileData(const FileData& file, PartitionReader& reader, Byte
         const bool limited = size > limit;
         size = std::min(size, limit);
         RunWriter writer(sink, static_cast<int64_t>(size));
-        const uint64_t unitBytes = uint64_t{file.CompressionUnitClusters} * geometry.BytesPerCluster;
+        const uint64_t unitBytes = geometry.ClustersToBytes(file.CompressionUnitClusters);
         const bool compressed = unitBytes > 0 && unitBytes <= kLargestCompressionUnitBytes;
         const bool copied = compressed ? WriteCompressedUnits(file, reader, writer, keepGoing, outcome, outcome.Error)
                                        : WriteRuns(file.Runs, reader, writer, keepGoing, outcome, outcome.Error);

@@ -1,6 +1,7 @@
 #include "scan/mft_location.h"
 
 #include <algorithm>
+#include <limits>
 #include <vector>
 
 #include "format/attribute.h"
@@ -36,13 +37,17 @@ bool IsMftRecord(const unsigned char* record, uint32_t recordSize, uint64_t mftC
 
 }  // namespace
 
-std::optional<uint64_t> VolumeByteOf(const RunList& runs, uint64_t attributeByte, uint32_t clusterBytes) {
-    const uint64_t vcn = attributeByte / clusterBytes;
+std::optional<uint64_t> VolumeByteOf(const RunList& runs, uint64_t attributeByte, const PartitionGeometry& geometry) {
+    const uint64_t vcn = attributeByte / geometry.BytesPerCluster;
     uint64_t first = 0;
     for (const DataRun& run : runs) {
         if (vcn < first + run.Length) {
             if (run.Sparse || run.Lcn < 0) return std::nullopt;
-            return (static_cast<uint64_t>(run.Lcn) + (vcn - first)) * clusterBytes + attributeByte % clusterBytes;
+            const uint64_t into = vcn - first;
+            if (into > static_cast<uint64_t>(std::numeric_limits<int64_t>::max() - run.Lcn)) return std::nullopt;
+            const std::optional<uint64_t> cluster = geometry.ClusterByte(run.Lcn + static_cast<int64_t>(into));
+            if (!cluster) return std::nullopt;
+            return *cluster + attributeByte % geometry.BytesPerCluster;
         }
         first += run.Length;
     }
@@ -51,7 +56,7 @@ std::optional<uint64_t> VolumeByteOf(const RunList& runs, uint64_t attributeByte
 
 std::optional<MftLocation> LocateMft(PartitionReader& reader, const NtfsBootSector& volume) {
     const PartitionGeometry& g = reader.Geometry();
-    const uint32_t recordSize = g.BytesPerRecord, cluster = g.BytesPerCluster;
+    const uint32_t recordSize = g.BytesPerRecord;
     MftLocation location;
     std::optional<std::vector<unsigned char>> record0 = ReadRecord(reader, g.ClustersToBytes(volume.MftCluster));
     if (!record0 || !IsMftRecord(record0->data(), recordSize, volume.MftCluster)) {
@@ -78,7 +83,7 @@ std::optional<MftLocation> LocateMft(PartitionReader& reader, const NtfsBootSect
             progress = false;
             const RunList known = JoinDataPieces(pieces, false).Runs;
             for (auto it = wanted.begin(); it != wanted.end();) {
-                std::optional<uint64_t> at = VolumeByteOf(known, it->RecordNumber * recordSize, cluster);
+                std::optional<uint64_t> at = VolumeByteOf(known, it->RecordNumber * recordSize, g);
                 if (!at) {
                     ++it;
                     continue;

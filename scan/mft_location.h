@@ -24,6 +24,6 @@ std::optional<MftLocation> LocateMft(PartitionReader& reader, const NtfsBootSect
 
 // The byte on the volume that holds a byte of an attribute described by runs;
 // nullopt when a sparse run or no run covers it.
-std::optional<uint64_t> VolumeByteOf(const RunList& runs, uint64_t attributeByte, uint32_t clusterBytes);
+std::optional<uint64_t> VolumeByteOf(const RunList& runs, uint64_t attributeByte, const PartitionGeometry& geometry);
 
 }  // namespace vantrel

@@ -148,11 +148,16 @@ TEST_F(SplitMftTest, ScanFindsTheFilesOfTheSecondPiece) {
 
 TEST(VolumeByteOf, FollowsTheRuns) {
     RunList runs{{10, 2, false}, {0, 3, true}, {50, 1, false}};
-    EXPECT_EQ(VolumeByteOf(runs, 0, 4096), 40960u);
-    EXPECT_EQ(VolumeByteOf(runs, 4096 + 100, 4096), 11u * 4096 + 100);
-    EXPECT_FALSE(VolumeByteOf(runs, 3 * 4096, 4096));  // sparse
-    EXPECT_EQ(VolumeByteOf(runs, 5 * 4096, 4096), 50u * 4096);
-    EXPECT_FALSE(VolumeByteOf(runs, 6 * 4096, 4096));  // past the runs
+    PartitionGeometry g;
+    g.BytesPerCluster = 4096;
+    EXPECT_EQ(VolumeByteOf(runs, 0, g), 40960u);
+    EXPECT_EQ(VolumeByteOf(runs, 4096 + 100, g), 11u * 4096 + 100);
+    EXPECT_FALSE(VolumeByteOf(runs, 3 * 4096, g));  // sparse
+    EXPECT_EQ(VolumeByteOf(runs, 5 * 4096, g), 50u * 4096);
+    EXPECT_FALSE(VolumeByteOf(runs, 6 * 4096, g));  // past the runs
+    // A cluster number whose byte would overflow is no byte on the volume.
+    const RunList far{{std::numeric_limits<int64_t>::max() / 2, 4, false}};
+    EXPECT_FALSE(VolumeByteOf(far, 0, g));
 }
 
 // Deleted files alone: the scan keeps only the records its results need
