@@ -210,6 +210,8 @@ void MainWindow::showEvent(QShowEvent* event) {
 // drive list file is written for other programs that read it.
 void MainWindow::ListDrives() {
     shown_ = true;
+    // The areas that the rescue map beside an image (IMAGE.map, IMAGE.mapfile) does not call rescued read as unreadable.
+    app_.session->ReadRescueMaps({});
     app_.session->ReadDriveTables();
     drivesNeedRights_ = app_.session->DrivesNeedRights();
     if (drivesNeedRights_ && !openerAsked_) AskDriveOpener();

@@ -49,7 +49,7 @@ std::vector<int> UnlockBitLockerPartitions(RecoverySession& session, const bitlo
 }  // namespace
 
 CliContext CliContext::Make(const std::vector<std::string>& driveAssignments, bool searchWholeDisks,
-                            const bitlocker::BitLockerKey* key) {
+                            const bitlocker::BitLockerKey* key, const std::vector<std::string>& mapAssignments) {
     platform::DriveMap drives;
     if (driveAssignments.empty()) {
         drives = platform::DriveMap::SystemDefault();
@@ -62,6 +62,22 @@ CliContext CliContext::Make(const std::vector<std::string>& driveAssignments, bo
     CliContext context{InitFolders(), LoadSettings(), {}, std::make_unique<RecoverySession>(std::move(drives))};
     context.texts = LanguageFile::ForLanguage(context.folders.ResourceFolder, context.settings.Language);
     RecoverySession& session = *context.session;
+    std::map<int, std::string> maps;
+    for (const std::string& text : mapAssignments) {
+        std::string error;
+        const auto assignment = platform::DriveMap::ParseAssignment(text, &error);
+        if (!assignment) throw UsageError("--map: " + error);
+        maps[assignment->first] = assignment->second;
+    }
+    for (const RescueMapReading& reading : session.ReadRescueMaps(maps)) {
+        const std::string what = "Drive " + std::to_string(reading.Drive) + ": rescue map " + reading.Path;
+        if (!reading.Error.empty() && reading.Given) throw UsageError(what + " cannot be used: " + reading.Error);
+        if (!reading.Error.empty())
+            Print(stderr, "%s is not used: %s.\n", what.c_str(), reading.Error.c_str());
+        else
+            Print(stderr, "%s: %llu byte(s) never rescued; they read as unreadable.\n", what.c_str(),
+                  static_cast<unsigned long long>(reading.UnrescuedBytes));
+    }
     session.ReadDriveTables();
     if (!key && bitlocker::CanUnlockBitLocker()) {
         // Volumes whose protection is suspended need no key.

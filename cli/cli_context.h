@@ -38,8 +38,12 @@ struct CliContext {
     // With a key, each BitLocker partition the drives list is unlocked with it
     // and its clear volume added as a drive of its own; a key that opens none
     // is a UsageError.
+    // Each map given as "N=MAPFILE" (and each found beside an image) marks the
+    // areas it does not call rescued unreadable; a given map that cannot be
+    // used is a UsageError.
     static CliContext Make(const std::vector<std::string>& driveAssignments, bool searchWholeDisks = false,
-                           const bitlocker::BitLockerKey* key = nullptr);
+                           const bitlocker::BitLockerKey* key = nullptr,
+                           const std::vector<std::string>& mapAssignments = {});
 
     // Partition n as "drives" lists it; throws UsageError when there is no
     // such partition or when it is a BitLocker partition (whose clear volume

@@ -70,6 +70,14 @@ int main(int argc, char** argv) {
                    "When given, only the drives given exist.")
         ->take_all();
 
+    std::vector<std::string> maps;
+    app.add_option("--map", maps,
+                   "The rescue map of drive N (an image made by GNU ddrescue, or by 'vantrel-cli image'), as "
+                   "N=MAPFILE; repeatable. The areas it does not call rescued are read as unreadable: no file lying "
+                   "on them is called whole. A map beside an image, as IMAGE.map or IMAGE.mapfile, is read without "
+                   "being given.")
+        ->take_all();
+
     bool search = false;
     app.add_flag("--search", search,
                  "Search the whole of each drive for NTFS volumes that no partition table lists (lost "
@@ -159,7 +167,7 @@ int main(int argc, char** argv) {
             key->How = vantrel::bitlocker::BitLockerKey::Kind::StartupKey;
             key->Secret = vantrel::platform::SecretText(startupKey);
         }
-        CliContext context = CliContext::Make(drives, search, key ? &*key : nullptr);
+        CliContext context = CliContext::Make(drives, search, key ? &*key : nullptr, maps);
         key.reset();  // the secret is wiped
         if (*drivesCommand) return RunDrivesCommand(context);
         if (*scanCommand) return RunScanCommand(context, scanArgs);

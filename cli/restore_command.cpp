@@ -24,11 +24,23 @@ std::vector<RestoreItem> ChooseFiles(const ScanResults& results, const RestoreAr
     return PlanRestore(results, byPath.Chosen, RestoreLayout::UnderTheirFolders);
 }
 
+// The bytes a restored file lost, exactly: ": 512 byte(s) at 4096, …"; the
+// first ten stretches, then how many more.
+std::string LostText(const std::vector<FileStretch>& lost) {
+    constexpr size_t kShown = 10;
+    std::string text;
+    for (size_t i = 0; i < lost.size() && i < kShown; ++i)
+        text += (i == 0 ? ": " : ", ") + std::to_string(lost[i].Length) + " byte(s) at " + std::to_string(lost[i].Offset);
+    if (lost.size() > kShown) text += " and " + std::to_string(lost.size() - kShown) + " more stretch(es)";
+    return text;
+}
+
 // What made a restored file damaged, in a few words.
 std::string DamageText(const FoundFile& file, const FileRestoreResult& result) {
     std::string text;
     auto add = [&text](const std::string& part) { text += (text.empty() ? "" : "; ") + part; };
-    if (result.UnreadableRuns > 0) add(std::to_string(result.UnreadableRuns) + " unreadable part(s) written as zeros");
+    if (result.UnreadableRuns > 0)
+        add(std::to_string(result.UnreadableRuns) + " unreadable part(s) written as zeros" + LostText(result.Lost));
     if (result.Incomplete) add("parts of it are lost with their MFT records");
     if (result.ReadAsZeros) add("its clusters read as zeros: the disk has discarded them");
     if (file.RecoverablePercent != kUnknownRecoverable && file.RecoverablePercent < 100)

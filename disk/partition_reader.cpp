@@ -16,6 +16,14 @@ bool PartitionReader::ReadClusters(int64_t cluster, uint64_t count, void* buffer
     return disks_->ReadSectors(partition_.Drive, *sector, buffer, bytes);
 }
 
+std::vector<PartitionStretch> PartitionReader::UnreadableWithin(uint64_t partitionOffset, uint64_t count) const {
+    const uint64_t start = partition_.Geometry.DriveByteOffset();
+    std::vector<PartitionStretch> out;
+    for (const DriveStretch& s : disks_->UnreadableWithin(partition_.Drive, start + partitionOffset, count))
+        out.push_back(PartitionStretch{s.Offset - start, s.Length});
+    return out;
+}
+
 bool PartitionReader::ReadClusterStart(int64_t cluster, void* buffer, size_t count) {
     std::optional<uint64_t> sector = partition_.Geometry.ClusterSector(cluster);
     return sector && disks_->ReadSectors(partition_.Drive, *sector, buffer, count);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "base/geometry.h"
 #include "format/ntfs_boot_sector.h"
@@ -23,6 +24,12 @@ struct SelectedPartition {
     std::optional<NtfsBootSector> FirstSectorVolume = std::nullopt;
 };
 
+// Bytes [Offset, Offset + Length) of a partition.
+struct PartitionStretch {
+    uint64_t Offset = 0;
+    uint64_t Length = 0;
+};
+
 class PartitionReader {
 public:
     PartitionReader(SectorAccess& disks, const SelectedPartition& partition)
@@ -37,6 +44,9 @@ public:
     bool ReadAnyBytes(uint64_t partitionOffset, void* buffer, size_t count);
     // count bytes (a sector's worth, or less than a cluster) from where a cluster begins.
     bool ReadClusterStart(int64_t cluster, void* buffer, size_t count);
+
+    // The stretches of [partitionOffset, partitionOffset + count) that the drive could not read.
+    std::vector<PartitionStretch> UnreadableWithin(uint64_t partitionOffset, uint64_t count) const;
 
     const PartitionGeometry& Geometry() const { return partition_.Geometry; }
     const SelectedPartition& Partition() const { return partition_; }

@@ -1,5 +1,6 @@
 #include "disk/sector_access.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
@@ -27,6 +28,11 @@ bool SectorAccess::ReportsSectorSize(const std::string& drive) {
 }
 
 bool SectorAccess::CanRead(const std::string& drive) { return Reader(drive) != nullptr; }
+
+std::optional<uint64_t> SectorAccess::ByteCount(const std::string& drive) {
+    platform::BlockDevice* device = Reader(drive);
+    return device ? device->ByteSize() : std::nullopt;
+}
 
 std::optional<uint64_t> SectorAccess::SectorCount(const std::string& drive) {
     platform::BlockDevice* device = Reader(drive);
@@ -96,11 +102,93 @@ bool SectorAccess::ReadSectors(const std::string& drive, uint64_t sector, void* 
     auto* bytes = static_cast<unsigned char*>(buffer);
     platform::BlockDevice* device = Reader(drive);
     std::optional<uint64_t> offset = ByteOffset(drive, sector);
-    size_t delivered = 0;
-    bool ok = device && offset && device->ReadAt(*offset, buffer, count, &delivered);
-    if (!ok) delivered = 0;
-    if (delivered < count) std::memset(bytes + delivered, 0, count - delivered);
-    return ok;
+    if (!device || !offset) {
+        std::memset(bytes, 0, count);
+        return false;
+    }
+    const auto known = unreadable_.find(drive);
+    const bool crossesKnown = known != unreadable_.end() && !known->second.Within(*offset, count).empty();
+    if (!crossesKnown) {
+        size_t delivered = 0;
+        if (device->ReadAt(*offset, buffer, count, &delivered)) {
+            if (delivered < count) std::memset(bytes + delivered, 0, count - delivered);
+            return true;
+        }
+    }
+    return ReadAroundUnreadable(drive, *device, *offset, bytes, count, crossesKnown);
+}
+
+namespace {
+
+// After a read fails, its sectors are read again this many at a time, and a
+// piece that fails sector by sector.
+constexpr uint64_t kPieceSectors = 64;
+
+}  // namespace
+
+bool SectorAccess::ReadAroundUnreadable(const std::string& drive, platform::BlockDevice& device, uint64_t offset,
+                                        unsigned char* bytes, size_t count, bool tryStretchesWhole) {
+    std::memset(bytes, 0, count);
+    const uint64_t sector = SectorSize(drive);
+    uint64_t end = offset + count;
+    bool whole = true;
+    // Past the device's end there is nothing to read, and nothing unreadable either.
+    if (const std::optional<uint64_t> size = device.ByteSize(); size && end > *size) {
+        end = std::max(offset, *size);
+        whole = end > offset;  // a read cut short by the end of the device is done; one wholly past it is not
+    }
+    UnreadableAreas& unreadable = unreadable_[drive];
+    std::vector<unsigned char> piece;
+    // Reads [from, to) (whole sectors, but for the read's own last bytes) around the cache.
+    auto read = [&](uint64_t from, uint64_t to) {
+        const uint64_t wanted = (to - from + sector - 1) / sector * sector;
+        if (from + wanted <= offset + count) return device.ReadUncached(from, bytes + (from - offset), wanted);
+        piece.resize(wanted);
+        const bool ok = device.ReadUncached(from, piece.data(), wanted);
+        std::memcpy(bytes + (from - offset), piece.data(), to - from);
+        return ok;
+    };
+    auto readStretch = [&](uint64_t from, uint64_t to) {
+        size_t delivered = 0;
+        if (from >= to || (tryStretchesWhole && device.ReadAt(from, bytes + (from - offset), to - from, &delivered)))
+            return;
+        for (uint64_t at = from; at < to;) {
+            const uint64_t pieceEnd = std::min(to, at + kPieceSectors * sector);
+            if (!read(at, pieceEnd)) {
+                for (uint64_t s = at; s < pieceEnd; s += sector) {
+                    const uint64_t sectorEnd = std::min(pieceEnd, s + sector);
+                    if (read(s, sectorEnd) || read(s, sectorEnd)) continue;
+                    std::memset(bytes + (s - offset), 0, sectorEnd - s);
+                    unreadable.Add(s, sector);
+                    whole = false;
+                }
+            }
+            at = pieceEnd;
+        }
+    };
+    uint64_t at = offset;
+    for (const DriveStretch& known : unreadable.Within(offset, end - offset)) {
+        readStretch(at, known.Offset);
+        whole = false;
+        at = known.End();
+    }
+    readStretch(at, end);
+    return whole;
+}
+
+void SectorAccess::MarkUnreadable(const std::string& drive, uint64_t offset, uint64_t length) {
+    unreadable_[drive].Add(offset, length);
+}
+
+std::vector<DriveStretch> SectorAccess::UnreadableWithin(const std::string& drive, uint64_t offset,
+                                                         uint64_t length) const {
+    const auto known = unreadable_.find(drive);
+    return known == unreadable_.end() ? std::vector<DriveStretch>{} : known->second.Within(offset, length);
+}
+
+uint64_t SectorAccess::UnreadableBytes(const std::string& drive) const {
+    const auto known = unreadable_.find(drive);
+    return known == unreadable_.end() ? 0 : known->second.Bytes();
 }
 
 platform::BlockDevice* SectorAccess::Reader(const std::string& drive) {

@@ -12,7 +12,9 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
+#include "disk/unreadable_areas.h"
 #include "platform/block_device.h"
 #include "platform/drive_map.h"
 
@@ -33,11 +35,26 @@ public:
     bool ReportsSectorSize(const std::string& drive);
     // The drive's size in sectors; nullopt when it cannot be told.
     std::optional<uint64_t> SectorCount(const std::string& drive);
+    // The drive's size in bytes; nullopt when it cannot be told.
+    std::optional<uint64_t> ByteCount(const std::string& drive);
 
-    // Reads count bytes at the sector. True when the platform reported the
-    // read as done (a read cut short by the end of the device still is); the
-    // bytes the read did not deliver are zero.
+    // Reads count bytes at the sector. True when every sector was read (a
+    // read cut short by the end of the device still is); the bytes the read
+    // did not deliver are zero.
+    //
+    // A read that fails is read again in pieces, and a piece that fails
+    // sector by sector, each sector alone at most twice: what can be read is
+    // delivered, and the sectors that fail are remembered as unreadable for
+    // as long as this object lives and never asked for again (the read then
+    // answers false). UnreadableWithin says which bytes the zeros stand for.
     bool ReadSectors(const std::string& drive, uint64_t sector, void* buffer, size_t count);
+
+    // Marks bytes of the drive unreadable (an image's areas never rescued).
+    void MarkUnreadable(const std::string& drive, uint64_t offset, uint64_t length);
+    // The unreadable stretches of the drive within [offset, offset + length).
+    std::vector<DriveStretch> UnreadableWithin(const std::string& drive, uint64_t offset, uint64_t length) const;
+    // How many unreadable bytes the drive has met so far.
+    uint64_t UnreadableBytes(const std::string& drive) const;
 
     // The sectors from sector on that may hold data, as [first, end): a
     // sparse image's holes hold none. {sector, UINT64_MAX} when the drive
@@ -72,6 +89,10 @@ public:
 
 private:
     platform::BlockDevice* Reader(const std::string& drive);
+    // A read that failed, or that crosses known unreadable areas (then the
+    // stretches between them are first tried whole): read around them.
+    bool ReadAroundUnreadable(const std::string& drive, platform::BlockDevice& device, uint64_t offset,
+                              unsigned char* bytes, size_t count, bool tryStretchesWhole);
     // The byte offset of a sector, nullopt when it would not fit in 64 bits.
     std::optional<uint64_t> ByteOffset(const std::string& drive, uint64_t sector);
 
@@ -79,6 +100,7 @@ private:
     std::map<std::string, std::unique_ptr<platform::BlockDevice>> readers_;
     std::map<std::string, uint32_t> sectorSizes_;    // of image files, as their contents show
     std::map<std::string, uint32_t> reportedSizes_;  // as the system reported them on opening; 0: not told
+    std::map<std::string, UnreadableAreas> unreadable_;
 };
 
 }  // namespace vantrel

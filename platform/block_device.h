@@ -21,6 +21,13 @@ public:
     // A read that starts at or beyond the end of the device fails.
     // *delivered is the number of bytes read into the buffer.
     virtual bool ReadAt(uint64_t offset, void* buffer, size_t count, size_t* delivered) = 0;
+    // One read of a few sectors around the system's cache, so that a failing
+    // sector fails alone and not with the page around it; true when every
+    // byte was read. Devices that cannot read around the cache read through it.
+    virtual bool ReadUncached(uint64_t offset, void* buffer, size_t count) {
+        size_t delivered = 0;
+        return ReadAt(offset, buffer, count, &delivered) && delivered == count;
+    }
     // One synchronous write at a byte offset; true when every byte was written.
     virtual bool WriteAt(uint64_t offset, const void* buffer, size_t count) = 0;
     // The device's size in bytes; nullopt when the system does not tell.

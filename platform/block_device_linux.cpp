@@ -2,6 +2,8 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -27,6 +29,8 @@ constexpr size_t kLeastUncachedRead = size_t{1} << 20;
 // What reads around the cache require of the position, the length and the
 // memory: the logical block size of every disk in use divides it.
 constexpr uint64_t kUncachedAlignment = 4096;
+// The smallest read around the cache: one sector of the smallest size.
+constexpr uint64_t kLeastDirectRead = 512;
 
 class PosixDevice final : public BlockDevice {
 public:
@@ -47,6 +51,26 @@ public:
         bool failed = false;
         done += ReadUpTo(fd_, offset + done, out + done, count - done, failed);
         return !failed && (done == count || done > 0);  // a read cut short by the end of the device is done
+    }
+
+    bool ReadUncached(uint64_t offset, void* buffer, size_t count) override {
+        if (!OpenUncached() || (offset | count) % kLeastDirectRead != 0) {
+            size_t delivered = 0;
+            return ReadAt(offset, buffer, count, &delivered) && delivered == count;
+        }
+        // The system's direct reads want an aligned buffer.
+        void* aligned = nullptr;
+        if (::posix_memalign(&aligned, kUncachedAlignment, count) != 0) return false;
+        bool failed = false;
+        const size_t got = ReadUpTo(uncachedFd_, offset, static_cast<unsigned char*>(aligned), count, failed);
+        const bool refused = failed && errno == EINVAL;  // not aligned as this file system wants: no fault of the disk
+        if (got > 0) std::memcpy(buffer, aligned, got);
+        std::free(aligned);
+        if (refused) {
+            size_t delivered = 0;
+            return ReadAt(offset, buffer, count, &delivered) && delivered == count;
+        }
+        return !failed && got == count;
     }
 
     bool WriteAt(uint64_t offset, const void* buffer, size_t count) override {
@@ -113,14 +137,7 @@ private:
         if (!readable_ || count < kLeastUncachedRead ||
             (offset | count | reinterpret_cast<uintptr_t>(out)) % kUncachedAlignment != 0)
             return 0;
-        if (uncachedFd_ == kNotOpened) {
-            // The same file again through the descriptor, not its path, which
-            // may name another file by now.
-            const std::string self = "/proc/self/fd/" + std::to_string(fd_);
-            uncachedFd_ = ::open(self.c_str(), O_RDONLY | O_CLOEXEC | O_DIRECT);
-            if (uncachedFd_ < 0) uncachedFd_ = kCannotOpen;
-        }
-        if (uncachedFd_ < 0) return 0;
+        if (!OpenUncached()) return 0;
         const std::vector<bool> cached = CachedPages(offset, count);
         const size_t page = count / cached.size();
         size_t done = 0;
@@ -135,6 +152,20 @@ private:
             if (got < want) break;
         }
         return done;
+    }
+
+    // Opens the device a second time for reads around the cache, once; false
+    // when the file system cannot (tmpfs) or /proc is missing.
+    bool OpenUncached() {
+        if (!readable_) return false;
+        if (uncachedFd_ == kNotOpened) {
+            // The same file again through the descriptor, not its path, which
+            // may name another file by now.
+            const std::string self = "/proc/self/fd/" + std::to_string(fd_);
+            uncachedFd_ = ::open(self.c_str(), O_RDONLY | O_CLOEXEC | O_DIRECT);
+            if (uncachedFd_ < 0) uncachedFd_ = kCannotOpen;
+        }
+        return uncachedFd_ >= 0;
     }
 
     // Which pages of [offset, offset + count) the page cache holds, one entry

@@ -55,6 +55,7 @@ FileRestoreResult RestoreFile(ScanSession& session, SectorAccess& disks, const F
     const DataCopyOutcome copied = CopyFileData(file, reader, sink, UINT64_MAX, keepGoing);
     if (copied.SinkFailed) return fail(copied.Error);
     result.UnreadableRuns = copied.UnreadableRuns;
+    result.Lost = copied.Lost;
     result.Incomplete = copied.Incomplete;
     result.ReadAsZeros = copied.ReadAsZeros;
     result.Stopped = copied.Stopped;

@@ -40,6 +40,8 @@ struct FileRestoreResult {
     unsigned RenameReasons = 0;
     bool Renamed() const { return RenameReasons != 0; }
     int UnreadableRuns = 0;
+    // The file's bytes written as zeros because their sectors could not be read.
+    std::vector<FileStretch> Lost;
     // Parts of the data no record describes any more (a lost extension
     // record, runs that end before the file), or compressed in an unknown way.
     bool Incomplete = false;

@@ -20,6 +20,9 @@ public:
         return take <= 0 || out_.Put(data, static_cast<size_t>(take), error);
     }
     bool Full() const { return accounted_ >= size_; }
+    // Where the next bytes put go in the file, and its size.
+    uint64_t Position() const { return static_cast<uint64_t>(accounted_); }
+    uint64_t Size() const { return static_cast<uint64_t>(std::max<int64_t>(size_, 0)); }
     int64_t Missing() const { return size_ - accounted_; }  // bytes the file's data did not reach
 
 private:
@@ -66,9 +69,15 @@ bool WriteRuns(const RunList& runs, PartitionReader& reader, RunWriter& writer, 
             const uint64_t n = reader.Geometry().ClustersToBytes(clusters);
             if (run.Sparse) {
                 std::memset(block.data(), 0, n);
-            } else if (!reader.ReadClusters(static_cast<int64_t>(static_cast<uint64_t>(run.Lcn) + done), clusters,
-                                            block.data())) {
-                unreadable = true;  // the block stays zero
+            } else if (const int64_t lcn = static_cast<int64_t>(static_cast<uint64_t>(run.Lcn) + done);
+                       !reader.ReadClusters(lcn, clusters, block.data())) {
+                // What could be read is kept; the sectors that could not are zeros, and said exactly.
+                unreadable = true;
+                const std::optional<uint64_t> at = reader.Geometry().ClusterByte(lcn);
+                const std::vector<PartitionStretch> lost = at ? reader.UnreadableWithin(*at, n) : std::vector<PartitionStretch>{};
+                if (lost.empty()) result.AddLost(writer.Position(), n, writer.Size());
+                for (const PartitionStretch& s : lost) result.AddLost(writer.Position() + (s.Offset - *at), s.Length, writer.Size());
+                if (!sawData) sawData = !AllZero(block.data(), static_cast<size_t>(n));
             } else {
                 // Only the bytes the file holds count: its last cluster's tail is not its own.
                 const uint64_t own = std::min<uint64_t>(n, static_cast<uint64_t>(std::max<int64_t>(writer.Missing(), 0)));
@@ -138,7 +147,10 @@ bool WriteCompressedUnits(const FileData& file, PartitionReader& reader, RunWrit
             std::memset(unit.data(), 0, unit.size());
             unreadable = true;  // the unit's bytes are not LZNT1: nothing of it can be trusted
         }
-        if (unreadable) ++result.UnreadableRuns;
+        if (unreadable) {
+            ++result.UnreadableRuns;
+            result.AddLost(writer.Position(), unit.size(), writer.Size());
+        }
         if (!writer.Put(unit.data(), static_cast<int64_t>(unit.size()), &error)) return false;
     }
     return true;
@@ -149,6 +161,13 @@ bool WriteCompressedUnits(const FileData& file, PartitionReader& reader, RunWrit
 constexpr uint64_t kLargestCompressionUnitBytes = 1u << 20;
 
 }  // namespace
+
+void DataCopyOutcome::AddLost(uint64_t offset, uint64_t length, uint64_t fileSize) {
+    if (offset >= fileSize || length == 0) return;
+    length = std::min(length, fileSize - offset);
+    if (!Lost.empty() && Lost.back().Offset + Lost.back().Length == offset) Lost.back().Length += length;
+    else Lost.push_back(FileStretch{offset, length});
+}
 
 bool MemorySink::Put(const unsigned char* data, size_t count, std::string* error) {
     if (count > most_ - bytes_.size()) {

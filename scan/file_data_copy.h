@@ -32,8 +32,21 @@ public:
     virtual bool Put(const unsigned char* data, size_t count, std::string* error) = 0;
 };
 
+// Bytes [Offset, Offset + Length) of a file.
+struct FileStretch {
+    uint64_t Offset = 0;
+    uint64_t Length = 0;
+    bool operator==(const FileStretch&) const = default;
+};
+
 struct DataCopyOutcome {
     int UnreadableRuns = 0;
+    // The file's bytes written as zeros because the sectors that hold them
+    // could not be read, in order (a stretch the reads cannot place exactly,
+    // such as a compression unit, counts whole).
+    std::vector<FileStretch> Lost;
+    // Adds [offset, offset + length) to Lost, cut to the file's size; joins a stretch that meets the last.
+    void AddLost(uint64_t offset, uint64_t length, uint64_t fileSize);
     // Runs that end before the file does, or compression this code does not know.
     bool Incomplete = false;
     // Every byte read from the file's clusters (it has some that are not

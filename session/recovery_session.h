@@ -10,6 +10,7 @@
 // run on a thread of their own; while one runs, nothing else may call the
 // session.
 #include <cstddef>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -51,6 +52,15 @@ struct PreparedScan {
     BootSectorRepair Repair = BootSectorRepair::NotNeeded;
     NtfsVolume Volume;
     ScanOptions Options;
+};
+
+// What came of reading one drive's rescue map.
+struct RescueMapReading {
+    int Drive = 0;
+    std::string Path;
+    bool Given = false;        // named by the user, not found beside the image
+    std::string Error;         // why it could not be used; empty when it was
+    uint64_t UnrescuedBytes = 0;
 };
 
 // How an unlock of a BitLocker partition ended.
@@ -99,6 +109,13 @@ public:
     // Drives that could not be read; some only for lack of rights.
     const std::vector<UnreadableDrive>& Unreadable() const { return survey_.Unreadable; }
     bool DrivesNeedRights() const;
+
+    // ---- Rescue maps ----
+    // Reads the rescue map given for each drive (drive number -> map file),
+    // and for every image file without one the map beside it ("IMAGE.map" or
+    // "IMAGE.mapfile") when there is one: the areas a map does not call
+    // rescued read as unreadable from then on, in the scan and the restore.
+    std::vector<RescueMapReading> ReadRescueMaps(const std::map<int, std::string>& given);
 
     // ---- BitLocker ----
     // What the metadata of listed BitLocker partition n says, in a few words ("" when unread).

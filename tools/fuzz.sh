@@ -12,7 +12,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:-60}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(mft_record partition_table gpt boot_sector attribute_list lznt1 cluster_bitmap scan_image ini_file mask_matcher command_program_path recycle_bin_index recycle_bin_stage lost_volume_search earlier_records earlier_file_systems bitlocker_metadata bitlocker_opening bitlocker_password recovery_password restore_names preview_bytes)
+[ ${#targets[@]} -gt 0 ] || targets=(mft_record partition_table gpt boot_sector attribute_list lznt1 cluster_bitmap scan_image ini_file mask_matcher command_program_path recycle_bin_index recycle_bin_stage lost_volume_search earlier_records earlier_file_systems bitlocker_metadata bitlocker_opening bitlocker_password recovery_password restore_names preview_bytes rescue_map)
 
 tools/install-dependencies.sh build fuzz
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DVANTREL_FUZZ=ON -DVANTREL_BUILD_TESTS=OFF \
@@ -122,6 +122,13 @@ if [ ! -d "$seeds/recovery_password" ]; then
   printf '000011-000022-000033-000044-000055-000066-000077-000088' > "$seeds/recovery_password/dashes"
   printf '000011 000022 000033 000044 000055 000066 000077 000088' > "$seeds/recovery_password/spaces"
   printf '000011-000022-000034-000044-000055-000066-000077-000088' > "$seeds/recovery_password/mistyped"
+fi
+
+# Seeds of the rescue map: a map as GNU ddrescue writes it, with a bad area and an untried one.
+if [ ! -d "$seeds/rescue_map" ]; then
+  mkdir -p "$seeds/rescue_map"
+  printf '# Mapfile\n# current_pos  current_status  current_pass\n0x0230F600     +               1\n#      pos        size  status\n0x00000000  0x0230F200  +\n0x0230F200  0x00000400  -\n0x0230F600  0x01DF0A00  ?\n' \
+    > "$seeds/rescue_map/ddrescue"
 fi
 
 # Seeds of BitLocker's metadata: a block of a volume Windows encrypted.

@@ -10,7 +10,7 @@ for need in "$@"; do
   case "$need" in
     build) ;;
     gui) packages+=(qt6-base-dev qt6-base-dev-tools libgl-dev fp-utils) ;;
-    test) packages+=(libgtest-dev googletest sleuthkit fdisk dosfstools exfatprogs ewf-tools qemu-utils xz-utils) ;;
+    test) packages+=(libgtest-dev googletest sleuthkit fdisk dosfstools exfatprogs ewf-tools qemu-utils xz-utils nbdkit libnbd-bin fuse3 gddrescue) ;;
     windows) packages+=(g++-mingw-w64-x86-64 wine wine64 googletest libz-mingw-w64-dev xvfb xauth x11-utils file binutils-mingw-w64-x86-64 locales python3) ;;
     fuzz) packages+=(clang libclang-rt-14-dev fdisk) ;;
     package) packages+=(lintian appstream desktop-file-utils dpkg-dev libxml2-utils man-db zip unzip) ;;

@@ -76,6 +76,30 @@ TEST_F(SectorAccessTest, ReadCutShortByTheEndSucceedsWithZerosAfterIt) {
     EXPECT_EQ(buffer[4095], 0);
 }
 
+// Areas known unreadable (an image's areas never rescued) read as zeros, the
+// rest of a read that crosses them as it is, and the read says it is not whole.
+TEST_F(SectorAccessTest, KnownUnreadableAreasReadAsZerosAroundTheRest) {
+    std::vector<unsigned char> pattern(4096);
+    for (size_t i = 0; i < pattern.size(); ++i) pattern[i] = static_cast<unsigned char>(i % 251 + 1);
+    image_.Write(0, pattern.data(), pattern.size());
+    SectorAccess disks = Disks();
+    disks.MarkUnreadable("0", 1024, 512);
+    disks.MarkUnreadable("0", 1536, 512);  // joins the one before
+    disks.MarkUnreadable("0", 3584, 100);
+    EXPECT_EQ(disks.UnreadableBytes("0"), 1124u);
+    EXPECT_EQ(disks.UnreadableWithin("0", 0, 4096), (std::vector<DriveStretch>{{1024, 1024}, {3584, 100}}));
+    std::vector<unsigned char> buffer(4096, 0xEE);
+    EXPECT_FALSE(disks.ReadSectors("0", 0, buffer.data(), 4096));
+    for (size_t i = 0; i < buffer.size(); ++i) {
+        const bool lost = (i >= 1024 && i < 2048) || (i >= 3584 && i < 3684);
+        ASSERT_EQ(buffer[i], lost ? 0 : pattern[i]) << i;
+    }
+    // A read beside them is whole, and another drive knows nothing of them.
+    EXPECT_TRUE(disks.ReadSectors("0", 0, buffer.data(), 1024));
+    EXPECT_TRUE(disks.UnreadableWithin("0", 0, 1024).empty());
+    EXPECT_EQ(disks.UnreadableBytes("1"), 0u);
+}
+
 TEST_F(SectorAccessTest, ReadBeyondTheEndFails) {
     SectorAccess disks = Disks();
     std::vector<unsigned char> buffer(512, 0xEE);

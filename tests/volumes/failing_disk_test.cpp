@@ -1,0 +1,171 @@
+// A failing disk with real read errors: a volume of the sample maker served
+// by nbdkit, whose ddrescue filter fails the reads of chosen sectors with EIO,
+// and exposed as a file by nbdfuse (FUSE). vantrel-cli reads through the bad
+// sectors; GNU ddrescue, run on the same disk in the same test, images it;
+// Vantrel on that image and its map tells the same loss.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "support/cli_run.h"
+#include "support/sample_volume.h"
+#include "support/temp_dir.h"
+
+namespace vantrel {
+namespace {
+
+constexpr uint64_t kClusterBytes = 4096;  // the small volume's
+constexpr uint64_t kPartitionStart = uint64_t{test::kSampleStartSector} * 512;
+
+std::string Volume(const std::string& name) { return std::string(VANTREL_GEOMETRY_VOLUMES) + "/" + name; }
+
+// A ddrescue map of an image of size bytes with one bad stretch.
+std::string MapWithBadStretch(uint64_t size, uint64_t bad, uint64_t length) {
+    std::ostringstream map;
+    map << std::hex << "# made by the test\n0x0 +\n0x0 0x" << bad << " +\n0x" << bad << " 0x" << length << " -\n0x"
+        << bad + length << " 0x" << size - bad - length << " +\n";
+    return map.str();
+}
+
+// The image served through nbdkit and nbdfuse, failing where the map says; unmounted at the end.
+class FailingDisk {
+public:
+    FailingDisk(const test::TempDir& dir, const std::string& image, const std::string& map) : mount_(dir.File("mnt")) {
+        std::filesystem::create_directories(mount_);
+        const std::string command = "nbdfuse '" + mount_ + "' --command nbdkit -s file '" + image +
+                                    "' --filter=ddrescue 'ddrescue-mapfile=" + map + "' 2>'" + dir.File("nbdfuse.log") +
+                                    "' &";
+        started_ = std::system(command.c_str()) == 0;
+        for (int i = 0; i < 100 && !std::filesystem::exists(Path()); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ~FailingDisk() { std::system(("fusermount3 -u '" + mount_ + "' 2>/dev/null").c_str()); }
+    std::string Path() const { return mount_ + "/nbd"; }
+    bool Ready() const { return started_ && std::filesystem::exists(Path()); }
+
+private:
+    std::string mount_;
+    bool started_ = false;
+};
+
+std::vector<unsigned char> FileBytes(const std::string& path) { return test::ReadWholeFile(path); }
+
+// The first deleted file of the volume whose first extent spans at least three clusters.
+struct ChosenFile {
+    test::ManifestEntry entry;
+    uint64_t lcn = 0;
+};
+ChosenFile DeletedFileOfThreeClusters(const std::string& image) {
+    std::map<uint64_t, std::pair<uint64_t, uint64_t>> firstExtent;  // record -> lcn, clusters
+    std::ifstream extents(image + ".extents");
+    std::string line;
+    std::getline(extents, line);
+    while (std::getline(extents, line)) {
+        std::istringstream fields(line);
+        uint64_t record = 0, lcn = 0, clusters = 0;
+        fields >> record >> lcn >> clusters;
+        firstExtent.emplace(record, std::make_pair(lcn, clusters));
+    }
+    for (const test::ManifestEntry& e : test::ReadManifest(image + ".manifest.tsv")) {
+        const auto extent = firstExtent.find(e.record);
+        if (e.deleted && e.kind != "dir" && e.size >= 3 * kClusterBytes && extent != firstExtent.end() &&
+            extent->second.second >= 3)
+            return ChosenFile{e, extent->second.first};
+    }
+    return {};
+}
+
+TEST(FailingDisk, BadSectorsInADeletedFileAreLostExactlyAndTheRestIsRestored) {
+    test::TempDir dir;
+    const std::string image = dir.File("disk.img");
+    ASSERT_EQ(std::system(("cp --sparse=always '" + Volume("small.img") + "' '" + image + "'").c_str()), 0);
+    const ChosenFile chosen = DeletedFileOfThreeClusters(Volume("small.img"));
+    ASSERT_GT(chosen.lcn, 0u);
+    // Two sectors inside the file's second cluster fail.
+    const uint64_t lostAt = kClusterBytes + 512, lostLength = 1024;
+    const uint64_t bad = kPartitionStart + chosen.lcn * kClusterBytes + lostAt;
+    const uint64_t size = std::filesystem::file_size(image);
+    test::WriteWholeFile(dir.File("failing.map"), MapWithBadStretch(size, bad, lostLength));
+    FailingDisk disk(dir, image, dir.File("failing.map"));
+    ASSERT_TRUE(disk.Ready()) << "nbdkit and nbdfuse serve the disk";
+    {
+        std::ifstream in(disk.Path(), std::ios::binary);
+        in.seekg(static_cast<std::streamoff>(bad));
+        char byte;
+        ASSERT_FALSE(in.read(&byte, 1)) << "the served disk fails where the map says";
+    }
+
+    const std::string name = chosen.entry.path.substr(chosen.entry.path.rfind('/') + 1);
+    const std::string expectedLine =
+        name + " (1 unreadable part(s) written as zeros: 1024 byte(s) at " + std::to_string(lostAt) + ")";
+    // The file as The Sleuth Kit reads it from the healthy image, with the lost bytes as zeros.
+    std::vector<unsigned char> expected = test::SleuthKitContent(Volume("small.img"), chosen.entry.record);
+    ASSERT_EQ(expected.size(), chosen.entry.size);
+    std::fill(expected.begin() + static_cast<std::ptrdiff_t>(lostAt),
+              expected.begin() + static_cast<std::ptrdiff_t>(lostAt + lostLength), 0);
+
+    const test::CliRun healthy = test::RunCli(
+        VANTREL_CLI_PATH,
+        "--drive '0=" + image + "' restore 1 --deleted-only --quiet --trust-restore-folder --to '" + dir.File("healthy") + "'",
+        dir);
+    ASSERT_EQ(healthy.exitCode, 0) << healthy.err;
+    const int healthyCount = std::stoi(healthy.out);
+    ASSERT_GT(healthyCount, 10);
+
+    auto restore = [&](const std::string& drives, const std::string& to) {
+        const test::CliRun run = test::RunCli(VANTREL_CLI_PATH,
+                                              drives + " restore 1 --deleted-only --quiet --trust-restore-folder --to '" +
+                                                  dir.File(to) + "'",
+                                              dir);
+        EXPECT_EQ(run.exitCode, 1) << run.err;  // done, with a damaged file
+        EXPECT_NE(run.err.find(expectedLine), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("1 restored with damage"), std::string::npos) << run.err;
+        EXPECT_EQ(FileBytes(dir.File(to + "/0/" + chosen.entry.path)), expected);
+        // Every other deleted file lies away from the bad sectors and comes back whole: as many as from the
+        // healthy image, less the damaged one (those renamed on the way, for a name taken or too long, are judged
+        // by that count alone).
+        EXPECT_EQ(run.out, healthy.out);
+        EXPECT_NE(run.err.find("\n" + std::to_string(healthyCount - 1) + " restored whole"), std::string::npos) << run.err;
+        for (const test::ManifestEntry& e : test::ReadManifest(Volume("small.img") + ".manifest.tsv")) {
+            const std::string path = dir.File(to + "/0/" + e.path);
+            if (e.deleted && e.kind != "dir" && e.record != chosen.entry.record && std::filesystem::exists(path))
+                EXPECT_EQ(test::Fnv1a64(FileBytes(path)), e.fnv) << e.path;
+        }
+        return run;
+    };
+    // Straight from the failing disk.
+    restore("--drive '0=" + disk.Path() + "'", "from-disk");
+
+    // GNU ddrescue images the same disk; its map names the two sectors, and Vantrel on the image with its
+    // map beside it tells the same loss.
+    const std::string rescued = dir.File("rescued.img");
+    ASSERT_EQ(std::system(("ddrescue -q -d -b 512 '" + disk.Path() + "' '" + rescued + "' '" + rescued + ".map'").c_str()), 0);
+    const std::string badBlocks = test::CommandOutput("ddrescuelog -l- -b 512 '" + rescued + ".map'");
+    EXPECT_EQ(badBlocks, std::to_string(bad / 512) + "\n" + std::to_string(bad / 512 + 1) + "\n");
+    const test::CliRun fromImage = restore("--drive '0=" + rescued + "'", "from-image");
+    EXPECT_NE(fromImage.err.find("rescue map " + rescued + ".map: 1024 byte(s) never rescued"), std::string::npos)
+        << fromImage.err;
+    EXPECT_EQ(FileBytes(dir.File("from-image/0/" + chosen.entry.path)),
+              FileBytes(dir.File("from-disk/0/" + chosen.entry.path)));
+}
+
+TEST(FailingDisk, AGivenMapThatCannotBeUsedIsRefused) {
+    test::TempDir dir;
+    test::WriteWholeFile(dir.File("bad.map"), "0x0 +\n0x0 0x200 +\n0x100 0x200 -\n");
+    const test::CliRun overlapping = test::RunCli(
+        VANTREL_CLI_PATH, "--drive '0=" + Volume("small.img") + "' --map '0=" + dir.File("bad.map") + "' drives", dir);
+    EXPECT_EQ(overlapping.exitCode, 2);
+    EXPECT_NE(overlapping.err.find("cannot be used: it is no rescue map (line 3"), std::string::npos) << overlapping.err;
+    const test::CliRun noDrive = test::RunCli(
+        VANTREL_CLI_PATH, "--drive '0=" + Volume("small.img") + "' --map '5=" + dir.File("bad.map") + "' drives", dir);
+    EXPECT_EQ(noDrive.exitCode, 2);
+    EXPECT_NE(noDrive.err.find("no drive 5 is given"), std::string::npos) << noDrive.err;
+}
+
+}  // namespace
+}  // namespace vantrel
