@@ -200,7 +200,8 @@ void PrintResultsTable(const ScanResults& results, std::FILE* out, const ResultF
 void PrintResultsJson(const ScanResults& results, std::FILE* out) { PrintResultsJson(results, out, {}, ResultFilter()); }
 
 void PrintResultsJson(const ScanResults& results, std::FILE* out,
-                      const std::function<std::string(const FoundFile&)>& nameUnitsHex, const ResultFilter& filter) {
+                      const std::function<std::string(const FoundFile&)>& nameUnitsHex, const ResultFilter& filter,
+                      const std::function<std::vector<FileStretch>(const FoundFile&)>& unreadableOf) {
     constexpr size_t kFlushAt = 1 << 16;
     std::string text = "[";
     FileTimeTexts times;
@@ -220,7 +221,19 @@ void PrintResultsJson(const ScanResults& results, std::FILE* out,
         text += ", \"created\": " + Iso8601Utc(file.Times.Created) + ", \"modified\": " + Iso8601Utc(file.Times.Modified) +
                 ", \"mft_modified\": " + Iso8601Utc(file.Times.MftModified) + ", \"accessed\": " +
                 Iso8601Utc(file.Times.Accessed) + ", \"recoverable_percent\": " + RecoverableText(file, "null") +
-                ", \"deleted\": " + (file.Deleted ? "true" : "false") + ", \"recycle_bin\": " + RecycleBinJson(file) + "}";
+                ", \"deleted\": " + (file.Deleted ? "true" : "false") + ", \"recycle_bin\": " + RecycleBinJson(file);
+        if (unreadableOf)
+            if (const std::vector<FileStretch> lost = unreadableOf(file); !lost.empty()) {
+                text += ", \"unreadable\": [";
+                for (size_t i = 0; i < lost.size(); ++i) {
+                    std::snprintf(numbers, sizeof numbers, "%s[%llu, %llu]", i ? ", " : "",
+                                  static_cast<unsigned long long>(lost[i].Offset),
+                                  static_cast<unsigned long long>(lost[i].Length));
+                    text += numbers;
+                }
+                text += "]";
+            }
+        text += "}";
         first = false;
         if (text.size() >= kFlushAt) {
             platform::WriteText(out, text);

@@ -4,9 +4,11 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "results/result_filter.h"
 #include "results/scan_results.h"
+#include "scan/file_data_copy.h"
 
 namespace vantrel::cli {
 
@@ -22,8 +24,11 @@ std::string TerminalSafe(std::string_view text);
 // nameUnitsHex gives, for a file whose name held a half of a surrogate pair
 // standing alone, the name's UTF-16 units as hex: printed as "name_utf16_hex",
 // since the UTF-8 name shows U+FFFD in its place.
+// unreadableOf gives the bytes of a file that lie on sectors the drive could
+// not read: printed, when there are any, as "unreadable": [[offset, length], …].
 void PrintResultsJson(const ScanResults& results, std::FILE* out,
-                      const std::function<std::string(const FoundFile&)>& nameUnitsHex, const ResultFilter& filter);
+                      const std::function<std::string(const FoundFile&)>& nameUnitsHex, const ResultFilter& filter,
+                      const std::function<std::vector<FileStretch>(const FoundFile&)>& unreadableOf = {});
 void PrintResultsJson(const ScanResults& results, std::FILE* out);
 
 }  // namespace vantrel::cli

@@ -5,6 +5,7 @@
 #include "cli/result_output.h"
 #include "cli/terminal.h"
 #include "scan/record_reading.h"
+#include "scan/unreadable_file_bytes.h"
 
 namespace vantrel::cli {
 
@@ -44,7 +45,8 @@ int RunScanCommand(CliContext& context, const ScanCommandArguments& args) {
     if (args.json) {
         PrintResultsJson(
             session.Results, stdout,
-            [&session](const FoundFile& file) { return UnpairedNameUnitsHex(session.RecordsOf(file), file); }, filter);
+            [&session](const FoundFile& file) { return UnpairedNameUnitsHex(session.RecordsOf(file), file); }, filter,
+            [&](const FoundFile& file) { return UnreadableBytesOf(session, context.session->Disks(), file); });
     }
     else PrintResultsTable(session.Results, stdout, filter, IsTerminal(stdout));
     Print(stderr, "%zu file(s) listed; %lld record(s) examined as %s.\n", session.Results.FileCount(),

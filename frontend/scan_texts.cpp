@@ -55,6 +55,9 @@ std::string MftFoundText(const LanguageFile& texts, MftFound how) {
 std::string MftRecordsText(const LanguageFile& texts, const MftReport& report) {
     std::string text = std::to_string(report.Records) + " " + texts.LangText("General", "MftRecords", "records");
     if (!report.Complete) text += ", " + texts.LangText("General", "MftIncomplete", "incomplete");
+    if (report.UnreadableRecords > 0)
+        text += ", " + std::to_string(report.UnreadableRecords) + " " +
+                texts.LangText("General", "MftUnreadable", "on unreadable sectors");
     return text;
 }
 

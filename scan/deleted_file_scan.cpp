@@ -18,6 +18,27 @@
 namespace vantrel {
 namespace {
 
+// How many of the MFT's first records lie, whole or in part, on sectors the
+// drive could not read (after the reads: the unreadable areas are final then).
+uint64_t UnreadableRecords(const PartitionReader& reader, const RunList& runs, uint64_t records) {
+    const PartitionGeometry& g = reader.Geometry();
+    const uint64_t recordSize = g.BytesPerRecord, mftBytes = records * recordSize;
+    uint64_t count = 0, vcn = 0, lastRecord = UINT64_MAX;
+    for (const DataRun& run : runs) {
+        const std::optional<uint64_t> at = run.Sparse ? std::nullopt : g.ClusterByte(run.Lcn);
+        if (at && recordSize != 0)
+            for (const PartitionStretch& s : reader.UnreadableWithin(*at, g.ClustersToBytes(run.Length))) {
+                const uint64_t from = g.ClustersToBytes(vcn) + (s.Offset - *at);
+                const uint64_t to = std::min(from + s.Length, mftBytes);
+                for (uint64_t r = from / recordSize; r * recordSize < to; ++r)
+                    if (r != lastRecord) ++count, lastRecord = r;
+            }
+        vcn += run.Length;
+    }
+    return count;
+}
+
+
 // What the cluster bitmap's record says, and the memory for the bitmap, as
 // soon as the record is surveyed: the bitmap is read after the MFT, and its
 // memory is made ready while the disk is busy. Only from a record that holds
@@ -148,7 +169,8 @@ ScanOutcome DeletedFileScan::Run(const NtfsVolume& volume, const ScanOptions& op
     const uint32_t recordSize = session.ScannedPartition.Geometry.BytesPerRecord;
     const std::optional<ClusterBitmap> bitmap = bitmapPlan.Read(session, reader);
     outcome.MftRecords = session.Image.size() > recordSize ? session.Image.size() / recordSize - 1 : 0;
-    events_.MftFound(MftReport{outcome.Mft, outcome.MftRecords, outcome.MftComplete});
+    if (location) outcome.UnreadableMftRecords = UnreadableRecords(reader, location->Runs, outcome.MftRecords);
+    events_.MftFound(MftReport{outcome.Mft, outcome.MftRecords, outcome.MftComplete, outcome.UnreadableMftRecords});
     if (!pacer.BetweenSteps() || session.Image.size() <= recordSize) return endScan();
 
     // Names compare as the volume compares them, by its own case table.

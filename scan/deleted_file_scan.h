@@ -32,6 +32,7 @@ struct ScanOutcome {
     MftFound Mft = MftFound::NotFound;
     uint64_t MftRecords = 0;  // records in the image the scan read
     bool MftComplete = true;  // every piece of the MFT's run list was found
+    uint64_t UnreadableMftRecords = 0;  // lying on sectors the drive could not read
     int64_t FoundCount = 0;   // records examined in Step 4 (and by the deep scan)
     size_t EarlierFileSystems = 0;  // found by a deep scan, with files listed
     bool Stopped = false;

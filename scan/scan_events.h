@@ -22,6 +22,9 @@ struct MftReport {
     // False when a later piece of the MFT's run list was not found: the
     // records after the pieces found are not read.
     bool Complete = true;
+    // Records that lie, whole or in part, on sectors the drive could not
+    // read (those sectors read as zeros): what they held there is lost.
+    uint64_t UnreadableRecords = 0;
 };
 
 // What the user asked of a running scan. Set from any thread (a window's

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -152,6 +153,45 @@ TEST(FailingDisk, BadSectorsInADeletedFileAreLostExactlyAndTheRestIsRestored) {
         << fromImage.err;
     EXPECT_EQ(FileBytes(dir.File("from-image/0/" + chosen.entry.path)),
               FileBytes(dir.File("from-disk/0/" + chosen.entry.path)));
+
+    // The listing tells the loss before any restore: that file alone, with the same bytes.
+    const test::CliRun listed =
+        test::RunCli(VANTREL_CLI_PATH, "--drive '0=" + rescued + "' scan 1 --deleted-only --json --quiet", dir);
+    ASSERT_EQ(listed.exitCode, 0) << listed.err;
+    const size_t named = listed.out.find("\"name\": \"" + name + "\"");
+    ASSERT_NE(named, std::string::npos);
+    const size_t unreadable = listed.out.find("\"unreadable\": [[" + std::to_string(lostAt) + ", 1024]]}");
+    EXPECT_NE(unreadable, std::string::npos) << listed.out;
+    EXPECT_EQ(unreadable, listed.out.rfind("\"unreadable\""));      // no other file
+    EXPECT_EQ(listed.out.rfind("{", unreadable), listed.out.rfind("{", named));  // in that file's object
+}
+
+// A bad sector in the MFT: the record on it is told unreadable and the scan goes on past it.
+TEST(FailingDisk, AnMftRecordOnABadSectorIsToldAndTheScanGoesOn) {
+    test::TempDir dir;
+    const std::string image = dir.File("disk.img");
+    ASSERT_EQ(std::system(("cp --sparse=always '" + Volume("small.img") + "' '" + image + "'").c_str()), 0);
+    std::vector<unsigned char> boot(512);
+    {
+        std::ifstream in(image, std::ios::binary);
+        in.seekg(static_cast<std::streamoff>(kPartitionStart));
+        in.read(reinterpret_cast<char*>(boot.data()), 512);
+    }
+    uint64_t mftCluster = 0;
+    for (int i = 7; i >= 0; --i) mftCluster = mftCluster << 8 | boot[0x30 + i];
+    // The first sector of record 100, a deleted file's or a free one's: nothing of the volume's own.
+    const uint64_t bad = kPartitionStart + mftCluster * kClusterBytes + 100 * 1024;
+    test::WriteWholeFile(dir.File("failing.map"), MapWithBadStretch(std::filesystem::file_size(image), bad, 512));
+    FailingDisk disk(dir, image, dir.File("failing.map"));
+    ASSERT_TRUE(disk.Ready());
+    const test::CliRun healthy = test::RunCli(VANTREL_CLI_PATH, "--drive '0=" + image + "' scan 1 --all-files", dir);
+    const test::CliRun failing = test::RunCli(VANTREL_CLI_PATH, "--drive '0=" + disk.Path() + "' scan 1 --all-files", dir);
+    ASSERT_EQ(failing.exitCode, 0) << failing.err;
+    EXPECT_NE(failing.err.find("records, 1 on unreadable sectors"), std::string::npos) << failing.err;
+    // Every file the healthy volume lists but one at most (record 100's) is listed through the bad sector.
+    auto lines = [](const std::string& text) { return std::count(text.begin(), text.end(), '\n'); };
+    EXPECT_GE(lines(failing.out), lines(healthy.out) - 1);
+    EXPECT_GT(lines(failing.out), 50);
 }
 
 TEST(FailingDisk, AGivenMapThatCannotBeUsedIsRefused) {
