@@ -133,8 +133,9 @@ bool SectorAccess::ReadAroundUnreadable(const std::string& drive, platform::Bloc
     uint64_t end = offset + count;
     bool whole = true;
     // Past the device's end there is nothing to read, and nothing unreadable either.
-    if (const std::optional<uint64_t> size = device.ByteSize(); size && end > *size) {
-        end = std::max(offset, *size);
+    const std::optional<uint64_t> deviceBytes = device.ByteSize();
+    if (deviceBytes && end > *deviceBytes) {
+        end = std::max(offset, *deviceBytes);
         whole = end > offset;  // a read cut short by the end of the device is done; one wholly past it is not
     }
     UnreadableAreas& unreadable = unreadable_[drive];
@@ -142,6 +143,14 @@ bool SectorAccess::ReadAroundUnreadable(const std::string& drive, platform::Bloc
     // Reads [from, to) (whole sectors, but for the read's own last bytes) around the cache.
     auto read = [&](uint64_t from, uint64_t to) {
         const uint64_t wanted = (to - from + sector - 1) / sector * sector;
+        if (deviceBytes && from + wanted > *deviceBytes) {
+            // The device's last sector, cut short by its end: through the cache, which reads what there is.
+            piece.resize(wanted);
+            size_t delivered = 0;
+            const bool ok = device.ReadAt(from, piece.data(), wanted, &delivered) && delivered >= to - from;
+            std::memcpy(bytes + (from - offset), piece.data(), to - from);
+            return ok;
+        }
         if (from + wanted <= offset + count) return device.ReadUncached(from, bytes + (from - offset), wanted);
         piece.resize(wanted);
         const bool ok = device.ReadUncached(from, piece.data(), wanted);
