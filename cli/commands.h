@@ -35,7 +35,18 @@ struct RestoreArguments : ScanArguments {
     bool trustFolder = false;          // restore where the folder's place cannot be told
 };
 
+struct ImageArguments {
+    int drive = -1;
+    int partition = 0;  // 0: the whole drive
+    std::string to, map;
+    int retryPasses = 0;
+    bool noDeletedFirst = false;
+    bool trustFolder = false;
+    bool quiet = false;
+};
+
 int RunDrivesCommand(CliContext& context);
+int RunImageCommand(CliContext& context, const ImageArguments& args);
 void ReportDrivesNeedingRights(const CliContext& context);
 int RunScanCommand(CliContext& context, const ScanCommandArguments& args);
 int RunRestoreCommand(CliContext& context, const RestoreArguments& args);

@@ -122,6 +122,32 @@ int main(int argc, char** argv) {
     restoreCommand->add_option("--file", restoreArgs.files,
                                "Restore this file: folder and name (e.g. 0\\Users\\Docs\\report.doc); repeatable");
 
+    ImageArguments imageArgs;
+    auto* imageCommand = app.add_subcommand(
+        "image", "Image a failing drive (or one partition) into a file the way GNU ddrescue does, with its map: the "
+                 "boot sectors and tables, the MFT, the cluster bitmap and the deleted files' clusters first, then the "
+                 "rest; the drive is only read");
+    imageCommand->add_option("drive", imageArgs.drive, "Drive number, as the Drive column of 'vantrel-cli drives' shows it")
+        ->required();
+    imageCommand->add_option("--to", imageArgs.to, "The image file to write (not on the drive read)")->required();
+    imageCommand->add_option("--map", imageArgs.map,
+                             "The map file (GNU ddrescue's format; default: the image's name and .map). When it "
+                             "exists, the run goes on where the last one stopped");
+    imageCommand->add_option("--partition", imageArgs.partition,
+                             "Image only this partition, as 'vantrel-cli drives' numbers it; the image then holds the "
+                             "volume alone");
+    imageCommand->add_option("--retry-passes", imageArgs.retryPasses,
+                             "Read the bad sectors again this many times at the end (default 0: each is read at most "
+                             "twice, once in a large read and once alone)")
+        ->check(CLI::Range(0, 10));
+    imageCommand->add_flag("--all-in-order", imageArgs.noDeletedFirst,
+                           "Save the rest of the drive right after the MFT and the cluster bitmap, without the "
+                           "deleted files' clusters first");
+    imageCommand->add_flag("--trust-image-folder", imageArgs.trustFolder,
+                           "Write the image even where Vantrel cannot tell whether its folder lies on the drive read "
+                           "(a FUSE or overlay file system); never where it knows it does");
+    imageCommand->add_flag("--quiet,-q", imageArgs.quiet, "No progress display");
+
     // Paths and names arrive in any script: on Windows from the wide command line.
     std::vector<std::string> arguments = vantrel::platform::ProgramArguments(argc, argv);
     std::vector<char*> argumentPointers;
@@ -172,6 +198,7 @@ int main(int argc, char** argv) {
         if (*drivesCommand) return RunDrivesCommand(context);
         if (*scanCommand) return RunScanCommand(context, scanArgs);
         if (*restoreCommand) return RunRestoreCommand(context, restoreArgs);
+        if (*imageCommand) return RunImageCommand(context, imageArgs);
     } catch (const UsageError& e) {
         Print(stderr, "vantrel-cli: %s\n", e.what());
         return kExitBadInput;

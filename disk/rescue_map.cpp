@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 
 namespace vantrel {
@@ -88,6 +89,23 @@ std::optional<RescueMap> ParseRescueMap(std::string_view text, std::string* erro
         return std::nullopt;
     }
     return map;
+}
+
+std::string FormatRescueMap(const RescueMap& map, const std::vector<std::string>& comments) {
+    std::string text;
+    char line[96];
+    for (const std::string& comment : comments) text += "# " + comment + "\n";
+    text += "# current_pos  current_status  current_pass\n";
+    std::snprintf(line, sizeof line, "0x%08llX     %c               %d\n",
+                  static_cast<unsigned long long>(map.CurrentPosition), map.CurrentStatus, map.CurrentPass);
+    text += line;
+    text += "#      pos        size  status\n";
+    for (const RescueMapArea& area : map.Areas) {
+        std::snprintf(line, sizeof line, "0x%08llX  0x%08llX  %c\n", static_cast<unsigned long long>(area.Offset),
+                      static_cast<unsigned long long>(area.Length), area.Status);
+        text += line;
+    }
+    return text;
 }
 
 std::vector<DriveStretch> UnrescuedAreas(const RescueMap& map, uint64_t imageBytes) {

@@ -31,6 +31,10 @@ struct RescueMap {
 // nullopt with the reason (and its line) in *error when the text is no rescue map.
 std::optional<RescueMap> ParseRescueMap(std::string_view text, std::string* error);
 
+// The map as GNU ddrescue writes it: the comment lines given (each begun
+// with "# " here), the rescue's state, then every area, in hexadecimal.
+std::string FormatRescueMap(const RescueMap& map, const std::vector<std::string>& comments);
+
 // The areas of an image of imageBytes that the map does not call rescued:
 // every area of another status, and whatever the map does not reach.
 std::vector<DriveStretch> UnrescuedAreas(const RescueMap& map, uint64_t imageBytes);

@@ -213,6 +213,11 @@ platform::BlockDevice* SectorAccess::Reader(const std::string& drive) {
     return it->second.get();
 }
 
+bool SectorAccess::ReadOnce(const std::string& drive, uint64_t offset, void* buffer, size_t count) {
+    platform::BlockDevice* device = Reader(drive);
+    return device && device->ReadUncached(offset, buffer, count);
+}
+
 bool SectorAccess::WriteSectors(const std::string& drive, uint64_t sector, const void* buffer, size_t count) {
     const platform::DriveSource* source = drives_.Find(drive);
     std::optional<uint64_t> offset = ByteOffset(drive, sector);

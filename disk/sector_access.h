@@ -49,6 +49,11 @@ public:
     // answers false). UnreadableWithin says which bytes the zeros stand for.
     bool ReadSectors(const std::string& drive, uint64_t sector, void* buffer, size_t count);
 
+    // One read of count bytes at a byte offset, as asked: around the system's
+    // cache, never split, nothing remembered. For the imaging run, which
+    // finds the bad sectors by itself. True when every byte was read.
+    bool ReadOnce(const std::string& drive, uint64_t offset, void* buffer, size_t count);
+
     // Marks bytes of the drive unreadable (an image's areas never rescued).
     void MarkUnreadable(const std::string& drive, uint64_t offset, uint64_t length);
     // The unreadable stretches of the drive within [offset, offset + length).

@@ -50,6 +50,11 @@ public:
 // requested access. Never creates a file.
 std::unique_ptr<BlockDevice> OpenBlockDevice(const std::string& path, DeviceAccess access);
 
+// Opens the image file an imaging run writes, for reading and writing: made
+// when missing, kept as it is when present (a run goes on where the last
+// stopped). Only a regular file; nullptr with the system's words in *error.
+std::unique_ptr<BlockDevice> OpenImageOutput(const std::string& path, std::string* error);
+
 // Whether opening the device for reading fails because the system refuses it
 // to this user (not root on Linux; no administrator rights on Windows).
 bool DeviceAccessDenied(const std::string& path);

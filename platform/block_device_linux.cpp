@@ -207,6 +207,22 @@ std::unique_ptr<BlockDevice> OpenBlockDevice(const std::string& path, DeviceAcce
     return std::make_unique<PosixDevice>(fd, access == DeviceAccess::ReadOnly);
 }
 
+std::unique_ptr<BlockDevice> OpenImageOutput(const std::string& path, std::string* error) {
+    // No link followed at the last step: the image goes where it is named.
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+    if (fd < 0) {
+        *error = std::strerror(errno);
+        return nullptr;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        *error = "it is no regular file";
+        return nullptr;
+    }
+    return std::make_unique<PosixDevice>(fd, false);
+}
+
 }  // namespace vantrel::platform
 
 namespace vantrel::platform {

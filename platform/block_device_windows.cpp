@@ -2,6 +2,8 @@
 #include "platform/drive_map.h"
 #include "platform/wide_text_windows.h"
 
+#include <string>
+
 #include <windows.h>
 #include <winioctl.h>
 
@@ -97,6 +99,23 @@ std::unique_ptr<BlockDevice> OpenBlockDevice(const std::string& path, DeviceAcce
     if (VolumeLetterOf(path) != 0) {
         DWORD unused = 0;
         DeviceIoControl(h, FSCTL_ALLOW_EXTENDED_DASD_IO, nullptr, 0, nullptr, 0, &unused, nullptr);
+    }
+    return std::make_unique<WindowsDevice>(h);
+}
+
+std::unique_ptr<BlockDevice> OpenImageOutput(const std::string& path, std::string* error) {
+    HANDLE h = CreateFileW(LongPath(path).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
+                           FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        *error = "Windows error " + std::to_string(GetLastError());
+        return nullptr;
+    }
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!GetFileInformationByHandle(h, &info) ||
+        (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT))) {
+        CloseHandle(h);
+        *error = "it is no regular file";
+        return nullptr;
     }
     return std::make_unique<WindowsDevice>(h);
 }

@@ -22,6 +22,7 @@
 #include "frontend/boot_sector_repair.h"
 #include "frontend/language_file.h"
 #include "frontend/user_prompt.h"
+#include "imaging/drive_imaging.h"
 #include "scan/deleted_file_scan.h"
 #include "partitions/lost_volume_search.h"
 #include "restore/restore_run.h"
@@ -116,6 +117,17 @@ public:
     // "IMAGE.mapfile") when there is one: the areas a map does not call
     // rescued read as unreadable from then on, in the scan and the restore.
     std::vector<RescueMapReading> ReadRescueMaps(const std::map<int, std::string>& given);
+
+    // ---- Imaging ----
+    // What an imaging run of the drive reads: the whole drive (partition 0),
+    // or listed partition n, which must lie on it. nullopt, with the reason
+    // in *why, when there is no such drive or partition or its size cannot be told.
+    std::optional<ImagingSource> ImagingSourceOf(int drive, size_t partition, std::string* why);
+    // Images the request's source (see drive_imaging.h); bad sectors met are
+    // unreadable for the rest of the session.
+    ImagingOutcome ImageDrive(const ImagingRequest& request, ImagingProgress& progress) {
+        return vantrel::ImageDrive(disks_, request, progress);
+    }
 
     // ---- BitLocker ----
     // What the metadata of listed BitLocker partition n says, in a few words ("" when unread).

@@ -30,6 +30,9 @@ try found vantrel_scan results/scan_results.h
 try refused vantrel_scan restore/restore_run.h
 try refused vantrel_results scan/mft_image.h
 try refused vantrel_restore session/recovery_session.h
+try refused vantrel_restore imaging/drive_imaging.h
+try found vantrel_imaging restore/restore_destination.h
+try refused vantrel_imaging session/recovery_session.h
 try refused vantrel_session app/main_window.h
 try refused vantrel_util settings/settings.h
 exit $failed

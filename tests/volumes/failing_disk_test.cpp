@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "support/cli_run.h"
+#include "support/failing_disk.h"
 #include "support/sample_volume.h"
 #include "support/temp_dir.h"
 
@@ -25,34 +26,8 @@ constexpr uint64_t kPartitionStart = uint64_t{test::kSampleStartSector} * 512;
 
 std::string Volume(const std::string& name) { return std::string(VANTREL_GEOMETRY_VOLUMES) + "/" + name; }
 
-// A ddrescue map of an image of size bytes with one bad stretch.
-std::string MapWithBadStretch(uint64_t size, uint64_t bad, uint64_t length) {
-    std::ostringstream map;
-    map << std::hex << "# made by the test\n0x0 +\n0x0 0x" << bad << " +\n0x" << bad << " 0x" << length << " -\n0x"
-        << bad + length << " 0x" << size - bad - length << " +\n";
-    return map.str();
-}
-
-// The image served through nbdkit and nbdfuse, failing where the map says; unmounted at the end.
-class FailingDisk {
-public:
-    FailingDisk(const test::TempDir& dir, const std::string& image, const std::string& map) : mount_(dir.File("mnt")) {
-        std::filesystem::create_directories(mount_);
-        const std::string command = "nbdfuse '" + mount_ + "' --command nbdkit -s file '" + image +
-                                    "' --filter=ddrescue 'ddrescue-mapfile=" + map + "' 2>'" + dir.File("nbdfuse.log") +
-                                    "' &";
-        started_ = std::system(command.c_str()) == 0;
-        for (int i = 0; i < 100 && !std::filesystem::exists(Path()); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    ~FailingDisk() { std::system(("fusermount3 -u '" + mount_ + "' 2>/dev/null").c_str()); }
-    std::string Path() const { return mount_ + "/nbd"; }
-    bool Ready() const { return started_ && std::filesystem::exists(Path()); }
-
-private:
-    std::string mount_;
-    bool started_ = false;
-};
+using test::FailingDisk;
+using test::MapWithBadStretch;
 
 std::vector<unsigned char> FileBytes(const std::string& path) { return test::ReadWholeFile(path); }
 
