@@ -1,9 +1,11 @@
-// The reading of a rescue map (GNU ddrescue's format) and the areas it leaves unrescued.
+// The reading of a rescue map (GNU ddrescue's format), the areas it leaves
+// unrescued, its writing back, and an imaging run's status made from it.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
 #include "disk/rescue_map.h"
+#include "imaging/rescue_status.h"
 
 using namespace vantrel;
 
@@ -28,6 +30,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (s.Length == 0 || s.Offset < end || s.Length > imageBytes || s.Offset > imageBytes - s.Length) __builtin_trap();
             end = s.Offset + s.Length;
         }
+    }
+    // Written back and read again, the map holds the same areas.
+    std::string why;
+    const std::optional<RescueMap> again = ParseRescueMap(FormatRescueMap(*map, {"fuzz"}), &why);
+    if (!again || again->Areas != map->Areas) __builtin_trap();
+    // An imaging run's status from it covers its source whole, area after area, neighbours of one status joined.
+    for (uint64_t sourceBytes : {uint64_t{1}, uint64_t{4096}, uint64_t{1} << 40}) {
+        uint64_t at = 0;
+        char last = 0;
+        for (const RescueMapArea& a : RescueStatus::FromMap(*map, sourceBytes).AllAreas()) {
+            if (a.Offset != at || a.Length == 0 || a.Status == last) __builtin_trap();
+            at += a.Length;
+            last = a.Status;
+        }
+        if (at != sourceBytes) __builtin_trap();
     }
     return 0;
 }
