@@ -92,6 +92,10 @@ MainWindow::MainWindow(AppContext& app, QWidget* parent)
     search->setObjectName("SearchLostAction");
     connect(search, &QAction::triggered, this, [this] { SearchClicked(); });
     DriveList->addAction(search);
+    auto* image = new QAction(app.Text("Imaging", "SaveImage", "Save an image of this drive\u2026"), DriveList);
+    image->setObjectName("SaveImageAction");
+    connect(image, &QAction::triggered, this, [this] { SaveImageClicked(); });
+    DriveList->addAction(image);
 
     DetailsBox = MakeBox(this, "DetailsBox", QRect(254, 68, 220, 236), app.Text("General", "Details", "Details"));
     LogoImage = new QLabel(DetailsBox);
@@ -539,7 +543,7 @@ void MainWindow::SetControlsEnabled(bool enabled) {
 }
 
 void MainWindow::CloseClicked() {
-    if (searching_) {
+    if (searching_ || imaging_) {
         if (confirmation_->Ask(app_.Text("General", "Stop", "Stop operation?"))) stopSearch_ = true;
         return;
     }

@@ -69,12 +69,21 @@ public:
     void ShowDeepScanEstimate(uint64_t partitionBytes);
     void ShowPartitionRead(uint64_t done, uint64_t total);
     void UnlockBitLocker(size_t partition, const QString& facts);
+    // "Save an image of this drive…": the drive of the tree's current node,
+    // imaged into a file the user chooses, with its map beside it.
+    void SaveImageClicked();
+    // Images the drive into path (its map: path and ".map") on a thread of
+    // its own; Close stops it. trustFolder: the user said to write where the
+    // image's place cannot be told.
+    void SaveDriveImage(int drive, const QString& path, bool trustFolder = false);
+    // The drive a node of DriveList stands for (a device, or a partition's drive); -1 for none.
+    int DriveOf(QTreeWidgetItem* node) const;
     // Runs on the window's thread with how far a key's derivation has come (tests watch it).
     std::function<void(int)> UnlockProgressHook;
 
     InformationBox* Information() { return information_; }
     // A scan or a search for lost partitions runs.
-    bool Busy() const { return app_.ScanRunning || searching_; }
+    bool Busy() const { return app_.ScanRunning || searching_ || imaging_; }
     // Runs on the scan's thread at each of its polls, with the step under
     // way: tests hold the scan there while they act on the window.
     std::function<void(ScanStep)> ScanPollHook;
@@ -84,6 +93,8 @@ signals:
     void ScanEnded();
     // A search for lost partitions has ended and the drive tree shows what it found.
     void SearchEnded();
+    // An imaging run has ended and its message has been shown.
+    void ImagingEnded();
 public:
 
     QGroupBox *DrivesBox, *DetailsBox, *ActionsBox;
@@ -109,6 +120,8 @@ protected:
 
 private:
     class WindowScanEvents;
+    class WindowImagingProgress;
+    void ImagingFinished(const ImagingOutcome& outcome, const ImagingRequest& request, int drive, const QString& path);
     // What the scan reports, shown on the window's thread.
     void ScanStarted();
     void ShowStep(ScanStep step);
@@ -133,6 +146,7 @@ private:
     QString openerFailure_;          // why the drive opener opened nothing
     std::atomic<bool> stopSearch_{false};
     bool searching_ = false;
+    bool imaging_ = false;
     std::unique_ptr<WindowScanEvents> scanEvents_;
     std::thread scanThread_;
     QElapsedTimer stepClock_;  // since the step under way began

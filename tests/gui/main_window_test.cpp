@@ -247,6 +247,50 @@ private slots:
         QVERIFY(script.Done());
     }
 
+    // "Save an image of this drive…" from the tree's menu: the drive of the node chosen is imaged on a thread
+    // of its own, with its map beside it, and the box that ends it says how much was rescued and where.
+    void ADriveIsImagedFromTheTreesMenu() {
+        TestContext context;
+        const std::string source = std::string(VANTREL_GEOMETRY_VOLUMES) + "/small.img";
+        platform::DriveMap map;
+        map.Assign(0, source);
+        context.app->session = std::make_unique<RecoverySession>(std::move(map));
+        Windows w(context);
+        w.main.show();
+        QAction* image = w.main.DriveList->findChild<QAction*>("SaveImageAction");
+        QVERIFY(image);
+        QCOMPARE(image->text(), QString("Save an image of this drive\u2026"));
+        QTreeWidgetItem* device = w.main.DriveList->topLevelItem(0);
+        QCOMPARE(w.main.DriveOf(device), 0);
+        QCOMPARE(w.main.DriveOf(device->child(0)), 0);
+        QCOMPARE(w.main.DriveOf(nullptr), -1);
+
+        const std::string path = context.File("saved.img");
+        QSignalSpy ended(&w.main, &MainWindow::ImagingEnded);
+        QString said;
+        ModalScript script({[&said](QWidget* box) {
+            said = InfoText(box);
+            QTest::keyClick(box, Qt::Key_Return);
+        }});
+        w.main.SaveDriveImage(0, QString::fromStdString(path), true);
+        QVERIFY(w.main.Busy());
+        QVERIFY(ended.wait(60000));
+        QVERIFY(!w.main.Busy());
+        QVERIFY2(said.startsWith("65.0 MiB of 65.0 MiB rescued into " + QString::fromStdString(path)), qPrintable(said));
+        QVERIFY(said.contains("The map " + QString::fromStdString(path) + ".map beside it"));
+        QCOMPARE(std::system(("cmp -s '" + source + "' '" + path + "'").c_str()), 0);
+
+        // Again under the same name: the run goes on from its map, and has nothing left to read.
+        ModalScript again({[&said](QWidget* box) {
+            said = InfoText(box);
+            QTest::keyClick(box, Qt::Key_Return);
+        }});
+        w.main.SaveDriveImage(0, QString::fromStdString(path), true);
+        QVERIFY(ended.wait(60000));
+        QVERIFY2(said.startsWith("65.0 MiB of 65.0 MiB rescued"), qPrintable(said));
+        QCOMPARE(std::system(("cmp -s '" + source + "' '" + path + "'").c_str()), 0);
+    }
+
     // A volume that no table lists: found without asking on a drive whose
     // table lists nothing, and by the search of the tree's menu on one whose
     // table lists something else; the tree and the drive list say "found".
