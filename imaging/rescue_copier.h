@@ -19,7 +19,7 @@ namespace vantrel {
 
 struct RescueSettings {
     uint32_t SectorBytes = 512;   // the smallest read: trimming and scraping read one at a time
-    uint32_t BlockBytes = 65536;  // the reads of the copying passes
+    uint32_t BlockBytes = 262144;  // the reads of the copying passes (as fast as larger ones, far less to trim)
     uint64_t FirstSkip = 65536;   // skipped after the first failed or slow read; doubles at each
     uint64_t LargestSkip = 0;     // 0: a thousandth of the source, at least FirstSkip, at most 1 GiB
     // A read of the first two passes that takes longer than this is slow:

@@ -109,6 +109,7 @@ TEST(RescueCopier, ASlowAreaIsPassedOverFirstAndReadInALaterPass) {
     FakeSource source(size, {}, {slowStart, slowStart + 65536, slowStart + 131072});
     RescueStatus status(size);
     RescueSettings settings;
+    settings.BlockBytes = 65536;
     settings.SlowRead = std::chrono::milliseconds(60);
     RescueCopier copier = source.Copier(status, settings);
     ASSERT_TRUE(copier.Rescue({DriveStretch{0, size}}));
