@@ -92,6 +92,22 @@ MftImage::RecordSource ReadAgainFromTheDisk(const MftReadPlan& plan, const Parti
     };
 }
 
+// A record that lies, whole or in part, on sectors the drive could not read
+// holds zeros there, not what the volume wrote: it is no record for the scan
+// (its signature is taken away) and is told as unreadable where the MFT is
+// reported, never decoded from the zeros. bytes: what the read put in memory.
+void ForgetRecordsOnUnreadableSectors(const PartitionReader& reader, const MftReadPlan::Read& read, unsigned char* bytes) {
+    const uint32_t recordSize = reader.Geometry().BytesPerRecord;
+    if (recordSize == 0) return;
+    for (const PartitionStretch& bad : reader.UnreadableWithin(read.VolumeByte, read.Bytes)) {
+        const uint64_t from = read.ImageOffset + (bad.Offset - read.VolumeByte), to = from + bad.Length;
+        // The records of the image that begin inside this read and meet the stretch.
+        for (uint64_t record = std::max(from / recordSize * recordSize, read.ImageOffset); record < to;
+             record += recordSize)
+            if (record + 2 <= read.ImageOffset + read.Bytes) std::memset(bytes + (record - read.ImageOffset), 0, 2);
+    }
+}
+
 }  // namespace
 
 void ReadMft(const MftReadPlan& plan, PartitionReader& reader, MftImage& image, MftSurvey& survey,
@@ -140,6 +156,8 @@ void ReadMft(const MftReadPlan& plan, PartitionReader& reader, MftImage& image, 
                       static_cast<size_t>(planned[asked].Bytes));
     };
     auto takeDone = [&](size_t nowDone) {
+        for (size_t i = done; i < nowDone; ++i)
+            ForgetRecordsOnUnreadableSectors(reader, planned[i], compact ? bufferOf(i) : image.data() + planned[i].ImageOffset);
         for (; compact && done < nowDone; ++done)
             image.Lend(planned[done].ImageOffset, bufferOf(done), planned[done].Bytes);
         done = nowDone;

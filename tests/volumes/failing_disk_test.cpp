@@ -141,32 +141,48 @@ TEST(FailingDisk, BadSectorsInADeletedFileAreLostExactlyAndTheRestIsRestored) {
     EXPECT_EQ(listed.out.rfind("{", unreadable), listed.out.rfind("{", named));  // in that file's object
 }
 
-// A bad sector in the MFT: the record on it is told unreadable and the scan goes on past it.
-TEST(FailingDisk, AnMftRecordOnABadSectorIsToldAndTheScanGoesOn) {
-    test::TempDir dir;
-    const std::string image = dir.File("disk.img");
-    ASSERT_EQ(std::system(("cp --sparse=always '" + Volume("small.img") + "' '" + image + "'").c_str()), 0);
-    std::vector<unsigned char> boot(512);
-    {
-        std::ifstream in(image, std::ios::binary);
-        in.seekg(static_cast<std::streamoff>(kPartitionStart));
-        in.read(reinterpret_cast<char*>(boot.data()), 512);
+// A bad sector in the MFT: the record on it is told unreadable, never decoded from the zeros it reads as, and
+// the scan goes on past it. Two cases: the first sector of record 100 (a deleted file's or a free one), and the
+// second sector of a deleted file's record, whose first sector (its name, its times) still reads.
+TEST(FailingDisk, AnMftRecordOnABadSectorIsToldNeverDecodedAndTheScanGoesOn) {
+    test::ManifestEntry deleted;
+    for (const test::ManifestEntry& e : test::ReadManifest(Volume("small.img") + ".manifest.tsv"))
+        if (e.deleted && e.kind != "dir" && e.record > 100) {
+            deleted = e;
+            break;
+        }
+    ASSERT_GT(deleted.record, 100u);
+    const std::string deletedName = deleted.path.substr(deleted.path.rfind('/') + 1);
+    for (const uint64_t badInMft : {uint64_t{100} * 1024, deleted.record * 1024 + 512}) {
+        test::TempDir dir;
+        const std::string image = dir.File("disk.img");
+        ASSERT_EQ(std::system(("cp --sparse=always '" + Volume("small.img") + "' '" + image + "'").c_str()), 0);
+        std::vector<unsigned char> boot(512);
+        {
+            std::ifstream in(image, std::ios::binary);
+            in.seekg(static_cast<std::streamoff>(kPartitionStart));
+            in.read(reinterpret_cast<char*>(boot.data()), 512);
+        }
+        uint64_t mftCluster = 0;
+        for (int i = 7; i >= 0; --i) mftCluster = mftCluster << 8 | boot[0x30 + i];
+        const uint64_t bad = kPartitionStart + mftCluster * kClusterBytes + badInMft;
+        test::WriteWholeFile(dir.File("failing.map"), MapWithBadStretch(std::filesystem::file_size(image), bad, 512));
+        FailingDisk disk(dir, image, dir.File("failing.map"));
+        ASSERT_TRUE(disk.Ready());
+        const test::CliRun healthy = test::RunCli(VANTREL_CLI_PATH, "--drive '0=" + image + "' scan 1 --all-files", dir);
+        const test::CliRun failing =
+            test::RunCli(VANTREL_CLI_PATH, "--drive '0=" + disk.Path() + "' scan 1 --all-files", dir);
+        ASSERT_EQ(failing.exitCode, 0) << failing.err;
+        EXPECT_NE(failing.err.find("records, 1 on unreadable sectors"), std::string::npos) << failing.err;
+        // Every file the healthy volume lists but one at most (the record's) is listed through the bad sector.
+        auto lines = [](const std::string& text) { return std::count(text.begin(), text.end(), '\n'); };
+        EXPECT_GE(lines(failing.out), lines(healthy.out) - 1);
+        EXPECT_GT(lines(failing.out), 50);
+        if (badInMft != 100 * 1024) {
+            EXPECT_NE(healthy.out.find(deletedName), std::string::npos);
+            EXPECT_EQ(failing.out.find(deletedName), std::string::npos) << "decoded from a half-read record";
+        }
     }
-    uint64_t mftCluster = 0;
-    for (int i = 7; i >= 0; --i) mftCluster = mftCluster << 8 | boot[0x30 + i];
-    // The first sector of record 100, a deleted file's or a free one's: nothing of the volume's own.
-    const uint64_t bad = kPartitionStart + mftCluster * kClusterBytes + 100 * 1024;
-    test::WriteWholeFile(dir.File("failing.map"), MapWithBadStretch(std::filesystem::file_size(image), bad, 512));
-    FailingDisk disk(dir, image, dir.File("failing.map"));
-    ASSERT_TRUE(disk.Ready());
-    const test::CliRun healthy = test::RunCli(VANTREL_CLI_PATH, "--drive '0=" + image + "' scan 1 --all-files", dir);
-    const test::CliRun failing = test::RunCli(VANTREL_CLI_PATH, "--drive '0=" + disk.Path() + "' scan 1 --all-files", dir);
-    ASSERT_EQ(failing.exitCode, 0) << failing.err;
-    EXPECT_NE(failing.err.find("records, 1 on unreadable sectors"), std::string::npos) << failing.err;
-    // Every file the healthy volume lists but one at most (record 100's) is listed through the bad sector.
-    auto lines = [](const std::string& text) { return std::count(text.begin(), text.end(), '\n'); };
-    EXPECT_GE(lines(failing.out), lines(healthy.out) - 1);
-    EXPECT_GT(lines(failing.out), 50);
 }
 
 TEST(FailingDisk, AGivenMapThatCannotBeUsedIsRefused) {
