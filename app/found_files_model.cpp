@@ -6,6 +6,8 @@
 #include <numeric>
 
 #include "app/file_type_icons.h"
+#include "frontend/imaging_texts.h"
+#include "scan/unreadable_file_bytes.h"
 #include "platform/date_time.h"
 
 namespace vantrel::gui {
@@ -88,6 +90,7 @@ void FoundFilesModel::Forget() {
     rows_.shrink_to_fit();
     ticks_.clear();
     tickedCount_ = 0;
+    lostBytes_.clear();  // new results, perhaps of another drive
     endResetModel();
 }
 
@@ -273,6 +276,13 @@ QVariant FoundFilesModel::data(const QModelIndex& index, int role) const {
                 case kRecoverableColumn:
                     if (!file->Deleted) return app_.Text("Drive", "ExistingFile", "exists");
                     if (file->RecoverablePercent == kUnknownRecoverable) return QStringLiteral("?");
+                    if (const std::vector<FileStretch>& lost = LostBytes(*file); !lost.empty()) {
+                        uint64_t bytes = 0;
+                        for (const FileStretch& s : lost) bytes += s.Length;
+                        return QString::number(file->RecoverablePercent) + " %, " +
+                               QString::fromStdString(ByteCountText(bytes)) + " " +
+                               app_.Text("Drive", "UnreadableShort", "unreadable");
+                    }
                     return QString::number(file->RecoverablePercent) + " %";
             }
             return {};
@@ -296,6 +306,7 @@ QVariant FoundFilesModel::data(const QModelIndex& index, int role) const {
 QVariant FoundFilesModel::Foreground(const FoundFile& file, int column) const {
     if (!file.Deleted) return QColor(128, 128, 128);
     if (column != kRecoverableColumn || file.RecoverablePercent == kUnknownRecoverable) return {};
+    if (!LostBytes(file).empty()) return QColor(204, 102, 0);
     return file.RecoverablePercent == 100 ? QColor(0, 128, 0)
            : file.RecoverablePercent == 0 ? QColor(204, 0, 0)
                                           : QColor(204, 102, 0);
@@ -303,6 +314,7 @@ QVariant FoundFilesModel::Foreground(const FoundFile& file, int column) const {
 
 QString FoundFilesModel::ToolTip(const FoundFile& file, int column) const {
     if (column == kSizeColumn) return QLocale().toString(static_cast<qlonglong>(file.Size)) + " " + QString::fromStdString(units_.Bytes);
+    if (column == kRecoverableColumn && file.Deleted && !LostBytes(file).empty()) return LostBytesText(LostBytes(file));
     if (column != kNameColumn) return {};
     QString hint;
     if (!file.Deleted) hint = app_.Text("Drive", "ExistingHint", "This file was not deleted");
@@ -320,6 +332,28 @@ QString FoundFilesModel::ToolTip(const FoundFile& file, int column) const {
         hint = hint.isEmpty() ? recycled : hint + "\n" + recycled;
     }
     return hint;
+}
+
+const std::vector<FileStretch>& FoundFilesModel::LostBytes(const FoundFile& file) const {
+    static const std::vector<FileStretch> kNone;
+    if (!file.Deleted || !app_.session) return kNone;
+    const uint64_t key = file.RecordPosition ^ (uint64_t{file.Source} << 52);
+    auto known = lostBytes_.find(key);
+    if (known == lostBytes_.end())
+        known = lostBytes_.emplace(key, UnreadableBytesOf(app_.session->Found(), app_.session->Disks(), file)).first;
+    return known->second;
+}
+
+// "Unreadable sectors: 1024 byte(s) at 4608, ..." (the first ten stretches, then how many more).
+QString FoundFilesModel::LostBytesText(const std::vector<FileStretch>& lost) const {
+    constexpr size_t kShown = 10;
+    QString text = app_.Text("Drive", "UnreadableBytes", "Restored with zeros where the sectors could not be read:");
+    for (size_t i = 0; i < lost.size() && i < kShown; ++i)
+        text += (i == 0 ? "\n" : ", ") + app_.Text("Drive", "BytesAt", "%1 byte(s) at %2")
+                                             .arg(static_cast<qulonglong>(lost[i].Length))
+                                             .arg(static_cast<qulonglong>(lost[i].Offset));
+    if (lost.size() > kShown) text += " (+" + QString::number(lost.size() - kShown) + ")";
+    return text;
 }
 
 QIcon FoundFilesModel::IconFor(const QString& name) const {

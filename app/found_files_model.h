@@ -12,12 +12,14 @@
 #include <cstdint>
 #include <functional>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "app/app_context.h"
 #include "frontend/size_text.h"
 #include "results/result_filter.h"
 #include "results/scan_results.h"
+#include "scan/file_data_copy.h"
 
 namespace vantrel::gui {
 
@@ -71,11 +73,17 @@ public:
 private:
     QVariant Foreground(const FoundFile& file, int column) const;
     QString ToolTip(const FoundFile& file, int column) const;
+    // The bytes of a deleted file that lie on sectors the drive could not
+    // read (bad sectors met, areas a rescue map calls never rescued), asked
+    // of the session once per file while the listing lasts.
+    const std::vector<FileStretch>& LostBytes(const FoundFile& file) const;
+    QString LostBytesText(const std::vector<FileStretch>& lost) const;
     QIcon IconFor(const QString& name) const;
     void JoinSortThread();
     void ApplyOrder(uint64_t listing, const std::vector<uint32_t>& order);
 
     AppContext& app_;
+    mutable std::unordered_map<uint64_t, std::vector<FileStretch>> lostBytes_;  // by source and record position
     std::vector<ListedFile> rows_;
     std::vector<std::vector<bool>> ticks_;  // by folder and file
     size_t tickedCount_ = 0;

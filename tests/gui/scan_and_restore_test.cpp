@@ -3,6 +3,8 @@
 #include <QTest>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <sstream>
 #include <unistd.h>
 #include <QDir>
 
@@ -460,6 +462,61 @@ private slots:
         QVERIFY2(hint.contains("Kept in the Recycle Bin as $RKX81QZ.xlsx, deleted "), qPrintable(hint));
         QVERIFY2(hint.contains("its index gave another size"), qPrintable(hint));
         QVERIFY2(hint.contains("C:\\Users\\Budget.xlsx"), qPrintable(hint));
+    }
+
+    // A deleted file on sectors that a rescue map beside the image calls never rescued: its Recoverable column
+    // says how much is unreadable, and its tip names each lost stretch of the file.
+    void AFileOnUnrescuedSectorsTellsItsLostBytes() {
+        const std::string source = std::string(VANTREL_GEOMETRY_VOLUMES) + "/small.img";
+        vantrel::test::ManifestEntry chosen;
+        uint64_t lcn = 0;
+        {
+            std::map<uint64_t, uint64_t> firstExtent;  // record -> lcn, of three clusters at least
+            std::ifstream in(source + ".extents");
+            std::string line;
+            std::getline(in, line);
+            while (std::getline(in, line)) {
+                std::istringstream fields(line);
+                uint64_t record = 0, at = 0, clusters = 0;
+                fields >> record >> at >> clusters;
+                if (clusters >= 3) firstExtent.emplace(record, at);
+            }
+            for (const auto& e : vantrel::test::ReadManifest(source + ".manifest.tsv"))
+                if (e.deleted && e.kind != "dir" && e.size >= 3 * 4096 && firstExtent.count(e.record)) {
+                    chosen = e;
+                    lcn = firstExtent[e.record];
+                    break;
+                }
+        }
+        QVERIFY(lcn > 0);
+        TestContext context;
+        const std::string image = context.File("disk.img");
+        QCOMPARE(std::system(("cp --sparse=always '" + source + "' '" + image + "'").c_str()), 0);
+        const uint64_t size = std::filesystem::file_size(image), lost = 2048 * 512 + lcn * 4096 + 4096 + 512;
+        std::ofstream(image + ".map") << std::hex << "0x0 +\n0x0 0x" << lost << " +\n0x" << lost << " 0x400 -\n0x"
+                                      << lost + 0x400 << " 0x" << size - lost - 0x400 << " +\n";
+        platform::DriveMap drives;
+        drives.Assign(0, image);
+        context.app->session = std::make_unique<RecoverySession>(std::move(drives));
+        Program p(context);
+        const QString name = QString::fromStdString(chosen.path.substr(chosen.path.rfind('/') + 1));
+        const QString folder = QString::fromStdString(chosen.path.substr(0, chosen.path.rfind('/')));
+        QString shown, tip;
+        ModalScript script({{"ResultsWindow", [&](QWidget*) {
+                                 p.results.FolderView->setCurrentItem(
+                                     FindNode(p.results.FolderView, folder.mid(folder.lastIndexOf('/') + 1)));
+                                 for (int row = 0; row < p.results.ListedCount(); ++row)
+                                     if (p.results.Files->data(p.results.Files->index(row, kNameColumn), Qt::DisplayRole).toString() == name) {
+                                         const QModelIndex cell = p.results.Files->index(row, kRecoverableColumn);
+                                         shown = p.results.Files->data(cell, Qt::DisplayRole).toString();
+                                         tip = p.results.Files->data(cell, Qt::ToolTipRole).toString();
+                                     }
+                                 p.results.ClickButton("CloseButton");
+                             }}});
+        p.Start();
+        QVERIFY(script.Done());
+        QVERIFY2(shown.endsWith("%, 1.0 KiB unreadable"), qPrintable(shown));
+        QVERIFY2(tip.endsWith("could not be read:\n1024 byte(s) at 4608"), qPrintable(tip));
     }
 
     void StopDuringTheSecondOfThreeFiles() {
