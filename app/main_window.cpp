@@ -1,4 +1,5 @@
 #include "app/main_window.h"
+#include "frontend/imaging_texts.h"
 
 #include <QCloseEvent>
 #include <QDragEnterEvent>
@@ -181,6 +182,13 @@ public:
     void MftFound(const MftReport& report) override { Show([w = &window_, report] { w->ShowMftFound(report); }); }
     void PartitionBytesRead(uint64_t done, uint64_t total) override {
         Show([w = &window_, done, total] { w->ShowPartitionRead(done, total); });
+    }
+    // The details line between the files found and the MFT's records, free while a scan runs.
+    void UnreadableMet(uint64_t bytes) override {
+        Show([w = &window_, bytes] {
+            w->SizeLine->setText(QString::fromStdString(ByteCountText(bytes)) + " " +
+                                 w->app_.Text("Drive", "UnreadableShort", "unreadable"));
+        });
     }
 
 private:

@@ -1,4 +1,5 @@
 #include "cli/terminal.h"
+#include "frontend/imaging_texts.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -168,6 +169,8 @@ void TerminalProgress::PartitionBytesRead(uint64_t done, uint64_t total) {
 
 void TerminalProgress::FilesExamined(int64_t count) { found_ = count; }
 
+void TerminalProgress::UnreadableMet(uint64_t bytes) { unreadable_ = bytes; }
+
 void TerminalProgress::MftFound(const MftReport& report) {
     mftLine_ = MftFoundText(texts_, report.How) + ": " + MftRecordsText(texts_, report);
 }
@@ -200,13 +203,15 @@ void TerminalProgress::Redraw(bool force) {
     auto now = std::chrono::steady_clock::now();
     if (!force && now - lastDraw_ < std::chrono::milliseconds(100)) return;
     lastDraw_ = now;
+    // Sectors that could not be read, as soon as the scan meets them.
+    const std::string unreadable = unreadable_ ? "  unreadable: " + ByteCountText(unreadable_) : "";
     if (step_ == static_cast<int>(ScanStep::ReadWholePartition)) {
         const double spent = std::chrono::duration<double>(now - stepStart_).count();
-        ToStderr("\r\033[K" + stepName_ + "  " + PartitionReadText(texts_, bytesDone_, bytesTotal_, spent));
+        ToStderr("\r\033[K" + stepName_ + "  " + PartitionReadText(texts_, bytesDone_, bytesTotal_, spent) + unreadable);
         return;
     }
     ToStderr("\r\033[K[" + std::to_string(step_) + "/4] " + stepName_ + "  " + std::to_string(percent_) +
-             "%  files found: " + std::to_string(found_));
+             "%  files found: " + std::to_string(found_) + unreadable);
 }
 
 }  // namespace vantrel::cli

@@ -63,6 +63,7 @@ public:
     void FilesExamined(int64_t count) override;
     void MftFound(const MftReport& report) override;
     void PartitionBytesRead(uint64_t done, uint64_t total) override;
+    void UnreadableMet(uint64_t bytes) override;
     void ScanEnded() override;
 
     // A progress line of the restore ("File 2 of 5").
@@ -81,7 +82,8 @@ private:
     int percent_ = 0;
     int64_t found_ = 0;
     std::string mftLine_;
-    uint64_t bytesDone_ = 0, bytesTotal_ = 0;  // the deep scan's read of the whole partition
+    uint64_t bytesDone_ = 0, bytesTotal_ = 0;
+    uint64_t unreadable_ = 0;  // bytes of the drive that could not be read  // the deep scan's read of the whole partition
     std::chrono::steady_clock::time_point stepStart_{};
     unsigned pumps_ = 0;
     std::chrono::steady_clock::time_point lastDraw_{};

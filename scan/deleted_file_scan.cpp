@@ -100,6 +100,7 @@ ScanOutcome DeletedFileScan::Run(const NtfsVolume& volume, const ScanOptions& op
         return outcome;
     }
     ScanPacer pacer(events_);
+    pacer.WatchUnreadable([this, drive = volume.Partition.Drive] { return disks_.UnreadableBytes(drive); });
     session.ScannedPartition = volume.Partition;
     session.Results.Start(volume.Partition.Drive);
     PartitionReader reader(disks_, volume.Partition);

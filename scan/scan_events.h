@@ -63,6 +63,9 @@ public:
     virtual void MftFound(const MftReport&) {}
     // The deep scan's read of the whole partition: bytes read of all, now and then.
     virtual void PartitionBytesRead(uint64_t, uint64_t) {}
+    // Bytes of the drive met so far that cannot be read (bad sectors, areas
+    // a rescue map calls never rescued), each time the count has grown.
+    virtual void UnreadableMet(uint64_t) {}
     // The steps are over, whether they ran to the end or not.
     virtual void ScanEnded() {}
 

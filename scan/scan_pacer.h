@@ -3,6 +3,7 @@
 // between units of work and reads the requests there, starts its step and
 // reports its percentage only when it changes.
 #include <cstdint>
+#include <functional>
 
 #include "scan/scan_events.h"
 
@@ -36,19 +37,34 @@ public:
         events_.StepStarted(step);
         events_.PercentDone(0);
         lastPercent_ = 0;
+        TellUnreadable();
     }
     void ShowPercent(int64_t done, int64_t total) {
         const int percent = total > 0 ? static_cast<int>(done * 100 / total) : 0;
         if (percent != lastPercent_) {
             lastPercent_ = percent;
             events_.PercentDone(percent);
+            TellUnreadable();
         }
     }
+    // How many bytes of the drive are known unreadable: told to the events
+    // whenever the count has grown, at each step and percent.
+    void WatchUnreadable(std::function<uint64_t()> count) { unreadableCount_ = std::move(count); }
     ScanEvents& Events() { return events_; }
 
 private:
+    void TellUnreadable() {
+        if (!unreadableCount_) return;
+        const uint64_t now = unreadableCount_();
+        if (now == unreadableTold_) return;
+        unreadableTold_ = now;
+        events_.UnreadableMet(now);
+    }
+
     ScanEvents& events_;
     int lastPercent_ = 0;
+    std::function<uint64_t()> unreadableCount_;
+    uint64_t unreadableTold_ = 0;
 };
 
 }  // namespace vantrel

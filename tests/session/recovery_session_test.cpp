@@ -95,6 +95,25 @@ TEST(RecoverySession, DamagedFirstSectorIsAskedAboutThroughThePrompt) {
     EXPECT_GT(session.RunScan(scan, events).FoundCount, 0);
 }
 
+// Sectors known to be unreadable inside the MFT (here: marked, as a rescue map marks them): the scan tells the
+// bytes as it meets them, and the records on them are counted and never listed.
+TEST(RecoverySession, UnreadableSectorsAreToldAsTheScanMeetsThem) {
+    RecoverySession session = SessionOver(test::SampleVolumePath());
+    test::ScriptedPrompt prompt;
+    const PreparedScan scan = session.PrepareScan(ScanRequest{1, "*.*", true, false}, prompt, {});
+    ASSERT_EQ(scan.Refusal, ScanRefusal::None);
+    ASSERT_TRUE(scan.Volume.Boot);
+    const PartitionGeometry& g = scan.Volume.Geometry();
+    // Records 200 to 203 of the MFT, which begins where the boot sector says (the sample's MFT starts in one run).
+    const uint64_t mft = g.DriveByteOffset() + scan.Volume.Boot->MftCluster * g.BytesPerCluster;
+    session.Disks().MarkUnreadable("0", mft + 200 * 1024, 4096);
+    test::RecordingEvents events;
+    session.RunScan(scan, events);
+    ASSERT_FALSE(events.unreadableTold.empty());
+    EXPECT_EQ(events.unreadableTold.back(), 4096u);
+    EXPECT_EQ(events.mft.UnreadableRecords, 4u);
+}
+
 TEST(RecoverySession, TickedFilesOfOneFolderGoFlatAndNamedPathsUnderTheirFolders) {
     RecoverySession session = SessionOver(test::SampleVolumePath());
     test::ScriptedPrompt prompt;

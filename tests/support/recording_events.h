@@ -1,6 +1,7 @@
 #pragma once
 // Scan events that record what the scan reports and can press Stop or Skip
 // at a chosen poll of a chosen step.
+#include <cstdint>
 #include <vector>
 
 #include "scan/scan_events.h"
@@ -32,6 +33,7 @@ public:
     void PercentDone(int percent) override { lastPercent = percent; }
     void FilesExamined(int64_t count) override { foundCounts.push_back(count); }
     void MftFound(const MftReport& report) override { mft = report; }
+    void UnreadableMet(uint64_t bytes) override { unreadableTold.push_back(bytes); }
     void ScanEnded() override { ended = true; }
 
     int currentStep = 0;
@@ -40,6 +42,7 @@ public:
     std::vector<ScanStep> steps;
     std::vector<int64_t> foundCounts;
     MftReport mft;
+    std::vector<uint64_t> unreadableTold;
 
 private:
     int step_ = 0;
