@@ -7,6 +7,8 @@
 #include <charconv>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <mutex>
 
 namespace vantrel::platform {
 
@@ -103,11 +105,35 @@ std::vector<int> DriveMap::Numbers() const {
 namespace {
 
 // The container format of an image file; Raw for a plain image, a device or memory.
+// Told once per file as it stands (its size and time of change): the check
+// reads the file's last sector, which on a failing disk served as a file may
+// be a bad one, and a drive is opened and listed several times in a run.
 ImageFormat ContainerFormat(const DriveSource& source) {
     if (source.memory || source.unlocked || source.path.empty()) return ImageFormat::Raw;
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(NativePath(source.path), ec)) return ImageFormat::Raw;
-    return DetectImageFormat(source.path);
+    const std::filesystem::path path = NativePath(source.path);
+    if (!std::filesystem::is_regular_file(path, ec)) return ImageFormat::Raw;
+    struct Told {
+        uintmax_t size;
+        std::filesystem::file_time_type changed;
+        ImageFormat format;
+    };
+    static std::mutex mutex;
+    static std::map<std::string, Told> told;
+    const uintmax_t size = std::filesystem::file_size(path, ec);
+    const std::filesystem::file_time_type changed = std::filesystem::last_write_time(path, ec);
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        const auto known = told.find(source.path);
+        if (!ec && known != told.end() && known->second.size == size && known->second.changed == changed)
+            return known->second.format;
+    }
+    const ImageFormat format = DetectImageFormat(source.path);
+    if (!ec) {
+        std::lock_guard<std::mutex> lock(mutex);
+        told[source.path] = Told{size, changed, format};
+    }
+    return format;
 }
 
 }  // namespace
