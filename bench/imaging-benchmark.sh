@@ -69,24 +69,15 @@ build/bin/make-sample-disk --out "$work/failing.img" --size-mib 512 --files 600 
 disk=$work/failing.img
 start=$((2048 * 512))
 # Bad: records 60 to 61 of the MFT, the bitmap's first sector, a sector in each of five deleted files, the last sector.
-python3 - "$disk" "$start" > "$work/failing.map" <<'PY'
-import subprocess, sys
+PYTHONPATH=bench python3 - "$disk" "$start" > "$work/failing.map" <<'PY'
+import os, sys
+from sample_layout import data_clusters, deleted_extents
 disk, start = sys.argv[1], int(sys.argv[2])
-size = __import__('os').path.getsize(disk)
-def clusters(record):
-    out = subprocess.run(['istat', '-o', '2048', disk, str(record)], capture_output=True, text=True).stdout
-    data = out[out.index('Type: $DATA (128-'):].split('\n', 1)[1]
-    nums = []
-    for w in data.split():
-        if w == 'Type:': break
-        nums.append(int(w))
-    return nums
-mft, bitmap = clusters(0), clusters(6)
+size = os.path.getsize(disk)
+mft, bitmap = data_clusters(disk, 0), data_clusters(disk, 6)
 bad = [(start + mft[0] * 4096 + 60 * 1024, 2048), (start + bitmap[0] * 4096, 512)]
-deleted = set(l.split('\t')[1] for l in open(disk + '.manifest.tsv') if l.startswith('1\t'))
-extents = [l.split('\t') for l in open(disk + '.extents').read().splitlines()[1:]]
-picked = [e for e in extents if e[0] in deleted and int(e[2]) >= 2][:5]
-bad += [(start + int(e[1]) * 4096 + 4096 + 512, 512) for e in picked]
+picked = [e for e in deleted_extents(disk) if e[2] >= 2][:5]
+bad += [(start + lcn * 4096 + 4096 + 512, 512) for _, lcn, _ in picked]
 bad.append((size - 512, 512))
 bad.sort()
 print('# made by the benchmark\n0x0 +')
@@ -112,29 +103,20 @@ read_log() {  # read_log TOOL LOG: the tool's run against the failing disk, each
 }
 read_log vantrel "$work/vantrel.log"
 read_log ddrescue "$work/ddrescue.log"
-python3 - "$disk" "$start" "$work/failing.map" "$work/vantrel.log" "$work/ddrescue.log" <<'PY'
-import re, subprocess, sys
+PYTHONPATH=bench python3 - "$disk" "$start" "$work/failing.map" "$work/vantrel.log" "$work/ddrescue.log" <<'PY'
+import re, sys
+from sample_layout import data_clusters, deleted_extents
 disk, start, badmap, logs = sys.argv[1], int(sys.argv[2]), sys.argv[3], sys.argv[4:]
 bad = []
 for line in open(badmap).read().splitlines()[2:]:
     o, l, s = line.split()
     if s == '-': bad += range(int(o, 16) // 512, (int(o, 16) + int(l, 16)) // 512)
-def clusters(record):
-    out = subprocess.run(['istat', '-o', '2048', disk, str(record)], capture_output=True, text=True).stdout
-    data = out[out.index('Type: $DATA (128-'):].split('\n', 1)[1]
-    nums = []
-    for w in data.split():
-        if w == 'Type:': break
-        nums.append(int(w))
-    return nums
-deleted = set(l.split('\t')[1] for l in open(disk + '.manifest.tsv') if l.startswith('1\t'))
 needed = set()
-for c in clusters(0):
+for c in data_clusters(disk, 0):
     needed.update(range((start + c * 4096) // 512, (start + c * 4096 + 4096) // 512))
-for e in (l.split('\t') for l in open(disk + '.extents').read().splitlines()[1:]):
-    if e[0] in deleted:
-        first = start + int(e[1]) * 4096
-        needed.update(range(first // 512, (first + int(e[2]) * 4096) // 512))
+for _, lcn, n in deleted_extents(disk):
+    first = start + lcn * 4096
+    needed.update(range(first // 512, (first + n * 4096) // 512))
 needed -= set(bad)
 for name, log in zip(['vantrel-cli image', 'ddrescue (default)'], logs):
     asked, done = {}, []

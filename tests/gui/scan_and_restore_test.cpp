@@ -468,26 +468,9 @@ private slots:
     // says how much is unreadable, and its tip names each lost stretch of the file.
     void AFileOnUnrescuedSectorsTellsItsLostBytes() {
         const std::string source = std::string(VANTREL_GEOMETRY_VOLUMES) + "/small.img";
-        vantrel::test::ManifestEntry chosen;
-        uint64_t lcn = 0;
-        {
-            std::map<uint64_t, uint64_t> firstExtent;  // record -> lcn, of three clusters at least
-            std::ifstream in(source + ".extents");
-            std::string line;
-            std::getline(in, line);
-            while (std::getline(in, line)) {
-                std::istringstream fields(line);
-                uint64_t record = 0, at = 0, clusters = 0;
-                fields >> record >> at >> clusters;
-                if (clusters >= 3) firstExtent.emplace(record, at);
-            }
-            for (const auto& e : vantrel::test::ReadManifest(source + ".manifest.tsv"))
-                if (e.deleted && e.kind != "dir" && e.size >= 3 * 4096 && firstExtent.count(e.record)) {
-                    chosen = e;
-                    lcn = firstExtent[e.record];
-                    break;
-                }
-        }
+        const vantrel::test::ChosenFile file = vantrel::test::DeletedFileWithExtentOf(source, 3);
+        const vantrel::test::ManifestEntry& chosen = file.entry;
+        const uint64_t lcn = file.lcn;
         QVERIFY(lcn > 0);
         TestContext context;
         const std::string image = context.File("disk.img");

@@ -117,6 +117,41 @@ inline std::map<uint64_t, std::string> SleuthKitDeletedFiles(const std::string& 
     return out;
 }
 
+// The extents the sample maker wrote down beside a volume (IMAGE.extents): record, first cluster, clusters.
+struct SampleExtent {
+    uint64_t record = 0, lcn = 0, clusters = 0;
+};
+inline std::vector<SampleExtent> ReadExtents(const std::string& image) {
+    std::vector<SampleExtent> extents;
+    std::ifstream in(image + ".extents");
+    std::string line;
+    std::getline(in, line);  // header
+    while (std::getline(in, line)) {
+        std::istringstream fields(line);
+        SampleExtent e;
+        if (fields >> e.record >> e.lcn >> e.clusters) extents.push_back(e);
+    }
+    return extents;
+}
+
+// The first deleted file of the volume whose first extent spans at least `clusters` clusters, with that extent's
+// first cluster; a record of 0 when there is none.
+struct ChosenFile {
+    ManifestEntry entry;
+    uint64_t lcn = 0;
+};
+inline ChosenFile DeletedFileWithExtentOf(const std::string& image, uint64_t clusters, uint64_t clusterBytes = 4096) {
+    std::map<uint64_t, SampleExtent> firstExtent;  // by record
+    for (const SampleExtent& e : ReadExtents(image)) firstExtent.emplace(e.record, e);
+    for (const ManifestEntry& e : ReadManifest(image + ".manifest.tsv")) {
+        const auto extent = firstExtent.find(e.record);
+        if (e.deleted && e.kind != "dir" && e.size >= clusters * clusterBytes && extent != firstExtent.end() &&
+            extent->second.clusters >= clusters)
+            return ChosenFile{e, extent->second.lcn};
+    }
+    return {};
+}
+
 inline std::vector<unsigned char> SleuthKitContent(const std::string& image, uint64_t record) {
     std::string data = CommandOutput("icat -o " + std::to_string(kSampleStartSector) + " '" + image + "' " +
                                      std::to_string(record));

@@ -48,15 +48,8 @@ std::map<uint64_t, uint64_t> DeletedFileExtents(const std::string& image) {
     std::map<uint64_t, bool> deleted;
     for (const test::ManifestEntry& e : test::ReadManifest(image + ".manifest.tsv")) deleted[e.record] = e.deleted;
     std::map<uint64_t, uint64_t> extents;
-    std::ifstream in(image + ".extents");
-    std::string line;
-    std::getline(in, line);
-    while (std::getline(in, line)) {
-        std::istringstream fields(line);
-        uint64_t record = 0, lcn = 0, clusters = 0;
-        fields >> record >> lcn >> clusters;
-        if (deleted[record]) extents[lcn] = clusters;
-    }
+    for (const test::SampleExtent& e : test::ReadExtents(image))
+        if (deleted[e.record]) extents[e.lcn] = e.clusters;
     return extents;
 }
 
@@ -98,27 +91,9 @@ TEST(FailingDiskImaging, ImagesAsGnuDdrescueDoesReadingNoBadSectorMoreOftenAndTh
     ASSERT_FALSE(mft.empty());
     ASSERT_FALSE(bitmap.empty());
     // A deleted file of at least three clusters in its first extent, with two sectors of its second cluster bad.
-    const std::map<uint64_t, uint64_t> extents = DeletedFileExtents(Volume("small.img"));
-    test::ManifestEntry chosen;
-    uint64_t chosenLcn = 0;
-    std::map<uint64_t, uint64_t> firstExtent;  // record -> lcn
-    {
-        std::ifstream in(Volume("small.img") + ".extents");
-        std::string line;
-        std::getline(in, line);
-        while (std::getline(in, line)) {
-            std::istringstream fields(line);
-            uint64_t record = 0, lcn = 0, clusters = 0;
-            fields >> record >> lcn >> clusters;
-            if (clusters >= 3) firstExtent.emplace(record, lcn);
-        }
-    }
-    for (const test::ManifestEntry& e : test::ReadManifest(Volume("small.img") + ".manifest.tsv"))
-        if (e.deleted && e.kind != "dir" && e.size >= 3 * kClusterBytes && firstExtent.count(e.record)) {
-            chosen = e;
-            chosenLcn = firstExtent[e.record];
-            break;
-        }
+    const test::ChosenFile file = test::DeletedFileWithExtentOf(Volume("small.img"), 3);
+    const test::ManifestEntry& chosen = file.entry;
+    const uint64_t chosenLcn = file.lcn;
     ASSERT_GT(chosenLcn, 0u);
     const uint64_t lostAt = kClusterBytes + 512;
     // Bad: MFT record 100 (two sectors), the file's two sectors, the bitmap's first sector, the disk's last.

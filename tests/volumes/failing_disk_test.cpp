@@ -31,36 +31,11 @@ using test::MapWithBadStretch;
 
 std::vector<unsigned char> FileBytes(const std::string& path) { return test::ReadWholeFile(path); }
 
-// The first deleted file of the volume whose first extent spans at least three clusters.
-struct ChosenFile {
-    test::ManifestEntry entry;
-    uint64_t lcn = 0;
-};
-ChosenFile DeletedFileOfThreeClusters(const std::string& image) {
-    std::map<uint64_t, std::pair<uint64_t, uint64_t>> firstExtent;  // record -> lcn, clusters
-    std::ifstream extents(image + ".extents");
-    std::string line;
-    std::getline(extents, line);
-    while (std::getline(extents, line)) {
-        std::istringstream fields(line);
-        uint64_t record = 0, lcn = 0, clusters = 0;
-        fields >> record >> lcn >> clusters;
-        firstExtent.emplace(record, std::make_pair(lcn, clusters));
-    }
-    for (const test::ManifestEntry& e : test::ReadManifest(image + ".manifest.tsv")) {
-        const auto extent = firstExtent.find(e.record);
-        if (e.deleted && e.kind != "dir" && e.size >= 3 * kClusterBytes && extent != firstExtent.end() &&
-            extent->second.second >= 3)
-            return ChosenFile{e, extent->second.first};
-    }
-    return {};
-}
-
 TEST(FailingDisk, BadSectorsInADeletedFileAreLostExactlyAndTheRestIsRestored) {
     test::TempDir dir;
     const std::string image = dir.File("disk.img");
     ASSERT_EQ(std::system(("cp --sparse=always '" + Volume("small.img") + "' '" + image + "'").c_str()), 0);
-    const ChosenFile chosen = DeletedFileOfThreeClusters(Volume("small.img"));
+    const test::ChosenFile chosen = test::DeletedFileWithExtentOf(Volume("small.img"), 3);
     ASSERT_GT(chosen.lcn, 0u);
     // Two sectors inside the file's second cluster fail.
     const uint64_t lostAt = kClusterBytes + 512, lostLength = 1024;
