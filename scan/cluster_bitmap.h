@@ -21,6 +21,8 @@ public:
     explicit ClusterBitmap(std::vector<unsigned char> bits) : bits_(std::move(bits)) {}
 
     bool Empty() const { return bits_.empty(); }
+    // One bit per cluster, cluster 0 in the lowest bit of the first byte.
+    const std::vector<unsigned char>& Bits() const { return bits_; }
     uint64_t ClusterCount() const { return bits_.size() * 8; }
     // The clusters of [first, first + count) in use; clusters past the end of
     // the bitmap, or before cluster 0, count as in use (no file of this volume

@@ -143,11 +143,13 @@ ScanOutcome DeletedFileScan::Run(const NtfsVolume& volume, const ScanOptions& op
     pacer.BeginStep(ScanStep::ReadMft);
     std::optional<MftSurvey> survey;
     std::optional<EarlyFileReadings> early;
+    ClusterClaims claims;  // of the current records in use: what the files of earlier file systems are judged by
     EarlyBitmapPlan bitmapPlan;
     if (location) {
         session.Index.UseRecordOrder();
         survey.emplace(session.Image, session.ScannedPartition.Geometry.BytesPerRecord, session.Index,
                        options.ShowAllFiles);
+        if (options.Deep) survey->CollectClaims(&claims);
         early.emplace(*survey, session.Records(), filter);
         const MftReadPlan plan = PlanMftReads(*location, reader.Geometry(), early.has_value());
         ReadMft(plan, reader, session.Image, *survey, early ? &*early : nullptr, pacer,
@@ -162,6 +164,7 @@ ScanOutcome DeletedFileScan::Run(const NtfsVolume& volume, const ScanOptions& op
         session.Index.ReadHeaders(session.Image, session.ScannedPartition.Geometry.BytesPerRecord);
         survey.emplace(session.Image, session.ScannedPartition.Geometry.BytesPerRecord, session.Index,
                        options.ShowAllFiles);
+        if (options.Deep) survey->CollectClaims(&claims);
         // Every record is surveyed (its fix-ups put back) before any is read.
         if (session.Image.size() > session.ScannedPartition.Geometry.BytesPerRecord)
             survey->TakeUpTo(session.Image.size() - session.ScannedPartition.Geometry.BytesPerRecord);
@@ -188,8 +191,16 @@ ScanOutcome DeletedFileScan::Run(const NtfsVolume& volume, const ScanOptions& op
         listing.FindFiles(*survey, folders, options.ShowAllFiles, listingFilter, early ? &*early : nullptr);
     ListRecycledUnderOriginalNames(session.Results, session.Records(), &reader);
     pacer.BetweenSteps();
-    listEarlier(CurrentMftBytes(location, chunks, volume.Partition.Geometry), bitmap ? &*bitmap : nullptr,
-                listingFilter);
+    // A file of an earlier file system has lost a cluster when the current
+    // volume both marks it in use and has a record that claims it: after a
+    // quick format the new bitmap can keep bits no record stands behind. The
+    // claims are trusted only when every record of the current MFT was read.
+    std::optional<ClusterBitmap> claimedBitmap;
+    if (bitmap && options.Deep && location && outcome.MftComplete && outcome.UnreadableMftRecords == 0 &&
+        !pacer.Stopped())
+        claimedBitmap = claims.OnlyClaimed(*bitmap);
+    listEarlier(CurrentMftBytes(location, chunks, volume.Partition.Geometry),
+                claimedBitmap ? &*claimedBitmap : bitmap ? &*bitmap : nullptr, listingFilter);
     return endScan();
 }
 

@@ -33,6 +33,7 @@ void MftSurvey::TakeNext() {
     // compact image, as every record a listed file or folder may need does.
     if (keeping && position < kVolumeRecordsKept * recordSize_) image_.Keep(position);
     const RecordHeader header = ReadRecordHeader(record);
+    if (claims_ && header.InUse()) claims_->AddRecord(record, recordSize_);
     if (!header.IsBase()) {
         if (keeping) image_.Keep(position);
         if (ReferenceRecord(header.BaseReference) != 0)

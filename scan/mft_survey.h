@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "scan/cluster_claims.h"
 #include "scan/mft_records.h"
 
 namespace vantrel {
@@ -44,6 +45,8 @@ public:
     // every base record when every file is listed.
     const std::vector<uint64_t>& ListedFileRecords() const { return everyFile_ ? baseRecords_ : unusedFileRecords_; }
     bool ListsEveryFile() const { return everyFile_; }
+    // Gathers into claims the clusters of every record in use surveyed from now on.
+    void CollectClaims(ClusterClaims* claims) { claims_ = claims; }
 
 private:
     MftImage& image_;
@@ -52,6 +55,7 @@ private:
     const bool everyFile_;
     const SurveyKeeps keeps_;
     uint64_t next_ = 0;
+    ClusterClaims* claims_ = nullptr;
     std::vector<uint64_t> folderRecords_;
     std::vector<uint64_t> unusedFileRecords_;
     std::vector<uint64_t> baseRecords_;  // when every file is listed

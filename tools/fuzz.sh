@@ -12,7 +12,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:-60}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(mft_record partition_table gpt boot_sector attribute_list lznt1 cluster_bitmap scan_image ini_file mask_matcher command_program_path recycle_bin_index recycle_bin_stage lost_volume_search earlier_records earlier_file_systems bitlocker_metadata bitlocker_opening bitlocker_password recovery_password restore_names preview_bytes rescue_map)
+[ ${#targets[@]} -gt 0 ] || targets=(mft_record partition_table gpt boot_sector attribute_list lznt1 cluster_bitmap scan_image ini_file mask_matcher command_program_path recycle_bin_index recycle_bin_stage lost_volume_search earlier_records earlier_file_systems bitlocker_metadata bitlocker_opening bitlocker_password recovery_password restore_names preview_bytes rescue_map cluster_claims)
 
 tools/install-dependencies.sh build fuzz
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DVANTREL_FUZZ=ON -DVANTREL_BUILD_TESTS=OFF \
@@ -129,6 +129,16 @@ if [ ! -d "$seeds/rescue_map" ]; then
   mkdir -p "$seeds/rescue_map"
   printf '# Mapfile\n# current_pos  current_status  current_pass\n0x0230F600     +               1\n#      pos        size  status\n0x00000000  0x0230F200  +\n0x0230F200  0x00000400  -\n0x0230F600  0x01DF0A00  ?\n' \
     > "$seeds/rescue_map/ddrescue"
+fi
+
+# Seeds of the claims of a record: the sample volume's $MFT record (its runs) and record 6's, each followed by
+# bitmap bytes.
+if [ ! -d "$seeds/cluster_claims" ]; then
+  mkdir -p "$seeds/cluster_claims"
+  for record in 0 6; do
+    { dd if=build-fuzz/seed-volume.img bs=1024 skip=$(((2048 * 512 + 4 * 4096) / 1024 + record)) count=1 status=none
+      head -c 64 /dev/zero | tr '\0' '\377'; } > "$seeds/cluster_claims/record$record"
+  done
 fi
 
 # Seeds of BitLocker's metadata: a block of a volume Windows encrypted.

@@ -112,6 +112,22 @@ TEST(DeepScan, ReformatWithAnotherClusterSize) {
     EXPECT_EQ(j.wrongUnsaid, 0u);
 }
 
+// A 4 GiB volume with its files across it, quick-formatted with 16 KiB clusters over 4 KiB ones. The new
+// volume's bitmap marks clusters in use that none of its records claims; the earlier files under them are whole,
+// and are judged so: every one of them is listed at 100 %, and comes back byte for byte.
+TEST(DeepScan, ALargeReformattedVolumeJudgesEarlierFilesByWhatTheNewRecordsClaim) {
+    DeepScanned s = Scan("large-reformatted", true);
+    ASSERT_EQ(s.session.Earlier.size(), 1u);
+    EXPECT_EQ(s.session.ScannedPartition.Geometry.BytesPerCluster, 16384u);
+    EXPECT_EQ(s.session.Earlier[0]->Partition.Geometry.BytesPerCluster, 4096u);
+    EXPECT_GE(s.session.ScannedPartition.Geometry.ByteSize(), (uint64_t{4} << 30) - 4096);
+    const Judged j = JudgeEarlierFiles(s, "large-reformatted", 64);  // the new MFT took records 16 to 63
+    EXPECT_GT(j.listed, 1400u);
+    EXPECT_EQ(j.whole, j.listed);
+    EXPECT_EQ(j.saidDamaged, 0u);
+    EXPECT_EQ(j.wrongUnsaid, 0u);
+}
+
 TEST(DeepScan, StaleCopiesOfRecordsAreAnEarlierFileSystemOfTheirOwn) {
     DeepScanned quick = Scan("stale", false), deep = Scan("stale", true);
     EXPECT_EQ(deep.outcome.EarlierFileSystems, 1u);

@@ -34,7 +34,8 @@ make scripts --files 60 --deleted 10 --size-mib 64 --unicode-names --seed 23
 make preview --files 40 --deleted 10 --size-mib 64 --preview-files --seed 28
 
 # Volumes of the deep scan, each judged by the manifest made before its damage:
-# quick-formatted with the same cluster size, and with another; a stale copy
+# quick-formatted with the same cluster size, and with another (small, and of
+# 4 GiB); a stale copy
 # of some MFT records left near the volume's end; the MFT's first records and
 # its mirror zeroed.
 start=2048
@@ -49,6 +50,10 @@ make formatted --files 300 --deleted 30 --size-mib 64 --seed 24 --keep-partition
 quick_format formatted 4096
 make reformatted --files 300 --deleted 30 --size-mib 64 --seed 25 --keep-partition
 quick_format reformatted 16384
+# A volume of 4 GiB with its files across it, quick-formatted with 16 KiB
+# clusters: the new bitmap keeps bits that none of the new records claims.
+make large-reformatted --files 1500 --deleted 150 --size-gib 4 --large-mib 600 --seed 31 --keep-partition
+quick_format large-reformatted 16384
 make stale --files 300 --deleted 30 --size-mib 64 --seed 26
 mft=$((start * 512 + 4 * 4096))  # the sample volumes' MFT lies at cluster 4
 dd if="$out/stale.img" of="$out/stale.img" bs=1024 skip=$((mft / 1024 + 300)) seek=$(((start * 512 + 60 * 1048576) / 1024)) count=40 conv=notrunc status=none
