@@ -41,6 +41,7 @@ struct ImageArguments {
     std::string to, map;
     int retryPasses = 0;
     bool noDeletedFirst = false;
+    std::vector<std::string> folders, files;  // the deleted files saved first; none given: all
     bool trustFolder = false;
     bool quiet = false;
 };

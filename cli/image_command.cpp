@@ -3,6 +3,7 @@
 #include "cli/commands.h"
 #include "cli/terminal.h"
 #include "frontend/imaging_texts.h"
+#include "session/restore_plan.h"
 
 namespace vantrel::cli {
 namespace {
@@ -48,6 +49,15 @@ int RunImageCommand(CliContext& context, const ImageArguments& args) {
     request.Settings.SectorBytes = source->SectorBytes;
     request.Settings.RetryPasses = args.retryPasses;
     request.DeletedFilesFirst = !args.noDeletedFirst;
+    size_t unmatched = 0;
+    if (!args.folders.empty() || !args.files.empty())
+        request.ChooseFiles = [&args, &unmatched](const ScanResults& results) {
+            const FilesByPath byPath = ChooseFilesByPath(results, args.folders, args.files, ResultFilter{});
+            unmatched = byPath.UnmatchedFolders.size() + byPath.UnmatchedFiles.size();
+            std::vector<const FoundFile*> chosen;
+            for (const ChosenFile& c : byPath.Chosen) chosen.push_back(&results.Folder(c.Folder).Files[c.File]);
+            return chosen;
+        };
     request.TrustFolder = args.trustFolder;
     // The command as the map's comments tell it: its own arguments only (a key given to the program stays out).
     request.CommandLine = "vantrel-cli image " + std::to_string(args.drive) +
@@ -62,6 +72,9 @@ int RunImageCommand(CliContext& context, const ImageArguments& args) {
     if (outcome.Resumed) Print(stderr, "Went on from the map %s.\n", request.MapPath.c_str());
     Print(stderr, "%s of %s rescued into %s; map %s.\n", ByteCountText(r.Rescued).c_str(),
           ByteCountText(r.Size).c_str(), request.ImagePath.c_str(), request.MapPath.c_str());
+    if (unmatched > 0)
+        Print(stderr, "%zu of the folders and files given were not found on the drive; the others were saved first.\n",
+              unmatched);
     if (outcome.DeletedFiles > 0)
         Print(stderr, "The clusters of %llu deleted file(s) were saved before the rest.\n",
               static_cast<unsigned long long>(outcome.DeletedFiles));

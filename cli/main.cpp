@@ -140,6 +140,11 @@ int main(int argc, char** argv) {
                              "Read the bad sectors again this many times at the end (default 0: each is read at most "
                              "twice, once in a large read and once alone)")
         ->check(CLI::Range(0, 10));
+    imageCommand->add_option("--folder", imageArgs.folders,
+                             "Save first the deleted files of this folder only, as 'scan' lists it (e.g. "
+                             "0\\Users\\Docs\\); repeatable");
+    imageCommand->add_option("--file", imageArgs.files,
+                             "Save first this deleted file only: folder and name, as 'scan' lists it; repeatable");
     imageCommand->add_flag("--all-in-order", imageArgs.noDeletedFirst,
                            "Save the rest of the drive right after the MFT and the cluster bitmap, without the "
                            "deleted files' clusters first");

@@ -93,8 +93,8 @@ public:
         std::vector<DriveStretch> unrescued;
         for (const RescueMapArea& area : status_.AllAreas())
             if (area.Status != kRescued) unrescued.push_back(DriveStretch{area.Offset, area.Length});
-        const ImageFindings found =
-            FindInImage(request_.ImagePath, source, unrescued, [this] { return progress_.KeepGoing(); });
+        const ImageFindings found = FindInImage(request_.ImagePath, source, unrescued,
+                                                [this] { return progress_.KeepGoing(); }, request_.ChooseFiles);
         outcome.DeletedFiles = found.DeletedFileCount;
         if (!progress_.KeepGoing()) {
             copierStopped_ = true;

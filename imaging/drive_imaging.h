@@ -28,6 +28,7 @@ struct ImagingRequest {
     std::string MapPath;
     RescueSettings Settings;
     bool DeletedFilesFirst = true;  // step 4; without it the rest follows the bitmaps at once
+    DeletedFileChoice ChooseFiles;  // the deleted files of step 4; unset: all of them
     // Image where it cannot be told whether the folder lies on the source
     // (FUSE, overlay); never where it is known to.
     bool TrustFolder = false;

@@ -1,12 +1,14 @@
 #include "imaging/imaging_areas.h"
 
 #include <algorithm>
+#include <charconv>
 
 #include "partitions/ntfs_volume.h"
 #include "scan/cluster_bitmap.h"
 #include "scan/deleted_file_scan.h"
 #include "format/record_header.h"
 #include "scan/file_data.h"
+#include "scan/file_data_copy.h"
 #include "scan/mft_location.h"
 
 namespace vantrel {
@@ -113,20 +115,26 @@ private:
 }  // namespace
 
 ImageFindings FindInImage(const std::string& imagePath, const ImagingSource& source,
-                          const std::vector<DriveStretch>& unrescued, const std::function<bool()>& keepGoing) {
+                          const std::vector<DriveStretch>& unrescued, const std::function<bool()>& keepGoing,
+                          const DeletedFileChoice& choose) {
     ImageFindings found;
+    // The image stands in for the source under the source's own number, so
+    // that the paths the scan lists are those a scan of the drive lists.
     platform::DriveMap map;
-    map.Assign(0, imagePath);
+    int number = 0;
+    std::from_chars(source.Drive.data(), source.Drive.data() + source.Drive.size(), number);
+    map.Assign(number, imagePath);
+    const std::string drive = std::to_string(number);
     SectorAccess image(std::move(map));
-    image.SetSectorSize("0", source.SectorBytes);
-    for (const DriveStretch& s : unrescued) image.MarkUnreadable("0", s.Offset, s.Length);
+    image.SetSectorSize(drive, source.SectorBytes);
+    for (const DriveStretch& s : unrescued) image.MarkUnreadable(drive, s.Offset, s.Length);
     QuietScan events(keepGoing);
     for (const PartitionEntry& entry : source.Partitions) {
         if (!IsNtfs(entry)) continue;
         const std::optional<DriveStretch> inImage = InSource(source, entry.Selection().Geometry);
         if (!inImage) continue;
         SelectedPartition partition = entry.Selection();
-        partition.Drive = "0";
+        partition.Drive = drive;
         partition.Geometry.FirstSector = inImage->Offset / source.SectorBytes;
         partition.Geometry.SectorCount = inImage->Length / source.SectorBytes;
         partition.FirstSectorVolume.reset();
@@ -142,6 +150,17 @@ ImageFindings FindInImage(const std::string& imagePath, const ImagingSource& sou
         PartitionReader reader(image, session.ScannedPartition);
         if (const std::optional<ClusterBitmapPlan> bitmap = PlanClusterBitmap(session.Records(), &reader, g))
             AddRuns(bitmap->Data.Runs, g, *inImage, found.ClusterBitmaps);
+        auto addFile = [&](const FileData& data) {
+            ++found.DeletedFileCount;
+            AddRuns(data.Runs, g, *inImage, found.DeletedFiles);
+        };
+        if (choose) {
+            for (const FoundFile* file : choose(session.Results)) {
+                FileData data;
+                if (DecodeFoundFile(session, reader, *file, data, {}) && data.HasData && !data.Resident) addFile(data);
+            }
+            continue;
+        }
         // Every deleted file's record in the image, listed or not (a name the
         // folder already holds is listed once, but both files' clusters count).
         const MftRecords mft = session.Records();
@@ -153,9 +172,7 @@ ImageFindings FindInImage(const std::string& imagePath, const ImagingSource& sou
             const RecordHeader header = ReadRecordHeader(record);
             if (!header.IsFreeFile() || !header.IsBase()) continue;
             FileData data;
-            if (!DecodeFileData(mft, position, &reader, data, {}) || !data.HasData || data.Resident) continue;
-            ++found.DeletedFileCount;
-            AddRuns(data.Runs, g, *inImage, found.DeletedFiles);
+            if (DecodeFileData(mft, position, &reader, data, {}) && data.HasData && !data.Resident) addFile(data);
         }
     }
     found.ClusterBitmaps = JoinedAreas(std::move(found.ClusterBitmaps), source.Bytes);

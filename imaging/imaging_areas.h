@@ -12,6 +12,7 @@
 #include "disk/sector_access.h"
 #include "disk/unreadable_areas.h"
 #include "partitions/drive_list.h"
+#include "results/scan_results.h"
 
 namespace vantrel {
 
@@ -46,9 +47,16 @@ struct ImageFindings {
     std::vector<DriveStretch> DeletedFiles;
     uint64_t DeletedFileCount = 0;
 };
+// The deleted files whose clusters come first, chosen among what a scan of a
+// volume of the image lists (its paths begin with the source's drive number,
+// as a scan of the drive itself lists them). Unset: every deleted file's
+// record, listed or not.
+using DeletedFileChoice = std::function<std::vector<const FoundFile*>(const ScanResults&)>;
+
 // imagePath holds the source's bytes at the same positions; unrescued: its
 // areas not rescued yet. keepGoing is asked between units of the scan.
 ImageFindings FindInImage(const std::string& imagePath, const ImagingSource& source,
-                          const std::vector<DriveStretch>& unrescued, const std::function<bool()>& keepGoing);
+                          const std::vector<DriveStretch>& unrescued, const std::function<bool()>& keepGoing,
+                          const DeletedFileChoice& choose = nullptr);
 
 }  // namespace vantrel

@@ -245,6 +245,53 @@ TEST(FailingDiskImaging, SavesTheMftAndTheDeletedFilesFirstAndEachToolGoesOnFrom
     EXPECT_EQ(std::system(("ddrescuelog -q -D '" + second + ".map'").c_str()), 0);
 }
 
+// Only the deleted files chosen by their paths (as a scan of the drive lists them) are saved before the rest.
+TEST(FailingDiskImaging, TheChosenDeletedFilesAloneComeBeforeTheRest) {
+    test::TempDir dir;
+    const std::string source = Volume("small.img");
+    const uint64_t size = std::filesystem::file_size(source);
+    platform::DriveMap drives;
+    drives.Assign(3, source);
+    RecoverySession session(std::move(drives));
+    session.ListDrives();
+    std::string why;
+    const std::optional<ImagingSource> whole = session.ImagingSourceOf(3, 0, &why);
+    ASSERT_TRUE(whole) << why;
+    const test::ChosenFile chosen = test::DeletedFileWithExtentOf(source, 3);
+    ASSERT_GT(chosen.lcn, 0u);
+    const std::string folder = "3\\" + test::ExpectedSection(chosen.entry.path).substr(2);
+    const std::string name = test::ExpectedKey(chosen.entry.path);
+    ImagingRequest request;
+    request.Source = *whole;
+    request.ImagePath = dir.File("chosen.img");
+    request.MapPath = dir.File("chosen.img.map");
+    request.TrustFolder = true;
+    request.ChooseFiles = [&](const ScanResults& results) {
+        std::vector<const FoundFile*> files;
+        if (const FoundFile* file = results.Find(folder, name)) files.push_back(file);
+        return files;
+    };
+    StopBeforeTheRest progress;
+    const ImagingOutcome stopped = session.ImageDrive(request, progress);
+    ASSERT_EQ(stopped.Refusal, ImagingRefusal::None) << stopped.Error;
+    EXPECT_EQ(stopped.DeletedFiles, 1u);
+    const RescueStatus status = StatusOfMap(request.MapPath, size);
+    const std::map<uint64_t, uint64_t> extents = DeletedFileExtents(source);
+    size_t others = 0, othersRescued = 0;
+    for (const auto& [lcn, clusters] : extents) {
+        const uint64_t at = kPartitionStart + lcn * kClusterBytes, bytes = clusters * kClusterBytes;
+        const bool rescued = status.BytesWithin(at, at + bytes, kRescued) == bytes;
+        if (lcn == chosen.lcn) {
+            EXPECT_TRUE(rescued);
+            continue;
+        }
+        ++others;
+        othersRescued += rescued;
+    }
+    EXPECT_GT(others, 5u);
+    EXPECT_LT(othersRescued, others / 2) << "the other deleted files wait for the rest";
+}
+
 TEST(FailingDiskImaging, OnePartitionAloneIsImagedAsAVolume) {
     test::TempDir dir;
     const std::string source = Volume("small.img"), volume = dir.File("volume.img");
