@@ -5,9 +5,10 @@
 // them again; they read as zeros, and whoever reads across them can learn
 // which bytes those zeros stand for.
 #include <cstdint>
-#include <map>
 #include <mutex>
 #include <vector>
+
+#include "base/joined_stretches.h"
 
 namespace vantrel {
 
@@ -34,10 +35,10 @@ public:
     uint64_t Bytes() const;
 
 private:
-    std::map<uint64_t, uint64_t> Stretches() const;
+    JoinedStretches Stretches() const;
 
     mutable std::mutex mutex_;               // reads ahead on a thread of their own may add
-    std::map<uint64_t, uint64_t> stretches_;  // offset -> end; disjoint, never touching
+    JoinedStretches stretches_;
 };
 
 }  // namespace vantrel

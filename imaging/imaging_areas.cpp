@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 
+#include "base/joined_stretches.h"
 #include "partitions/ntfs_volume.h"
 #include "scan/cluster_bitmap.h"
 #include "scan/deleted_file_scan.h"
@@ -43,19 +44,11 @@ bool IsNtfs(const PartitionEntry& entry) { return entry.Type != kBitLockerType; 
 }  // namespace
 
 std::vector<DriveStretch> JoinedAreas(std::vector<DriveStretch> areas, uint64_t limit) {
-    std::sort(areas.begin(), areas.end(),
-              [](const DriveStretch& a, const DriveStretch& b) { return a.Offset < b.Offset; });
-    std::vector<DriveStretch> joined;
-    for (DriveStretch area : areas) {
-        if (area.Offset >= limit || area.Length == 0) continue;
-        area.Length = std::min(area.Length, limit - area.Offset);
-        if (!joined.empty() && area.Offset <= joined.back().End()) {
-            joined.back().Length = std::max(joined.back().End(), area.End()) - joined.back().Offset;
-            continue;
-        }
-        joined.push_back(area);
-    }
-    return joined;
+    JoinedStretches joined;
+    for (const DriveStretch& area : areas) joined.Add(area.Offset, area.Length);
+    std::vector<DriveStretch> out;
+    for (const auto& [from, to] : joined.Within(0, limit)) out.push_back(DriveStretch{from, to - from});
+    return out;
 }
 
 std::vector<DriveStretch> TableAndBootAreas(const ImagingSource& source) {

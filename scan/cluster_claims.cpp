@@ -1,26 +1,11 @@
 #include "scan/cluster_claims.h"
 
 #include <algorithm>
-#include <iterator>
 
 #include "format/attribute.h"
 #include <cstring>
 
 namespace vantrel {
-
-void ClusterClaims::Add(uint64_t first, uint64_t count) {
-    if (count == 0) return;
-    uint64_t end = first > UINT64_MAX - count ? UINT64_MAX : first + count;
-    // Join every stretch that overlaps or touches this one.
-    auto at = claimed_.upper_bound(first);
-    if (at != claimed_.begin() && std::prev(at)->second >= first) --at;
-    while (at != claimed_.end() && at->first <= end) {
-        first = std::min(first, at->first);
-        end = std::max(end, at->second);
-        at = claimed_.erase(at);
-    }
-    claimed_.emplace(first, end);
-}
 
 void ClusterClaims::AddRecord(const unsigned char* record, uint32_t recordSize) {
     ForEachAttribute(record, recordSize, [&](uint32_t a) {
@@ -32,11 +17,6 @@ void ClusterClaims::AddRecord(const unsigned char* record, uint32_t recordSize) 
             if (!run.Sparse && run.Lcn >= 0) Add(static_cast<uint64_t>(run.Lcn), run.Length);
         return true;
     });
-}
-
-bool ClusterClaims::Claims(uint64_t cluster) const {
-    auto at = claimed_.upper_bound(cluster);
-    return at != claimed_.begin() && std::prev(at)->second > cluster;
 }
 
 ClusterBitmap ClusterClaims::OnlyClaimed(const ClusterBitmap& bitmap) const {
@@ -53,7 +33,7 @@ ClusterBitmap ClusterClaims::OnlyClaimed(const ClusterBitmap& bitmap) const {
         while (from < to) bits[from / 8] &= static_cast<unsigned char>(~(1u << (from % 8))), ++from;
     };
     uint64_t at = 0;
-    for (const auto& [first, end] : claimed_) {
+    for (const auto& [first, end] : claimed_.All()) {
         if (first >= clusters) break;
         clear(at, first);
         at = std::min(end, clusters);

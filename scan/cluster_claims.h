@@ -10,8 +10,8 @@
 // behind, and the files of the earlier file system under those bits are
 // whole. What both the bitmap and a record say is taken is taken.
 #include <cstdint>
-#include <map>
 
+#include "base/joined_stretches.h"
 #include "format/run_list.h"
 #include "scan/cluster_bitmap.h"
 
@@ -20,18 +20,18 @@ namespace vantrel {
 class ClusterClaims {
 public:
     // Claims [first, first + count).
-    void Add(uint64_t first, uint64_t count);
+    void Add(uint64_t first, uint64_t count) { claimed_.Add(first, count); }
     // Every run of a non-resident attribute of the record (fix-ups applied).
     void AddRecord(const unsigned char* record, uint32_t recordSize);
-    bool Claims(uint64_t cluster) const;
+    bool Claims(uint64_t cluster) const { return claimed_.Contains(cluster); }
     // Stretches of claimed clusters, joined.
-    size_t Stretches() const { return claimed_.size(); }
+    size_t Stretches() const { return claimed_.Count(); }
 
     // The bitmap with every bit cleared that no claim stands behind.
     ClusterBitmap OnlyClaimed(const ClusterBitmap& bitmap) const;
 
 private:
-    std::map<uint64_t, uint64_t> claimed_;  // first -> end, apart, never touching
+    JoinedStretches claimed_;
 };
 
 }  // namespace vantrel

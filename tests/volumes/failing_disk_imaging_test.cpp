@@ -185,24 +185,36 @@ private:
     bool reachedRest_ = false;
 };
 
+// The small volume as drive `drive` of a session of its own, its drives listed.
+std::unique_ptr<RecoverySession> SessionOverSmallVolume(int drive) {
+    platform::DriveMap drives;
+    drives.Assign(drive, Volume("small.img"));
+    auto session = std::make_unique<RecoverySession>(std::move(drives));
+    session->ListDrives();
+    return session;
+}
+
+// Imaging the whole of the drive into dir/name, its map beside it.
+ImagingRequest WholeDriveRequest(RecoverySession& session, int drive, const test::TempDir& dir, const std::string& name) {
+    ImagingRequest request;
+    std::string why;
+    const std::optional<ImagingSource> whole = session.ImagingSourceOf(drive, 0, &why);
+    EXPECT_TRUE(whole) << why;
+    if (whole) request.Source = *whole;
+    request.ImagePath = dir.File(name);
+    request.MapPath = dir.File(name + ".map");
+    request.TrustFolder = true;
+    return request;
+}
+
 TEST(FailingDiskImaging, SavesTheMftAndTheDeletedFilesFirstAndEachToolGoesOnFromTheOthersMap) {
     test::TempDir dir;
     const std::string source = Volume("small.img");
     const uint64_t size = std::filesystem::file_size(source);
-    platform::DriveMap drives;
-    drives.Assign(0, source);
-    RecoverySession session(std::move(drives));
-    session.ListDrives();
-    std::string why;
-    const std::optional<ImagingSource> whole = session.ImagingSourceOf(0, 0, &why);
-    ASSERT_TRUE(whole) << why;
-    ImagingRequest request;
-    request.Source = *whole;
-    request.ImagePath = dir.File("first.img");
-    request.MapPath = dir.File("first.img.map");
-    request.TrustFolder = true;
+    const std::unique_ptr<RecoverySession> session = SessionOverSmallVolume(0);
+    const ImagingRequest request = WholeDriveRequest(*session, 0, dir, "first.img");
     StopBeforeTheRest progress;
-    const ImagingOutcome stopped = session.ImageDrive(request, progress);
+    const ImagingOutcome stopped = session->ImageDrive(request, progress);
     ASSERT_EQ(stopped.Refusal, ImagingRefusal::None) << stopped.Error;
     EXPECT_TRUE(stopped.Stopped);
     EXPECT_FALSE(stopped.Finished);
@@ -250,29 +262,19 @@ TEST(FailingDiskImaging, TheChosenDeletedFilesAloneComeBeforeTheRest) {
     test::TempDir dir;
     const std::string source = Volume("small.img");
     const uint64_t size = std::filesystem::file_size(source);
-    platform::DriveMap drives;
-    drives.Assign(3, source);
-    RecoverySession session(std::move(drives));
-    session.ListDrives();
-    std::string why;
-    const std::optional<ImagingSource> whole = session.ImagingSourceOf(3, 0, &why);
-    ASSERT_TRUE(whole) << why;
+    const std::unique_ptr<RecoverySession> session = SessionOverSmallVolume(3);
     const test::ChosenFile chosen = test::DeletedFileWithExtentOf(source, 3);
     ASSERT_GT(chosen.lcn, 0u);
     const std::string folder = "3\\" + test::ExpectedSection(chosen.entry.path).substr(2);
     const std::string name = test::ExpectedKey(chosen.entry.path);
-    ImagingRequest request;
-    request.Source = *whole;
-    request.ImagePath = dir.File("chosen.img");
-    request.MapPath = dir.File("chosen.img.map");
-    request.TrustFolder = true;
+    ImagingRequest request = WholeDriveRequest(*session, 3, dir, "chosen.img");
     request.ChooseFiles = [&](const ScanResults& results) {
         std::vector<const FoundFile*> files;
         if (const FoundFile* file = results.Find(folder, name)) files.push_back(file);
         return files;
     };
     StopBeforeTheRest progress;
-    const ImagingOutcome stopped = session.ImageDrive(request, progress);
+    const ImagingOutcome stopped = session->ImageDrive(request, progress);
     ASSERT_EQ(stopped.Refusal, ImagingRefusal::None) << stopped.Error;
     EXPECT_EQ(stopped.DeletedFiles, 1u);
     const RescueStatus status = StatusOfMap(request.MapPath, size);
