@@ -137,6 +137,9 @@ void FilePreviewPane::Present(uint64_t request, const FilePreviewBytes& bytes, c
     if (file.Deleted && file.RecoverablePercent != kUnknownRecoverable && file.RecoverablePercent < 100)
         status = app_.Text("Drive", "PreviewOverwritten", "Overwritten: other files have taken %1 % of this file; what is shown is partly theirs.")
                      .arg(100 - file.RecoverablePercent);
+    else if (const ClusterContest* contest = app_.session->Found().Results.ContestOf(file); contest && contest->Contested())
+        status = app_.Text("Drive", "PreviewContested", "Contested: these clusters may hold %1 instead of this file.")
+                     .arg(QString::fromStdString(contest->ContestedWith.front().Name));
     else if (bytes.Damaged)
         status = app_.Text("Drive", "PreviewDamaged", "Parts of this file could not be read: they are shown as zeros.");
     Status->setStyleSheet(status.isEmpty() ? QString() : QStringLiteral("QLabel { color: rgb(204, 0, 0); }"));

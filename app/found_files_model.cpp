@@ -276,6 +276,8 @@ QVariant FoundFilesModel::data(const QModelIndex& index, int role) const {
                 case kRecoverableColumn:
                     if (!file->Deleted) return app_.Text("Drive", "ExistingFile", "exists");
                     if (file->RecoverablePercent == kUnknownRecoverable) return QStringLiteral("?");
+                    if (const ClusterContest* contest = ContestOf(*file); contest && contest->Contested())
+                        return app_.Text("Drive", "Contested", "contested");
                     if (const std::vector<FileStretch>& lost = LostBytes(*file); !lost.empty()) {
                         uint64_t bytes = 0;
                         for (const FileStretch& s : lost) bytes += s.Length;
@@ -307,6 +309,7 @@ QVariant FoundFilesModel::Foreground(const FoundFile& file, int column) const {
     if (!file.Deleted) return QColor(128, 128, 128);
     if (column != kRecoverableColumn || file.RecoverablePercent == kUnknownRecoverable) return {};
     if (!LostBytes(file).empty()) return QColor(204, 102, 0);
+    if (const ClusterContest* contest = ContestOf(file); contest && contest->Contested()) return QColor(204, 102, 0);
     return file.RecoverablePercent == 100 ? QColor(0, 128, 0)
            : file.RecoverablePercent == 0 ? QColor(204, 0, 0)
                                           : QColor(204, 102, 0);
@@ -314,7 +317,20 @@ QVariant FoundFilesModel::Foreground(const FoundFile& file, int column) const {
 
 QString FoundFilesModel::ToolTip(const FoundFile& file, int column) const {
     if (column == kSizeColumn) return QLocale().toString(static_cast<qlonglong>(file.Size)) + " " + QString::fromStdString(units_.Bytes);
-    if (column == kRecoverableColumn && file.Deleted && !LostBytes(file).empty()) return LostBytesText(LostBytes(file));
+    if (column == kRecoverableColumn && file.Deleted) {
+        QStringList lines;
+        if (const ClusterContest* contest = ContestOf(file)) {
+            if (!contest->OverwrittenBy.empty())
+                lines << app_.Text("Drive", "OverwrittenBy", "Overwritten by %1, deleted later")
+                             .arg(RivalNames(contest->OverwrittenBy, contest->RivalsNotNamed));
+            if (contest->Contested())
+                lines << app_.Text("Drive", "ContestedWith",
+                                   "Shares clusters with %1: nothing tells which file was written last")
+                             .arg(RivalNames(contest->ContestedWith, 0));
+        }
+        if (!LostBytes(file).empty()) lines << LostBytesText(LostBytes(file));
+        return lines.join('\n');
+    }
     if (column != kNameColumn) return {};
     QString hint;
     if (!file.Deleted) hint = app_.Text("Drive", "ExistingHint", "This file was not deleted");
@@ -332,6 +348,20 @@ QString FoundFilesModel::ToolTip(const FoundFile& file, int column) const {
         hint = hint.isEmpty() ? recycled : hint + "\n" + recycled;
     }
     return hint;
+}
+
+const ClusterContest* FoundFilesModel::ContestOf(const FoundFile& file) const {
+    return file.Deleted && app_.session ? app_.session->Found().Results.ContestOf(file) : nullptr;
+}
+
+QString FoundFilesModel::RivalNames(const std::vector<ClusterRival>& rivals, uint64_t notNamed) const {
+    constexpr size_t kShown = 3;
+    QStringList names;
+    for (size_t i = 0; i < rivals.size() && i < kShown; ++i) names << QString::fromStdString(rivals[i].Name);
+    QString text = names.join(", ");
+    const uint64_t more = notNamed + (rivals.size() > kShown ? rivals.size() - kShown : 0);
+    if (more > 0) text += " " + app_.Text("Drive", "AndMore", "and %1 more").arg(QLocale().toString(static_cast<qulonglong>(more)));
+    return text;
 }
 
 const std::vector<FileStretch>& FoundFilesModel::LostBytes(const FoundFile& file) const {

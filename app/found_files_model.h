@@ -77,6 +77,10 @@ private:
     // read (bad sectors met, areas a rescue map calls never rescued), asked
     // of the session once per file while the listing lasts.
     const std::vector<FileStretch>& LostBytes(const FoundFile& file) const;
+    // What the scan judged of the clusters the file shares with other deleted files; null: nothing.
+    const ClusterContest* ContestOf(const FoundFile& file) const;
+    // "a.doc, b.doc, c.doc and 2 more"
+    QString RivalNames(const std::vector<ClusterRival>& rivals, uint64_t notNamed) const;
     QString LostBytesText(const std::vector<FileStretch>& lost) const;
     QIcon IconFor(const QString& name) const;
     void JoinSortThread();

@@ -35,16 +35,33 @@ std::string LostText(const std::vector<FileStretch>& lost) {
     return text;
 }
 
+// The names of the first few rivals for a file's clusters: "a.doc, b.doc and 3 more".
+std::string RivalsText(const std::vector<ClusterRival>& rivals, uint64_t notNamed) {
+    constexpr size_t kShown = 3;
+    std::string text;
+    for (size_t i = 0; i < rivals.size() && i < kShown; ++i) text += (i ? ", " : "") + rivals[i].Name;
+    const uint64_t more = notNamed + (rivals.size() > kShown ? rivals.size() - kShown : 0);
+    if (more > 0) text += " and " + std::to_string(more) + " more";
+    return text;
+}
+
 // What made a restored file damaged, in a few words.
-std::string DamageText(const FoundFile& file, const FileRestoreResult& result) {
+std::string DamageText(const FoundFile& file, const FileRestoreResult& result, const ClusterContest* contest) {
     std::string text;
     auto add = [&text](const std::string& part) { text += (text.empty() ? "" : "; ") + part; };
     if (result.UnreadableRuns > 0)
         add(std::to_string(result.UnreadableRuns) + " unreadable part(s) written as zeros" + LostText(result.Lost));
     if (result.Incomplete) add("parts of it are lost with their MFT records");
     if (result.ReadAsZeros) add("its clusters read as zeros: the disk has discarded them");
-    if (file.RecoverablePercent != kUnknownRecoverable && file.RecoverablePercent < 100)
-        add(std::to_string(100 - file.RecoverablePercent) + " % of its clusters now belong to other files");
+    if (file.RecoverablePercent != kUnknownRecoverable && file.RecoverablePercent < 100) {
+        std::string part = std::to_string(100 - file.RecoverablePercent) + " % of its clusters now belong to other files";
+        if (contest && !contest->OverwrittenBy.empty())
+            part += ": overwritten by " + RivalsText(contest->OverwrittenBy, contest->RivalsNotNamed) + ", deleted later";
+        add(part);
+    }
+    if (contest && contest->Contested())
+        add("it shares clusters with " + RivalsText(contest->ContestedWith, 0) +
+            ", and nothing tells which was written last");
     if (result.Stopped) add("the restore was stopped before its end");
     return text;
 }
@@ -63,8 +80,11 @@ std::string RenameText(unsigned reasons) {
 // did not come back whole.
 class TerminalRestoreProgress final : public RestoreProgress {
 public:
-    TerminalRestoreProgress(TerminalProgress& progress, const LanguageFile& texts)
-        : progress_(progress), of_(texts.LangText("Drive", "of", "of")), file_(texts.LangText("Drive", "File", "File")) {}
+    TerminalRestoreProgress(TerminalProgress& progress, const LanguageFile& texts, const ScanResults& results)
+        : progress_(progress),
+          results_(results),
+          of_(texts.LangText("Drive", "of", "of")),
+          file_(texts.LangText("Drive", "File", "File")) {}
 
     bool KeepGoing() override { return !Interrupted(); }
     void FileStarted(size_t k, size_t n) override {
@@ -77,9 +97,9 @@ public:
                 if (result.Renamed())
                     Print(stderr, "\nrenamed: %s restored as %s (%s)\n", name.c_str(), Shown(result.WrittenPath).c_str(),
                           RenameText(result.RenameReasons).c_str());
-                if (IsDamaged(*item.File, result))
+                if (const ClusterContest* contest = results_.ContestOf(*item.File); IsDamaged(*item.File, result, contest))
                     Print(stderr, "\ndamaged: %s (%s)\n", Shown(result.WrittenPath).c_str(),
-                                 DamageText(*item.File, result).c_str());
+                          Shown(DamageText(*item.File, result, contest)).c_str());
                 break;
             case RestoreStatus::NoRecord:
                 Print(stderr, "\nskipped: %s (no data to restore)\n", name.c_str());
@@ -101,6 +121,7 @@ private:
     std::string Shown(const std::string& text) const { return terminal_ ? TerminalSafe(text) : text; }
 
     TerminalProgress& progress_;
+    const ScanResults& results_;
     std::string of_, file_;
     bool terminal_ = IsTerminal(stderr);
 };
@@ -143,7 +164,7 @@ int RunRestoreCommand(CliContext& context, const RestoreArguments& args) {
     int unmatched = 0;
     const std::vector<RestoreItem> chosen = ChooseFiles(session.Found().Results, args, filter, unmatched);
     TerminalProgress progress(context.texts, args.quiet);
-    TerminalRestoreProgress restoreProgress(progress, context.texts);
+    TerminalRestoreProgress restoreProgress(progress, context.texts, session.Found().Results);
     const RestoreTally tally =
         session.Restore(RestoreRequest{target, args.trustFolder}, chosen, restoreProgress);
     progress.ShowLine("");

@@ -74,6 +74,22 @@ std::string RecycleBinJson(const FoundFile& file) {
     return text + "}";
 }
 
+// The rivals for a file's clusters as a JSON array of {"name", "record"}.
+std::string RivalsJson(const std::vector<ClusterRival>& rivals) {
+    std::string text = "[";
+    for (size_t i = 0; i < rivals.size(); ++i)
+        text += (i ? ", {\"name\": " : "{\"name\": ") + JsonString(rivals[i].Name) +
+                ", \"record\": " + std::to_string(rivals[i].Record) + "}";
+    return text + "]";
+}
+
+// The names of the rivals, for a column of the table.
+std::string RivalNames(const std::vector<ClusterRival>& rivals) {
+    std::string text;
+    for (const ClusterRival& rival : rivals) text += (text.empty() ? "" : " | ") + rival.Name;
+    return text;
+}
+
 template <class Visit>
 void ForEachFile(const ScanResults& results, const ResultFilter& filter, Visit&& visit) {
     for (size_t folder : results.FoldersWithFiles()) {
@@ -193,6 +209,10 @@ void PrintResultsTable(const ScanResults& results, std::FILE* out, const ResultF
         else lines.Number(file.RecoverablePercent);
         lines.Field(file.Deleted ? "deleted" : "existing");
         lines.Field(file.Recycled ? file.Recycled->StoredAs : std::string());  // "recycle bin"
+        const ClusterContest* contest = results.ContestOf(file);
+        const std::string overwriters = contest ? RivalNames(contest->OverwrittenBy) : std::string();
+        lines.Field(toTerminal ? TerminalSafe(overwriters) : overwriters);  // "overwritten by"
+        lines.Field(contest && contest->Contested() ? "contested" : "");
         lines.EndLine();
     });
 }
@@ -222,6 +242,13 @@ void PrintResultsJson(const ScanResults& results, std::FILE* out,
                 ", \"mft_modified\": " + Iso8601Utc(file.Times.MftModified) + ", \"accessed\": " +
                 Iso8601Utc(file.Times.Accessed) + ", \"recoverable_percent\": " + RecoverableText(file, "null") +
                 ", \"deleted\": " + (file.Deleted ? "true" : "false") + ", \"recycle_bin\": " + RecycleBinJson(file);
+        if (const ClusterContest* contest = results.ContestOf(file)) {
+            text += ", \"overwritten_by\": " + RivalsJson(contest->OverwrittenBy) +
+                    ", \"contested\": " + (contest->Contested() ? "true" : "false");
+            if (contest->Contested()) text += ", \"contested_with\": " + RivalsJson(contest->ContestedWith);
+        } else {
+            text += ", \"overwritten_by\": [], \"contested\": false";
+        }
         if (unreadableOf)
             if (const std::vector<FileStretch> lost = unreadableOf(file); !lost.empty()) {
                 text += ", \"unreadable\": [";

@@ -4,9 +4,10 @@
 
 namespace vantrel {
 
-bool IsDamaged(const FoundFile& file, const FileRestoreResult& result) {
+bool IsDamaged(const FoundFile& file, const FileRestoreResult& result, const ClusterContest* contest) {
     const bool overwritten = file.RecoverablePercent != kUnknownRecoverable && file.RecoverablePercent < 100;
-    return result.UnreadableRuns > 0 || result.Incomplete || result.ReadAsZeros || result.Stopped || overwritten;
+    return result.UnreadableRuns > 0 || result.Incomplete || result.ReadAsZeros || result.Stopped || overwritten ||
+           (contest && contest->Contested());
 }
 
 RestoreTally RestoreFiles(ScanSession& session, SectorAccess& disks, const RestoreRequest& request,
@@ -50,7 +51,7 @@ RestoreTally RestoreFiles(ScanSession& session, SectorAccess& disks, const Resto
         switch (result.Status) {
             case RestoreStatus::Restored:
                 ++tally.Restored;
-                if (IsDamaged(*item.File, result)) ++tally.Damaged;
+                if (IsDamaged(*item.File, result, session.Results.ContestOf(*item.File))) ++tally.Damaged;
                 if (result.Renamed()) ++tally.Renamed;
                 break;
             case RestoreStatus::NoRecord: ++tally.Skipped; break;

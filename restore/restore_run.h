@@ -69,8 +69,10 @@ struct RestoreTally {
 // A restored file that did not come back whole: parts unreadable or lost,
 // clusters that the volume has given to other files since (their bytes were
 // restored in the file's place), clusters that all read as zeros (the disk
-// discarded them), or a write stopped before its end.
-bool IsDamaged(const FoundFile& file, const FileRestoreResult& result);
+// discarded them), or a write stopped before its end. contest: what the scan
+// judged of the clusters the file shares with other deleted files (null:
+// none); a file whose clusters are contested is not called whole.
+bool IsDamaged(const FoundFile& file, const FileRestoreResult& result, const ClusterContest* contest = nullptr);
 
 RestoreTally RestoreFiles(ScanSession& session, SectorAccess& disks, const RestoreRequest& request,
                           const std::vector<RestoreItem>& items, RestoreProgress& progress);

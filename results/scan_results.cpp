@@ -43,6 +43,17 @@ void ScanResults::Clear() {
     names_.clear();
     files_ = 0;
     folding_ = {};
+    contests_.clear();
+}
+
+const ClusterContest* ScanResults::ContestOf(const FoundFile& file) const {
+    if (contests_.empty()) return nullptr;
+    auto it = contests_.find({file.Source, file.RecordPosition});
+    return it == contests_.end() ? nullptr : &it->second;
+}
+
+void ScanResults::SetContest(uint16_t source, uint64_t recordPosition, ClusterContest contest) {
+    contests_[{source, recordPosition}] = std::move(contest);
 }
 
 void ScanResults::Start(const std::string& drive, util::CaseFolding folding) {

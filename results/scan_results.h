@@ -15,9 +15,11 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "format/mft_record.h"
+#include "results/cluster_contest.h"
 #include "util/case_folding.h"
 
 namespace vantrel {
@@ -107,6 +109,8 @@ public:
     // folder already holds that name.
     bool Add(size_t folder, FoundFile file);
     const FoundFile* Find(size_t folder, std::string_view name) const;
+    // The file'th file of the folder, to be changed in place (its name stays).
+    FoundFile& FileAt(size_t folder, size_t file) { return folders_[folder].Files[file]; }
     size_t FileCount() const { return files_; }
     // Room for this many files in all, made once instead of step by step.
     void Reserve(size_t files);
@@ -123,6 +127,13 @@ public:
     // Adds a file by path text, making the folders of the path by their
     // names: for results made by hand.
     bool Add(std::string_view path, FoundFile file);
+
+    // What the scan judged of the clusters a deleted file shares with other
+    // deleted files; null when it shares none. Kept beside the files (by
+    // their source and record position): few files have one.
+    const ClusterContest* ContestOf(const FoundFile& file) const;
+    void SetContest(uint16_t source, uint64_t recordPosition, ClusterContest contest);
+    size_t ContestCount() const { return contests_.size(); }
 
 private:
     // One slot of the table of every stored file by its folder and name
@@ -154,6 +165,12 @@ private:
     std::vector<NameSlot> names_;  // a power of two of slots, at most half of them used
     size_t files_ = 0;
     util::CaseFolding folding_;
+    struct FileKeyHash {
+        size_t operator()(const std::pair<uint16_t, uint64_t>& k) const {
+            return static_cast<size_t>((k.second * 0x9E3779B97F4A7C15ull) ^ k.first);
+        }
+    };
+    std::unordered_map<std::pair<uint16_t, uint64_t>, ClusterContest, FileKeyHash> contests_;
 };
 
 }  // namespace vantrel

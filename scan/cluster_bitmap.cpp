@@ -39,6 +39,49 @@ ClusterBitmap ClusterBitmap::InClustersOf(uint32_t ownBytes, uint32_t otherBytes
     return ClusterBitmap(std::move(bits));
 }
 
+void ClusterBitmap::AppendFree(int64_t first, uint64_t count,
+                               std::vector<std::pair<uint64_t, uint64_t>>& out) const {
+    if (first < 0) {
+        const uint64_t before = std::min<uint64_t>(count, static_cast<uint64_t>(-(first + 1)) + 1);
+        count -= before;
+        first = 0;
+    }
+    uint64_t at = static_cast<uint64_t>(first);
+    const uint64_t clusters = ClusterCount();
+    if (at >= clusters) return;
+    const uint64_t end = at + std::min(count, clusters - at);
+    auto bit = [this](uint64_t c) { return (bits_[c / 8] >> (c % 8)) & 1u; };
+    // Whole bytes of one kind are passed at once.
+    auto next = [&](uint64_t c, unsigned wanted) {
+        while (c < end) {
+            if (c % 8 == 0 && c + 8 <= end && bits_[c / 8] == (wanted ? 0x00 : 0xFF)) {
+                c += 8;
+                continue;
+            }
+            if (bit(c) == wanted) return c;
+            ++c;
+        }
+        return end;
+    };
+    while (at < end) {
+        const uint64_t freeAt = next(at, 0);
+        if (freeAt >= end) break;
+        const uint64_t usedAt = next(freeAt, 1);
+        if (!out.empty() && out.back().second == freeAt) out.back().second = usedAt;
+        else out.emplace_back(freeAt, usedAt);
+        at = usedAt;
+    }
+}
+
+int SharePercent(uint64_t kept, uint64_t total) {
+    if (total == 0) return 100;
+    kept = std::min(kept, total);
+    // Run lengths from a record of nonsense may reach 2^64: the product then
+    // would not fit, and the share is taken the other way round.
+    if (total <= UINT64_MAX / 100) return static_cast<int>(kept * 100 / total);
+    return static_cast<int>(std::min<uint64_t>(100, kept / (total / 100)));
+}
+
 int RecoverablePercent(const ClusterBitmap& bitmap, const FileData& data) {
     if (!data.HasData || data.Resident) return 100;
     uint64_t total = data.MissingClusters, lost = data.MissingClusters;
@@ -48,11 +91,7 @@ int RecoverablePercent(const ClusterBitmap& bitmap, const FileData& data) {
         lost += bitmap.CountInUse(run.Lcn, run.Length);
     }
     if (total == 0) return data.MissingRecords ? 0 : 100;
-    const uint64_t kept = total - std::min(lost, total);
-    // Run lengths from a record of nonsense may reach 2^64: the product then
-    // would not fit, and the share is taken the other way round.
-    if (total <= UINT64_MAX / 100) return static_cast<int>(kept * 100 / total);
-    return static_cast<int>(std::min<uint64_t>(100, kept / (total / 100)));
+    return SharePercent(total - std::min(lost, total), total);
 }
 
 std::optional<ClusterBitmapPlan> PlanClusterBitmap(const MftRecords& mft, PartitionReader* volume,

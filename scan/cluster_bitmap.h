@@ -5,6 +5,7 @@
 // that file's bytes, not the deleted file's.
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "disk/partition_reader.h"
@@ -31,6 +32,9 @@ public:
     // The same bytes counted in clusters of another size (an earlier file
     // system's): a cluster of that size is in use when any byte of it is.
     ClusterBitmap InClustersOf(uint32_t ownBytes, uint32_t otherBytes) const;
+    // The free clusters of [first, first + count) as stretches (begin, end),
+    // in order, appended to out; clusters outside the bitmap are in use.
+    void AppendFree(int64_t first, uint64_t count, std::vector<std::pair<uint64_t, uint64_t>>& out) const;
 
 private:
     std::vector<unsigned char> bits_;
@@ -41,6 +45,8 @@ private:
 // of the data no record describes any more count as lost. Resident and empty
 // data give 100.
 int RecoverablePercent(const ClusterBitmap& bitmap, const FileData& data);
+// kept of total as a share from 0 to 100, rounded down; 100 of nothing.
+int SharePercent(uint64_t kept, uint64_t total);
 
 // $Bitmap read through its record and run list; nullopt when the image has
 // no usable record 6 or a part of it cannot be read.

@@ -101,11 +101,14 @@ ScanOutcome DeletedFileScan::Run(const NtfsVolume& volume, const ScanOptions& op
     }
     ScanPacer pacer(events_);
     pacer.WatchUnreadable([this, drive = volume.Partition.Drive] { return disks_.UnreadableBytes(drive); });
+    // What each listed deleted file claims; judged once every file is listed.
+    DeletedFileClaims deletedClaims;
     session.ScannedPartition = volume.Partition;
     session.Results.Start(volume.Partition.Drive);
     PartitionReader reader(disks_, volume.Partition);
     events_.ScanStarted();
     auto endScan = [&]() {
+        outcome.Contests = deletedClaims.Judge(session.Results);
         outcome.Stopped = pacer.Stopped();
         events_.ScanEnded();
         if (outcome.FoundCount == 0) session.Results.Clear();
@@ -128,7 +131,7 @@ ScanOutcome DeletedFileScan::Run(const NtfsVolume& volume, const ScanOptions& op
                            const util::NameFilter& namesWanted) {
         if (!options.Deep || pacer.Stopped()) return;
         const EarlierFileSystemsFound earlier =
-            ListEarlierFileSystems(session, disks_, currentMft, bitmap, namesWanted, pacer);
+            ListEarlierFileSystems(session, disks_, currentMft, bitmap, namesWanted, pacer, &deletedClaims);
         outcome.FoundCount += earlier.FilesExamined;
         outcome.EarlierFileSystems = earlier.FileSystems;
     };
@@ -184,6 +187,7 @@ ScanOutcome DeletedFileScan::Run(const NtfsVolume& volume, const ScanOptions& op
 
     // Steps 3 and 4.
     FileListing listing(session, &reader, bitmap ? &*bitmap : nullptr, pacer);
+    listing.CollectClaims(&deletedClaims, 0);
     FolderTable folders;
     listing.FindFolders(*survey, folders);
     if (!pacer.BetweenSteps()) return endScan();

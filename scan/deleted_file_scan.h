@@ -14,6 +14,7 @@
 
 #include "partitions/ntfs_volume.h"
 #include "disk/sector_access.h"
+#include "scan/deleted_file_claims.h"
 #include "scan/scan_events.h"
 #include "scan/scan_session.h"
 #include "util/mask_matcher.h"
@@ -35,6 +36,7 @@ struct ScanOutcome {
     uint64_t UnreadableMftRecords = 0;  // lying on sectors the drive could not read
     int64_t FoundCount = 0;   // records examined in Step 4 (and by the deep scan)
     size_t EarlierFileSystems = 0;  // found by a deep scan, with files listed
+    ContestTally Contests;  // deleted files that lost clusters to later ones, or share them
     bool Stopped = false;
     bool MaskRejected = false;
     std::string MaskError;

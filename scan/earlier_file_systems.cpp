@@ -135,7 +135,8 @@ void SurveyGroup(PartitionReader& reader, const std::vector<uint64_t>& offsets, 
 
 EarlierFileSystemsFound ListEarlierFileSystems(ScanSession& session, SectorAccess& disks,
                                                const std::vector<ByteRange>& currentMft, const ClusterBitmap* bitmap,
-                                               const util::NameFilter& filter, ScanPacer& pacer) {
+                                               const util::NameFilter& filter, ScanPacer& pacer,
+                                               DeletedFileClaims* claims) {
     EarlierFileSystemsFound result;
     const SelectedPartition& partition = session.ScannedPartition;
     const uint32_t recordSize = partition.Geometry.BytesPerRecord;
@@ -196,6 +197,9 @@ EarlierFileSystemsFound ListEarlierFileSystems(ScanSession& session, SectorAcces
             scaled = bitmap->InClustersOf(partition.Geometry.BytesPerCluster, clusterBytes);
         FileListing listing(listed, &reader, scaled ? &*scaled : bitmap, pacer);
         listing.CountEveryFileDeleted();
+        // Numbered as it will be when it holds files.
+        const uint16_t source = static_cast<uint16_t>(session.Earlier.size() + 1);
+        if (claims && bitmap) listing.CollectClaims(claims, source);
         FolderTable folders;
         listing.FindFolders(survey, folders);
         result.FilesExamined += listing.FindFiles(survey, folders, true, filter, nullptr);
@@ -203,7 +207,6 @@ EarlierFileSystemsFound ListEarlierFileSystems(ScanSession& session, SectorAcces
         if (listed.Results.FileCount() == 0) continue;
 
         // Under its own top folder in the scan's results.
-        const uint16_t source = static_cast<uint16_t>(session.Earlier.size() + 1);
         std::string name(kEarlierFileSystemPathName);
         if (source > 1) name += " " + std::to_string(source);
         std::vector<size_t> placed(listed.Results.FolderCount(), ScanResults::kNoFolder);

@@ -13,6 +13,7 @@
 
 #include "disk/sector_access.h"
 #include "scan/cluster_bitmap.h"
+#include "scan/deleted_file_claims.h"
 #include "scan/scan_pacer.h"
 #include "scan/scan_session.h"
 #include "util/mask_matcher.h"
@@ -33,8 +34,10 @@ struct EarlierFileSystemsFound {
 
 // currentMft: where the current MFT's records lie (none when it was not
 // found). bitmap: the current volume's, null when it could not be read.
+// claims, when given, gathers what each file listed claims of the volume.
 EarlierFileSystemsFound ListEarlierFileSystems(ScanSession& session, SectorAccess& disks,
                                                const std::vector<ByteRange>& currentMft, const ClusterBitmap* bitmap,
-                                               const util::NameFilter& filter, ScanPacer& pacer);
+                                               const util::NameFilter& filter, ScanPacer& pacer,
+                                               DeletedFileClaims* claims = nullptr);
 
 }  // namespace vantrel

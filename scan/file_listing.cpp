@@ -1,5 +1,6 @@
 #include "scan/file_listing.h"
 
+#include "base/little_endian.h"
 #include "scan/file_data.h"
 #include "scan/file_folders.h"
 #include "scan/record_reading.h"
@@ -49,7 +50,7 @@ int64_t FileListing::FindFiles(const MftSurvey& survey, const FolderTable& folde
     auto addShare = [&](uint64_t p, PartitionReader* volume, FileRecordReading& reading) {
         if (reading.file && everyFileDeleted_) reading.file->Deleted = true;
         if (reading.file && reading.file->Deleted)
-            reading.file->RecoverablePercent = RecoverableShare(records, p, volume);
+            reading.file->RecoverablePercent = RecoverableShare(records, p, volume, *reading.file, reading.claim);
     };
     // A helper thread reads the records ahead of this one (or takes the
     // readings of Step 2) and tells how much of each deleted file can be
@@ -82,16 +83,54 @@ int64_t FileListing::FindFiles(const MftSurvey& survey, const FolderTable& folde
         const std::optional<size_t> folder =
             fileFolders.FolderOf(reading.file->Name, reading.parentReference, reading.nameLost, pathStep);
         if (!folder) return examined;
-        if (*folder != FileFolders::kNotListed) session_.Results.Add(*folder, std::move(*reading.file));
+        if (*folder == FileFolders::kNotListed) continue;
+        if (session_.Results.Add(*folder, std::move(*reading.file)) && reading.claim)
+            claims_->Add(source_, p, std::move(*reading.claim));
     }
     return examined;
 }
 
-int FileListing::RecoverableShare(const MftRecords& records, uint64_t position, PartitionReader* volume) const {
+int FileListing::RecoverableShare(const MftRecords& records, uint64_t position, PartitionReader* volume,
+                                  const FoundFile& file, std::unique_ptr<DeletedFileClaim>& claim) const {
     if (!bitmap_) return kUnknownRecoverable;
     FileData data;
     if (!DecodeFileData(records, position, volume, data, nullptr)) return kUnknownRecoverable;
-    return RecoverablePercent(*bitmap_, data);
+    if (!claims_ || !data.HasData || data.Resident) return RecoverablePercent(*bitmap_, data);
+    // The free clusters, counted as RecoverablePercent counts what is kept,
+    // and kept as the file's claim.
+    auto made = std::make_unique<DeletedFileClaim>();
+    std::vector<std::pair<uint64_t, uint64_t>> free;
+    uint64_t total = data.MissingClusters, freeClusters = 0;
+    for (const DataRun& run : data.Runs) {
+        if (run.Sparse) continue;
+        total += run.Length;
+        bitmap_->AppendFree(run.Lcn, run.Length, free);
+    }
+    if (total == 0) return data.MissingRecords ? 0 : 100;
+    const uint32_t clusterBytes = session_.ScannedPartition.Geometry.BytesPerCluster;
+    made->Free.reserve(free.size());
+    for (const auto& [begin, end] : free) {
+        freeClusters += end - begin;
+        made->Free.emplace_back(begin * clusterBytes, end * clusterBytes);
+    }
+    made->Record = records.NumberAt(position);
+    made->ClusterBytes = clusterBytes;
+    made->TotalClusters = total;
+    made->LostClusters = total - std::min(freeClusters, total);
+    made->Evidence.Changed = file.Times.MftModified;
+    made->Evidence.Modified = file.Times.Modified;
+    if (const unsigned char* record = records.Image.RecordBytes(position)) {
+        made->Evidence.LogSequence = ReadU64(record + 0x08);
+        AttributeSpots spots;
+        WalkAttributes(record, records.RecordSize, spots, [] { return true; });
+        if (spots.FileName != 0)
+            if (const std::optional<NtfsTimes> named = FileNameTimesAt(record, records.RecordSize, spots.FileName)) {
+                made->Evidence.NameChanged = named->MftModified;
+                made->Evidence.NameModified = named->Modified;
+            }
+    }
+    if (!made->Free.empty()) claim = std::move(made);
+    return SharePercent(freeClusters, total);
 }
 
 }  // namespace vantrel

@@ -37,17 +37,28 @@ public:
     // The files of an earlier file system: each counts as deleted, whatever
     // its record said when that file system was replaced.
     void CountEveryFileDeleted() { everyFileDeleted_ = true; }
+    // Gathers into claims what each listed deleted file claims of the volume,
+    // its files counted as of this source (FoundFile::Source). Only with a
+    // cluster bitmap: the claims are its free clusters.
+    void CollectClaims(DeletedFileClaims* claims, uint16_t source) {
+        claims_ = claims;
+        source_ = source;
+    }
 
 private:
     // How much of a deleted file no other file holds now; volume reads an
-    // attribute list kept outside the record (null: none is read).
-    int RecoverableShare(const MftRecords& records, uint64_t position, PartitionReader* volume) const;
+    // attribute list kept outside the record (null: none is read). claim
+    // receives what the file claims, when claims are gathered.
+    int RecoverableShare(const MftRecords& records, uint64_t position, PartitionReader* volume, const FoundFile& file,
+                         std::unique_ptr<DeletedFileClaim>& claim) const;
 
     ScanSession& session_;
     PartitionReader* volume_;
     const ClusterBitmap* bitmap_;
     ScanPacer& pacer_;
     bool everyFileDeleted_ = false;
+    DeletedFileClaims* claims_ = nullptr;
+    uint16_t source_ = 0;
 };
 
 }  // namespace vantrel

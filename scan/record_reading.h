@@ -7,10 +7,12 @@
 // records (the first kFirstUserRecord). A name beginning with "$" is a name
 // like any other: users' files and folders may have one ($Recycle.Bin).
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "disk/partition_reader.h"
+#include "scan/deleted_file_claims.h"
 #include "scan/folder_paths.h"
 #include "format/mft_record.h"
 #include "scan/mft_records.h"
@@ -69,6 +71,9 @@ struct FileRecordReading {
     // The filter could not answer for this name as one folding by the
     // volume's case table would (see NameFilter::AnswersAsTheVolumeWould).
     bool maskUnsure = false;
+    // What a deleted file claims of the volume, once Step 4 has judged its
+    // share, when the scan gathers the claims.
+    std::unique_ptr<DeletedFileClaim> claim;
 };
 
 // The name and size of a file whose base record keeps its name or its data

@@ -43,12 +43,17 @@ TEST(ResultsTable, NamesCannotBreakTheLineFormat) {
     recycled.Recycled = std::make_shared<const RecycleBinMark>(
         RecycleBinMark{"$RKX81QZ.xlsx", 133500000000000000, "C:\\Users\\Budget.xlsx", false});
     results.Add("0\\Users\\", recycled);
+    // The files that took clusters of it, and a contest: names of a disk too.
+    ClusterContest contest;
+    contest.OverwrittenBy = {ClusterRival{"new\tone.doc", 9, 0}, ClusterRival{"last.doc", 12, 0}};
+    contest.ContestedWith = {ClusterRival{"tie.doc", 14, 0}};
+    results.SetContest(0, 1024, contest);
 
     EXPECT_EQ(TableOf(results),
-              "0\\Docs\\\ttab here new line.txt\t5\t\t\t1024\t80\tdeleted\t\n"
-              "0\\Docs\\\tcut\t7\t\t\t2048\t100\tdeleted\t\n"
-              "0\\Tab Folder\\\tplain.txt\t9\t\t\t3072\t\texisting\t\n"
-              "0\\Users\\\tBudget.xlsx\t3\t\t\t4096\t100\tdeleted\t$RKX81QZ.xlsx\n");
+              "0\\Docs\\\ttab here new line.txt\t5\t\t\t1024\t80\tdeleted\t\tnew one.doc | last.doc\tcontested\n"
+              "0\\Docs\\\tcut\t7\t\t\t2048\t100\tdeleted\t\t\t\n"
+              "0\\Tab Folder\\\tplain.txt\t9\t\t\t3072\t\texisting\t\t\t\n"
+              "0\\Users\\\tBudget.xlsx\t3\t\t\t4096\t100\tdeleted\t$RKX81QZ.xlsx\t\t\n");
 }
 
 // On a terminal, a name cannot steer it: control characters (an escape
@@ -69,7 +74,7 @@ TEST(ResultsTable, ControlCharactersAreEscapedOnATerminal) {
     std::rewind(out);
     text.resize(std::fread(text.data(), 1, text.size(), out));
     std::fclose(out);
-    EXPECT_EQ(text, "0\\Esc\\x1B]0;title\\x07\\\tx\\x1B[31mred.txt\t5\t\t\t1024\t100\tdeleted\t\n");
+    EXPECT_EQ(text, "0\\Esc\\x1B]0;title\\x07\\\tx\\x1B[31mred.txt\t5\t\t\t1024\t100\tdeleted\t\t\t\n");
     EXPECT_NE(TableOf(results).find('\x1B'), std::string::npos);  // a file or pipe keeps the bytes
 }
 
@@ -84,11 +89,13 @@ TEST(ResultsJson, RecycleBinFacts) {
     results.Add("0\\Users\\", Undated("plain.txt", 5120, 1));
     const std::string json = Printed(results, PrintResultsJson);
     EXPECT_NE(json.find("\"recycle_bin\": {\"stored_as\": \"$RKX81QZ.xlsx\", \"deleted\": \"2024-01-17T21:20:00Z\", "
-                        "\"original_path\": \"C:\\\\Users\\\\Budget.xlsx\", \"size_mismatch\": true}}"),
+                        "\"original_path\": \"C:\\\\Users\\\\Budget.xlsx\", \"size_mismatch\": true}, "
+                        "\"overwritten_by\": [], \"contested\": false}"),
               std::string::npos)
         << json;
     EXPECT_NE(json.find("\"name\": \"plain.txt\"") , std::string::npos);
-    EXPECT_NE(json.find("\"recycle_bin\": null}"), std::string::npos) << json;
+    EXPECT_NE(json.find("\"recycle_bin\": null, \"overwritten_by\": [], \"contested\": false}"), std::string::npos)
+        << json;
 }
 
 // A name that showed U+FFFD for a lone surrogate half carries its units too;

@@ -502,6 +502,38 @@ private slots:
         QVERIFY2(tip.endsWith("could not be read:\n1024 byte(s) at 4608"), qPrintable(tip));
     }
 
+    // Deleted files whose clusters files deleted later took say so, and name them.
+    void OverwrittenAndContestedFilesNameTheirRivals() {
+        TestContext context;
+        platform::DriveMap drives;
+        drives.Assign(0, std::string(VANTREL_GEOMETRY_VOLUMES) + "/rewritten.img");
+        context.app->session = std::make_unique<RecoverySession>(std::move(drives));
+        Program p(context);
+        std::map<QString, std::pair<QString, QString>> cells;  // name -> shown, tip
+        ModalScript script({{"ResultsWindow", [&](QWidget*) {
+                                 p.results.FolderView->setCurrentItem(FindNode(p.results.FolderView, "Rewritten"));
+                                 for (int row = 0; row < p.results.ListedCount(); ++row) {
+                                     const QString name =
+                                         p.results.Files->data(p.results.Files->index(row, kNameColumn), Qt::DisplayRole).toString();
+                                     const QModelIndex cell = p.results.Files->index(row, kRecoverableColumn);
+                                     cells[name] = {p.results.Files->data(cell, Qt::DisplayRole).toString(),
+                                                    p.results.Files->data(cell, Qt::ToolTipRole).toString()};
+                                 }
+                                 p.results.ClickButton("CloseButton");
+                             }}});
+        p.Start();
+        QVERIFY(script.Done());
+        QCOMPARE(cells["old 000.doc"].first, QString("0 %"));
+        QCOMPARE(cells["old 000.doc"].second, QString("Overwritten by new 000.doc, deleted later"));
+        QCOMPARE(cells["chain 1.doc"].second, QString("Overwritten by chain 2.doc, chain 3.doc, deleted later"));
+        QCOMPARE(cells["partly old.doc"].first, QString("50 %"));
+        QCOMPARE(cells["tied old.doc"].first, QString("contested"));
+        QCOMPARE(cells["tied old.doc"].second,
+                 QString("Shares clusters with tied new.doc: nothing tells which file was written last"));
+        QCOMPARE(cells["new 000.doc"].first, QString("100 %"));
+        QCOMPARE(cells["new 000.doc"].second, QString());
+    }
+
     void StopDuringTheSecondOfThreeFiles() {
         TestContext context(Volume());
         context.app->settings.ShowNote = false;

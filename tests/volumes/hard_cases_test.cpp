@@ -211,8 +211,9 @@ TEST_F(HardCasesTest, CommandLineTellsRecoverableAndDeleted) {
     EXPECT_NE(table.out.find("\tpartly overwritten.doc\t32768\t"), std::string::npos);
     const size_t line = table.out.find("\tpartly overwritten.doc\t");
     const std::string row = table.out.substr(line, table.out.find('\n', line) - line);
-    // Its recoverable share, deleted, and no place in the Recycle Bin.
-    EXPECT_EQ(row.substr(row.size() - std::string("\t50\tdeleted\t").size()), "\t50\tdeleted\t");
+    // Its recoverable share, deleted, no place in the Recycle Bin, and no
+    // deleted file named as having taken its clusters (a file in use took them).
+    EXPECT_EQ(row.substr(row.size() - std::string("\t50\tdeleted\t\t\t").size()), "\t50\tdeleted\t\t\t");
 }
 
 }  // namespace

@@ -6,7 +6,8 @@
 # records, compressed, overwritten files, a reused folder record), and a volume
 # with Recycle Bins as Windows leaves them, and a volume of names in many
 # scripts and names Windows cannot hold, and a volume of a picture, a text and
-# a program to preview.
+# a program to preview, and volumes of deleted files written over by files
+# deleted after them.
 #   make_geometry_volumes.sh MAKE-SAMPLE-DISK FOLDER
 set -eu
 PATH=$PATH:/usr/sbin:/sbin  # mkntfs and ntfsinfo, for a user other than root too
@@ -32,6 +33,10 @@ make hard --files 100 --deleted 10 --size-mib 64 --hard-cases --seed 21
 make recycled --files 60 --deleted 10 --size-mib 64 --recycle-bin --seed 22
 make scripts --files 60 --deleted 10 --size-mib 64 --unicode-names --seed 23
 make preview --files 40 --deleted 10 --size-mib 64 --preview-files --seed 28
+# Deleted files whose clusters files written (and deleted) after them took; a
+# volume quick-formatted and given a file, then deleted, over the old files.
+make rewritten --files 100 --deleted 10 --size-mib 64 --rewritten-files --seed 29
+make format-rewritten --files 200 --deleted 20 --size-mib 64 --format-again --seed 30
 
 # Volumes of the deep scan, each judged by the manifest made before its damage:
 # quick-formatted with the same cluster size, and with another (small, and of

@@ -112,7 +112,7 @@ TEST_F(RecycleBinVolumeTest, CommandLinePrintsWhereTheBinKeptAFile) {
     const test::CliRun table = test::RunCli(VANTREL_CLI_PATH, "--drive '0=" + Image() + "' scan 1 --deleted-only", work);
     ASSERT_EQ(table.exitCode, 0) << table.err;
     EXPECT_NE(table.out.find("0\\Users\\Alice\\Documents\\\tBudget.xlsx\t5000\t"), std::string::npos) << table.out;
-    EXPECT_NE(table.out.find("\tdeleted\t$RBUDGET.xlsx\n"), std::string::npos);
+    EXPECT_NE(table.out.find("\tdeleted\t$RBUDGET.xlsx\t\t\n"), std::string::npos);
     const test::CliRun json =
         test::RunCli(VANTREL_CLI_PATH, "--drive '0=" + Image() + "' scan 1 --deleted-only --json --quiet", work);
     EXPECT_NE(json.out.find("\"recycle_bin\": {\"stored_as\": \"Dc1.doc\", \"deleted\": \"2024-01-17T21:20:00Z\", "

@@ -27,6 +27,10 @@
  * adds deleted files named in many scripts and names Windows cannot hold
  * (see sample_unicode_names.c). --preview-files adds a deleted picture, text
  * and program to look at before restoring them (see sample_preview_files.c).
+ * --rewritten-files adds the folder "Rewritten" (see sample_rewritten_files.c):
+ * deleted files whose clusters files written and deleted after them took.
+ * --format-again quick-formats the volume when it is made and writes a file
+ * into the new volume over files of the old one, then deletes it.
  * DISK.img.extents lists the clusters of the MFT and of every file.
  */
 #define _GNU_SOURCE
@@ -172,6 +176,31 @@ static void write_manifest(const char *path) {
     if (fclose(out)) die("cannot write %s", path);
 }
 
+/* Quick-formats the volume again and writes one file into the new volume,
+ * then deletes it: "after format.bin", of 2 MiB, where the new volume puts its
+ * first data, over files of the volume before. Its runs go to
+ * DISK.img.after-format.extents; the manifest keeps the files before. */
+static void write_after_format(const char *partition, const char *out_path, u64 cluster, u64 sector, u64 seed,
+                               unsigned char *buffer) {
+    run_mkntfs(partition, cluster, sector);
+    char path[4096];
+    snprintf(path, sizeof path, "%s.after-format.extents", out_path);
+    extents_out = fopen(path, "w");
+    if (!extents_out) die("cannot write %s: %s", path, strerror(errno));
+    fprintf(extents_out, "record\tlcn\tclusters\n");
+    ntfs_volume *vol = ntfs_mount(partition, NTFS_MNT_NONE);
+    if (!vol) die("libntfs-3g cannot open %s again: %s", partition, strerror(errno));
+    const size_t before = entry_count;
+    OpenFile f = open_new_file(vol, (size_t)-1, "after format.bin", "jpg", seed * 79, 2u << 20);
+    write_piece(&f, 0, 2u << 20, buffer);
+    close_file(&f);
+    delete_entry(vol, f.index);
+    entry_count = before;  /* a file of the new volume, not of the manifest's */
+    if (ntfs_umount(vol, FALSE)) die("cannot close the volume: %s", strerror(errno));
+    if (fclose(extents_out)) die("cannot write %s", path);
+    extents_out = NULL;
+}
+
 static const char *const kFirstNames[] = {"Alice", "Bob", "Carol"};
 static const char *const kUserFolders[] = {"Documents", "Pictures", "Downloads"};
 
@@ -180,7 +209,7 @@ int main(int argc, char **argv) {
     u64 size_gib = 6, size_mib = 0, files = 4000, deleted = 400, large_mib = 0, seed = 1;
     u64 cluster = 4096, sector = 512;
     int small_files = 0, tiny_files = 0, keep_partition = 0, check_probe = 0, fragment_mft = 0, hard_cases = 0,
-        recycle_bin = 0, unicode_names = 0, preview_files = 0;
+        recycle_bin = 0, unicode_names = 0, preview_files = 0, rewritten_files = 0, format_again = 0;
     static const struct option options[] = {
         {"out", required_argument, 0, 'o'},   {"size-gib", required_argument, 0, 'g'}, {"size-mib", required_argument, 0, 'M'},
         {"files", required_argument, 0, 'f'}, {"deleted", required_argument, 0, 'd'},
@@ -191,6 +220,7 @@ int main(int argc, char **argv) {
         {"check-probe", no_argument, 0, 'P'}, {"fragment-mft", no_argument, 0, 'F'},
         {"hard-cases", no_argument, 0, 'H'}, {"recycle-bin", no_argument, 0, 'R'},
         {"unicode-names", no_argument, 0, 'U'}, {"preview-files", no_argument, 0, 'V'},
+        {"rewritten-files", no_argument, 0, 'W'}, {"format-again", no_argument, 0, 'A'},
         {"help", no_argument, 0, 'h'},        {0, 0, 0, 0}};
     int c;
     while ((c = getopt_long(argc, argv, "", options, NULL)) != -1) {
@@ -215,12 +245,14 @@ int main(int argc, char **argv) {
             case 'R': recycle_bin = 1; break;
             case 'U': unicode_names = 1; break;
             case 'V': preview_files = 1; break;
+            case 'W': rewritten_files = 1; break;
+            case 'A': format_again = 1; break;
             default:
                 printf("usage: make-sample-disk --out DISK.img [--size-gib N (6) | --size-mib N] [--files N (4000)] "
                        "[--deleted N (400)] [--large-mib N (0)] [--seed N (1)] [--manifest PATH] [--quiet] "
                        "[--small-files | --tiny-files] [--keep-partition] [--cluster BYTES (4096)] [--sector BYTES (512)] "
                        "[--fragment-mft] [--check-probe] [--hard-cases] [--recycle-bin] [--unicode-names] "
-                       "[--preview-files]\n");
+                       "[--preview-files] [--rewritten-files] [--format-again]\n");
                 return c == 'h' ? 0 : 2;
         }
     }
@@ -367,6 +399,12 @@ int main(int argc, char **argv) {
     /* Deleted at once too: their folders stay, named in several scripts. */
     if (unicode_names) make_unicode_names(vol, buffer, seed);
     if (preview_files) make_preview_files(vol, buffer, seed);
+    /* On a full volume of its own making: made before the other deletions free anything. */
+    if (rewritten_files) {
+        char list_path[4096];
+        snprintf(list_path, sizeof list_path, "%s.overwritten", out_path);
+        make_rewritten_files(vol, buffer, seed, list_path);
+    }
 
     /* Deletions come last, so no freed cluster or record is used again. */
     for (size_t k = 0; k < special_count; ++k) delete_entry(vol, special[k]);
@@ -383,6 +421,7 @@ int main(int argc, char **argv) {
     if (ntfs_umount(vol, FALSE)) die("cannot close the volume: %s", strerror(errno));
     if (extents_out && fclose(extents_out)) die("cannot write %s", extents_path);
     extents_out = NULL;
+    if (format_again) write_after_format(partition, out_path, cluster, sector, seed, buffer);
     assemble_disk(partition, out_path, partition_sectors);
     if (!keep_partition) unlink(partition);
     write_manifest(manifest_path);

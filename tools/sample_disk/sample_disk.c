@@ -128,9 +128,11 @@ OpenFile open_new_file(ntfs_volume *vol, size_t folder_index, const char *name, 
     return f;
 }
 
-/* Writes the bytes [from, to) of the file's content. */
+/* Writes the bytes [from, to) of the file's content. The file's times are
+ * those of the write, as the driver sets them when a program writes. */
 void write_piece(OpenFile *f, u64 from, u64 to, unsigned char *buffer) {
     Entry *e = &entries[f->index];
+    if (from < to) ntfs_inode_update_times(f->ni, NTFS_UPDATE_MCTIME);
     while (from < to) {
         size_t n = (size_t)((to - from) < PIECE ? (to - from) : PIECE);
         sample_fill(e->kind, e->seed, from, buffer, n);
@@ -173,3 +175,20 @@ void delete_entry(ntfs_volume *vol, size_t index) {
     e->deleted = 1;
 }
 
+/* Writes the ballast until the volume has no free cluster left. */
+void fill_volume(ntfs_volume *vol, OpenFile *ballast, unsigned char *buffer) {
+    Entry *e = &entries[ballast->index];
+    u64 at = 0;
+    for (u64 piece = 1u << 20; piece >= vol->cluster_size; piece /= 2) {
+        for (;;) {
+            sample_fill(e->kind, e->seed, at, buffer, piece);
+            s64 written = ntfs_attr_pwrite(ballast->na, (s64)at, (s64)piece, buffer);
+            if (written <= 0) break;
+            e->hash = fnv1a64_update(e->hash, buffer, (size_t)written);
+            at += (u64)written;
+            if ((u64)written < piece) break;
+        }
+    }
+    e->size = at;
+    close_file(ballast);
+}

@@ -48,5 +48,8 @@ void close_file(OpenFile *f);
 size_t make_file(ntfs_volume *vol, size_t folder, const char *name, const char *kind, u64 seed, u64 size,
                  unsigned char *buffer);
 void delete_entry(ntfs_volume *vol, size_t index);
+/* Writes the ballast until the volume has no free cluster left, and closes it:
+ * a file written after that can only take the clusters a deletion frees. */
+void fill_volume(ntfs_volume *vol, OpenFile *ballast, unsigned char *buffer);
 
 #endif

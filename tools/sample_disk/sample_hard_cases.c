@@ -111,24 +111,6 @@ static void make_all(ntfs_volume *vol, size_t hard, unsigned char *buffer, u64 s
     h->ballast = open_new_file(vol, hard, "ballast.bin", "jpg", seed * 53, 0);
 }
 
-/* Writes the ballast until the volume has no free cluster left. */
-static void fill_volume(ntfs_volume *vol, OpenFile *ballast, unsigned char *buffer) {
-    Entry *e = &entries[ballast->index];
-    u64 at = 0;
-    for (u64 piece = 1u << 20; piece >= vol->cluster_size; piece /= 2) {
-        for (;;) {
-            sample_fill(e->kind, e->seed, at, buffer, piece);
-            s64 written = ntfs_attr_pwrite(ballast->na, (s64)at, (s64)piece, buffer);
-            if (written <= 0) break;
-            e->hash = fnv1a64_update(e->hash, buffer, (size_t)written);
-            at += (u64)written;
-            if ((u64)written < piece) break;
-        }
-    }
-    e->size = at;
-    close_file(ballast);
-}
-
 /* Second phase: the deletions, and the new data and the new folder that take
  * what they free. */
 static void finish_all(ntfs_volume *vol, size_t hard, unsigned char *buffer, HardCases *h) {
