@@ -1,7 +1,6 @@
 #include "scan/deleted_file_claims.h"
 
 #include <algorithm>
-#include <numeric>
 #include <unordered_map>
 
 #include "scan/cluster_bitmap.h"
@@ -54,28 +53,37 @@ LaterWriter WhichWroteLater(uint16_t firstSource, const WriteEvidence& first, ui
     return later > 0 ? LaterWriter::First : later < 0 ? LaterWriter::Second : LaterWriter::Unknown;
 }
 
-void DeletedFileClaims::Add(uint16_t source, uint64_t recordPosition, DeletedFileClaim claim) {
-    if (claim.Free.empty() || files_.size() >= UINT32_MAX) return;
-    const uint32_t file = static_cast<uint32_t>(files_.size());
-    files_.push_back(File{source, recordPosition, claim.Record, claim.Evidence, claim.ClusterBytes, claim.TotalClusters,
-                          claim.LostClusters});
-    for (const auto& [begin, end] : claim.Free)
-        if (begin < end) stretches_.push_back(Stretch{begin, end, file});
+void DeletedFileClaims::Add(uint16_t source, uint64_t recordPosition, std::unique_ptr<DeletedFileClaim> claim) {
+    if (!claim || claim->Free.empty() || files_.size() >= UINT32_MAX) return;
+    files_.push_back(File{source, recordPosition, std::move(claim)});
 }
+
+void DeletedFileClaims::Reserve(size_t files) { files_.reserve(files_.size() + files); }
 
 JoinedStretches DeletedFileClaims::Claimed() const {
     JoinedStretches claimed;
-    for (const Stretch& s : stretches_) claimed.Add(s.Begin, s.End - s.Begin);
+    for (const File& file : files_)
+        for (const auto& [begin, end] : file.Claim->Free)
+            if (begin < end) claimed.Add(begin, end - begin);
     return claimed;
 }
 
 ContestTally DeletedFileClaims::Judge(ScanResults& results) const {
     ContestTally tally;
     if (files_.size() < 2) return tally;
-    std::vector<uint32_t> order(stretches_.size());
-    std::iota(order.begin(), order.end(), 0u);
-    std::sort(order.begin(), order.end(),
-              [this](uint32_t a, uint32_t b) { return stretches_[a].Begin < stretches_[b].Begin; });
+    // Every file's stretches in the order of their beginnings.
+    struct Stretch {
+        uint64_t Begin, End;
+        uint32_t File;
+    };
+    std::vector<Stretch> stretches;
+    size_t count = 0;
+    for (const File& file : files_) count += file.Claim->Free.size();
+    stretches.reserve(count);
+    for (uint32_t f = 0; f < files_.size(); ++f)
+        for (const auto& [begin, end] : files_[f].Claim->Free)
+            if (begin < end) stretches.push_back(Stretch{begin, end, f});
+    std::sort(stretches.begin(), stretches.end(), [](const Stretch& a, const Stretch& b) { return a.Begin < b.Begin; });
 
     // One sweep in the order of the stretches' beginnings: each stretch meets
     // those begun before it that have not ended yet.
@@ -87,17 +95,17 @@ ContestTally DeletedFileClaims::Judge(ScanResults& results) const {
     std::vector<std::pair<uint32_t, uint32_t>> ties;
     std::vector<uint32_t> open;
     size_t overlaps = 0;
-    for (uint32_t s : order) {
-        const Stretch& here = stretches_[s];
+    for (uint32_t s = 0; s < stretches.size(); ++s) {
+        const Stretch& here = stretches[s];
         for (size_t i = 0; i < open.size();)
-            if (stretches_[open[i]].End <= here.Begin) {
+            if (stretches[open[i]].End <= here.Begin) {
                 open[i] = open.back();
                 open.pop_back();
             } else {
                 ++i;
             }
         for (uint32_t o : open) {
-            const Stretch& other = stretches_[o];
+            const Stretch& other = stretches[o];
             if (other.File == here.File) continue;
             if (++overlaps > kMostOverlaps) {
                 tally.Cut = true;
@@ -106,7 +114,7 @@ ContestTally DeletedFileClaims::Judge(ScanResults& results) const {
             const uint64_t begin = here.Begin, end = std::min(here.End, other.End);
             const File& a = files_[other.File];
             const File& b = files_[here.File];
-            switch (WhichWroteLater(a.Source, a.Evidence, b.Source, b.Evidence)) {
+            switch (WhichWroteLater(a.Source, a.Claim->Evidence, b.Source, b.Claim->Evidence)) {
                 case LaterWriter::First: losses.push_back(Loss{here.File, other.File, begin, end}); break;
                 case LaterWriter::Second: losses.push_back(Loss{other.File, here.File, begin, end}); break;
                 case LaterWriter::Unknown: ties.emplace_back(other.File, here.File); break;
@@ -124,7 +132,7 @@ ContestTally DeletedFileClaims::Judge(ScanResults& results) const {
               [](const Loss& x, const Loss& y) { return x.File != y.File ? x.File < y.File : x.Begin < y.Begin; });
     for (size_t i = 0; i < losses.size();) {
         const uint32_t file = losses[i].File;
-        const uint64_t cluster = std::max<uint32_t>(files_[file].ClusterBytes, 1);
+        const uint64_t cluster = std::max<uint32_t>(files_[file].Claim->ClusterBytes, 1);
         Outcome& outcome = outcomes[file];
         uint64_t from = 0, to = 0;  // the clusters being joined
         bool joining = false;
@@ -183,15 +191,16 @@ ContestTally DeletedFileClaims::Judge(ScanResults& results) const {
                 return;
             }
             auto known = names.find(rival);
-            into.push_back(ClusterRival{known == names.end() ? std::string() : known->second, files_[rival].Record,
-                                        files_[rival].Source});
+            into.push_back(ClusterRival{known == names.end() ? std::string() : known->second,
+                                        files_[rival].Claim->Record, files_[rival].Source});
         };
         for (uint32_t r : outcome.By) name(contest.OverwrittenBy, r);
         for (uint32_t r : outcome.Ties) name(contest.ContestedWith, r);
         if (outcome.TakenClusters > 0) {
             ++tally.Overwritten;
-            const uint64_t lost = std::min(f.TotalClusters, f.LostClusters + outcome.TakenClusters);
-            const int percent = SharePercent(f.TotalClusters - lost, f.TotalClusters);
+            const DeletedFileClaim& c = *f.Claim;
+            const uint64_t lost = std::min(c.TotalClusters, c.LostClusters + outcome.TakenClusters);
+            const int percent = SharePercent(c.TotalClusters - lost, c.TotalClusters);
             for (FoundFile* found : listed[file])
                 if (found->RecoverablePercent != kUnknownRecoverable)
                     found->RecoverablePercent = std::min(found->RecoverablePercent, percent);

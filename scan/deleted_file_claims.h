@@ -17,6 +17,7 @@
 // partition, so that files of earlier file systems with other cluster sizes
 // meet the current ones.
 #include <cstdint>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -60,8 +61,12 @@ struct ContestTally {
 
 class DeletedFileClaims {
 public:
-    // The file of this source whose record lies at recordPosition in its image.
-    void Add(uint16_t source, uint64_t recordPosition, DeletedFileClaim claim);
+    // The file of this source whose record lies at recordPosition in its
+    // image. The claim is kept as it was made (on the thread that decoded
+    // the file): the scan's own thread only notes it.
+    void Add(uint16_t source, uint64_t recordPosition, std::unique_ptr<DeletedFileClaim> claim);
+    // Room for this many more files' claims, made at once.
+    void Reserve(size_t files);
     size_t Files() const { return files_.size(); }
     // Every byte stretch of the partition some deleted file claims, joined.
     JoinedStretches Claimed() const;
@@ -76,18 +81,9 @@ private:
     struct File {
         uint16_t Source;
         uint64_t Position;
-        uint64_t Record;
-        WriteEvidence Evidence;
-        uint32_t ClusterBytes;
-        uint64_t TotalClusters;
-        uint64_t LostClusters;
-    };
-    struct Stretch {
-        uint64_t Begin, End;
-        uint32_t File;
+        std::unique_ptr<DeletedFileClaim> Claim;
     };
     std::vector<File> files_;
-    std::vector<Stretch> stretches_;
 };
 
 }  // namespace vantrel

@@ -47,6 +47,7 @@ int64_t FileListing::FindFiles(const MftSurvey& survey, const FolderTable& folde
     const size_t count = listed.size();
     auto positionOf = [&](size_t i) { return listed[i]; };
     if (filter.MatchesEveryName()) session_.Results.Reserve(count);  // else the results grow as files pass
+    if (claims_ && bitmap_) claims_->Reserve(survey.UnusedFileRecords().size());
     auto addShare = [&](uint64_t p, PartitionReader* volume, FileRecordReading& reading) {
         if (reading.file && everyFileDeleted_) reading.file->Deleted = true;
         if (reading.file && reading.file->Deleted)
@@ -85,7 +86,7 @@ int64_t FileListing::FindFiles(const MftSurvey& survey, const FolderTable& folde
         if (!folder) return examined;
         if (*folder == FileFolders::kNotListed) continue;
         if (session_.Results.Add(*folder, std::move(*reading.file)) && reading.claim)
-            claims_->Add(source_, p, std::move(*reading.claim));
+            claims_->Add(source_, p, std::move(reading.claim));
     }
     return examined;
 }
@@ -99,19 +100,18 @@ int FileListing::RecoverableShare(const MftRecords& records, uint64_t position, 
     // The free clusters, counted as RecoverablePercent counts what is kept,
     // and kept as the file's claim.
     auto made = std::make_unique<DeletedFileClaim>();
-    std::vector<std::pair<uint64_t, uint64_t>> free;
     uint64_t total = data.MissingClusters, freeClusters = 0;
     for (const DataRun& run : data.Runs) {
         if (run.Sparse) continue;
         total += run.Length;
-        bitmap_->AppendFree(run.Lcn, run.Length, free);
+        bitmap_->AppendFree(run.Lcn, run.Length, made->Free);
     }
     if (total == 0) return data.MissingRecords ? 0 : 100;
+    // Clusters to bytes of the partition, in place.
     const uint32_t clusterBytes = session_.ScannedPartition.Geometry.BytesPerCluster;
-    made->Free.reserve(free.size());
-    for (const auto& [begin, end] : free) {
+    for (auto& [begin, end] : made->Free) {
         freeClusters += end - begin;
-        made->Free.emplace_back(begin * clusterBytes, end * clusterBytes);
+        begin *= clusterBytes, end *= clusterBytes;
     }
     made->Record = records.NumberAt(position);
     made->ClusterBytes = clusterBytes;

@@ -12,7 +12,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:-60}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(mft_record partition_table gpt boot_sector attribute_list lznt1 cluster_bitmap scan_image ini_file mask_matcher command_program_path recycle_bin_index recycle_bin_stage lost_volume_search earlier_records earlier_file_systems bitlocker_metadata bitlocker_opening bitlocker_password recovery_password restore_names preview_bytes rescue_map cluster_claims)
+[ ${#targets[@]} -gt 0 ] || targets=(mft_record partition_table gpt boot_sector attribute_list lznt1 cluster_bitmap scan_image ini_file mask_matcher command_program_path recycle_bin_index recycle_bin_stage lost_volume_search earlier_records earlier_file_systems bitlocker_metadata bitlocker_opening bitlocker_password recovery_password restore_names preview_bytes rescue_map cluster_claims cluster_contests)
 
 tools/install-dependencies.sh build fuzz
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DVANTREL_FUZZ=ON -DVANTREL_BUILD_TESTS=OFF \
@@ -139,6 +139,17 @@ if [ ! -d "$seeds/cluster_claims" ]; then
     { dd if=build-fuzz/seed-volume.img bs=1024 skip=$(((2048 * 512 + 4 * 4096) / 1024 + record)) count=1 status=none
       head -c 64 /dev/zero | tr '\0' '\377'; } > "$seeds/cluster_claims/record$record"
   done
+fi
+
+# Seeds of the judgement of claimed clusters, a file a line: log number, change and modification times, source,
+# cluster size, clusters, lost clusters, one stretch (start, length) and the figure. Two files on the same bytes,
+# one later than the other, and a third of an earlier file system over both.
+if [ ! -d "$seeds/cluster_contests" ]; then
+  mkdir -p "$seeds/cluster_contests"
+  printf '\001\012\001\000\003\010\001\001\001\001\144\001\010\001\144' > "$seeds/cluster_contests/pair"
+  printf '\001\024\001\000\003\010\001\001\001\001\150\001\004\001\144' >> "$seeds/cluster_contests/pair"
+  printf '\001\001\001\001\005\002\001\001\001\001\100\001\100\001\144' >> "$seeds/cluster_contests/pair"
+  printf '%024d' 0 >> "$seeds/cluster_contests/pair"
 fi
 
 # Seeds of BitLocker's metadata: a block of a volume Windows encrypted.

@@ -64,13 +64,13 @@ protected:
         file.Source = source;
         file.RecoverablePercent = SharePercent(count, count + lostClusters);
         ASSERT_TRUE(results_.Add("0\\", file));
-        DeletedFileClaim claim;
-        claim.Evidence = Evidence(0, when);
-        claim.Record = position / 1024;
-        claim.ClusterBytes = clusterBytes;
-        claim.TotalClusters = count + lostClusters;
-        claim.LostClusters = lostClusters;
-        claim.Free.emplace_back(first * clusterBytes, (first + count) * clusterBytes);
+        auto claim = std::make_unique<DeletedFileClaim>();
+        claim->Evidence = Evidence(0, when);
+        claim->Record = position / 1024;
+        claim->ClusterBytes = clusterBytes;
+        claim->TotalClusters = count + lostClusters;
+        claim->LostClusters = lostClusters;
+        claim->Free.emplace_back(first * clusterBytes, (first + count) * clusterBytes);
         claims_.Add(source, position, std::move(claim));
     }
     const FoundFile& Listed(const std::string& name) { return *results_.Find("0\\", name); }
