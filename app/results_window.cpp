@@ -283,6 +283,8 @@ void ResultsWindow::ShowFolders() {
         const FoundFolder& folder = results.Folder(f);
         QString caption = QString::fromStdString(folder.Name);
         if (folder.Key.Kind == FolderKind::LostFiles) caption = app_.Text("General", "LostFiles", "Lost files");
+        if (folder.Key.Kind == FolderKind::WithoutRecord && folder.Key.Reference == 0)
+            caption = app_.Text("General", "WithoutRecord", "Files without a record");
         if (folder.Key.Kind == FolderKind::EarlierFileSystem)  // numbered from the second on
             caption = app_.Text("Drive", "EarlierFileSystem", "Earlier file system") +
                       (folder.Key.Reference > 1 ? " " + QString::number(folder.Key.Reference) : QString());

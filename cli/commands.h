@@ -15,6 +15,8 @@ struct ScanArguments {
     std::string mask = "*.*";
     std::optional<bool> showAllFiles;  // unset: the "ShowAllFiles" setting
     bool deep = false;
+    bool carve = false;      // then look for files without a record
+    std::string carveTypes;  // of these kinds, by commas ("jpg,pdf"); all when empty
     bool quiet = false;
     // Filters on what the scan found (see ResultFilter).
     std::string name, minSize, maxSize, since;
@@ -33,6 +35,7 @@ struct RestoreArguments : ScanArguments {
     std::vector<std::string> folders;  // sections to restore whole
     std::vector<std::string> files;    // section + name
     bool trustFolder = false;          // restore where the folder's place cannot be told
+    bool carvePartial = false;         // restore files without a record whose check failed too
 };
 
 struct ImageArguments {

@@ -53,6 +53,13 @@ void AddScanOptions(CLI::App* command, ScanArguments& args) {
                       "Deep scan: then read the whole partition for the MFT records of earlier file systems "
                       "(after a quick format or a reformat) and list their files under \"Earlier file system\"; "
                       "takes as long as reading the partition");
+    command->add_flag("--carve", args.carve,
+                      "Then look for files without a record: read the clusters that the cluster bitmap calls free "
+                      "and no listed file claims, and list the files found there by their content (each checked "
+                      "whole) under \"Files without a record\", by kind");
+    command->add_option("--carve-types", args.carveTypes,
+                        "With --carve: only these kinds, by commas (jpg, png, gif, pdf, zip, docx, xlsx, pptx, odt, "
+                        "ods, epub, jar, apk, gz)");
     command->add_flag("--quiet,-q", args.quiet, "No progress display");
 }
 
@@ -119,6 +126,9 @@ int main(int argc, char** argv) {
                              "read (a FUSE or overlay file system); never where it knows it does");
     restoreCommand->add_option("--folder", restoreArgs.folders,
                                "Restore the files of this folder, as listed (e.g. 0\\Users\\Docs\\); repeatable");
+    restoreCommand->add_flag("--carve-partial", restoreArgs.carvePartial,
+                             "With --carve: restore also the files without a record whose check failed (listed as "
+                             "partial, with the reason); without it only the complete ones are restored");
     restoreCommand->add_option("--file", restoreArgs.files,
                                "Restore this file: folder and name (e.g. 0\\Users\\Docs\\report.doc); repeatable");
 

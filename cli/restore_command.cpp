@@ -15,12 +15,24 @@ namespace {
 
 // The files chosen with --folder and --file (all when none is given), each to
 // be written under its folders; says which names matched no found file.
-std::vector<RestoreItem> ChooseFiles(const ScanResults& results, const RestoreArguments& args,
+// Files without a record whose check failed are left out unless asked for.
+std::vector<RestoreItem> ChooseFiles(const ScanSession& session, const RestoreArguments& args,
                                      const ResultFilter& filter, int& unmatched) {
-    const FilesByPath byPath = ChooseFilesByPath(results, args.folders, args.files, filter);
+    const ScanResults& results = session.Results;
+    FilesByPath byPath = ChooseFilesByPath(results, args.folders, args.files, filter);
     for (const std::string& f : byPath.UnmatchedFolders) Print(stderr, "No found file lies in folder %s\n", f.c_str());
     for (const std::string& f : byPath.UnmatchedFiles) Print(stderr, "No found file is %s\n", f.c_str());
     unmatched = static_cast<int>(byPath.UnmatchedFolders.size() + byPath.UnmatchedFiles.size());
+    if (!args.carvePartial) {
+        const size_t before = byPath.Chosen.size();
+        std::erase_if(byPath.Chosen, [&](const ChosenFile& c) {
+            const CarvedFile* carved = session.CarvedOf(results.Folder(c.Folder).Files[c.File]);
+            return carved && !carved->Complete;
+        });
+        if (byPath.Chosen.size() < before)
+            Print(stderr, "%zu file(s) without a record left out: their check failed (see --carve-partial)\n",
+                  before - byPath.Chosen.size());
+    }
     return PlanRestore(results, byPath.Chosen, RestoreLayout::UnderTheirFolders);
 }
 
@@ -162,7 +174,7 @@ int RunRestoreCommand(CliContext& context, const RestoreArguments& args) {
     ScanPartition(context, args);
 
     int unmatched = 0;
-    const std::vector<RestoreItem> chosen = ChooseFiles(session.Found().Results, args, filter, unmatched);
+    const std::vector<RestoreItem> chosen = ChooseFiles(session.Found(), args, filter, unmatched);
     TerminalProgress progress(context.texts, args.quiet);
     TerminalRestoreProgress restoreProgress(progress, context.texts, session.Found().Results);
     const RestoreTally tally =

@@ -221,7 +221,8 @@ void PrintResultsJson(const ScanResults& results, std::FILE* out) { PrintResults
 
 void PrintResultsJson(const ScanResults& results, std::FILE* out,
                       const std::function<std::string(const FoundFile&)>& nameUnitsHex, const ResultFilter& filter,
-                      const std::function<std::vector<FileStretch>(const FoundFile&)>& unreadableOf) {
+                      const std::function<std::vector<FileStretch>(const FoundFile&)>& unreadableOf,
+                      const std::function<const CarvedFile*(const FoundFile&)>& carvedOf) {
     constexpr size_t kFlushAt = 1 << 16;
     std::string text = "[";
     FileTimeTexts times;
@@ -248,6 +249,12 @@ void PrintResultsJson(const ScanResults& results, std::FILE* out,
             if (contest->Contested()) text += ", \"contested_with\": " + RivalsJson(contest->ContestedWith);
         } else {
             text += ", \"overwritten_by\": [], \"contested\": false";
+        }
+        if (const CarvedFile* carved = carvedOf ? carvedOf(file) : nullptr) {
+            text += ", \"carved\": {\"kind\": " + JsonString(carved->Kind) +
+                    ", \"complete\": " + (carved->Complete ? "true" : "false") + ", \"named_from\": \"cluster\"";
+            if (!carved->Complete) text += ", \"reason\": " + JsonString(carved->Reason);
+            text += "}";
         }
         if (unreadableOf)
             if (const std::vector<FileStretch> lost = unreadableOf(file); !lost.empty()) {

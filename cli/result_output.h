@@ -28,7 +28,8 @@ std::string TerminalSafe(std::string_view text);
 // not read: printed, when there are any, as "unreadable": [[offset, length], …].
 void PrintResultsJson(const ScanResults& results, std::FILE* out,
                       const std::function<std::string(const FoundFile&)>& nameUnitsHex, const ResultFilter& filter,
-                      const std::function<std::vector<FileStretch>(const FoundFile&)>& unreadableOf = {});
+                      const std::function<std::vector<FileStretch>(const FoundFile&)>& unreadableOf = {},
+                      const std::function<const CarvedFile*(const FoundFile&)>& carvedOf = {});
 void PrintResultsJson(const ScanResults& results, std::FILE* out);
 
 }  // namespace vantrel::cli

@@ -3,6 +3,7 @@
 
 #include "cli/commands.h"
 #include "cli/result_output.h"
+#include "carve/file_carver.h"
 #include "cli/terminal.h"
 #include "scan/record_reading.h"
 #include "scan/unreadable_file_bytes.h"
@@ -14,9 +15,16 @@ ScanOutcome ScanPartition(CliContext& context, const ScanArguments& args) {
     if (!session.Listed(static_cast<size_t>(std::max(args.partition, 0)))) ReportDrivesNeedingRights(context);
     const size_t partition = context.ScannablePartition(args.partition);
     TerminalPrompt prompt;
-    const PreparedScan prepared = session.PrepareScan(
-        ScanRequest{partition, args.mask, args.showAllFiles.value_or(context.settings.ShowAllFiles), args.deep}, prompt,
-        context.texts);
+    ScanRequest request{partition, args.mask, args.showAllFiles.value_or(context.settings.ShowAllFiles), args.deep};
+    request.Carve = args.carve || !args.carveTypes.empty();
+    for (size_t from = 0; from < args.carveTypes.size();) {
+        const size_t comma = std::min(args.carveTypes.find(',', from), args.carveTypes.size());
+        if (comma > from) request.CarveKinds.push_back(args.carveTypes.substr(from, comma - from));
+        from = comma + 1;
+    }
+    if (const std::string unknown = UnknownCarveKind(request.CarveKinds); !unknown.empty())
+        throw UsageError("--carve-types: no kind '" + unknown + "' is looked for");
+    const PreparedScan prepared = session.PrepareScan(request, prompt, context.texts);
     if (prepared.Refusal == ScanRefusal::BadMask)
         throw UsageError("the file mask '" + prepared.Mask.Text() + "' is malformed: " + prepared.Mask.Error());
     TerminalProgress progress(context.texts, args.quiet);
@@ -27,6 +35,9 @@ ScanOutcome ScanPartition(CliContext& context, const ScanArguments& args) {
     if (outcome.Stopped) Print(stderr, "Scan stopped; the files found until then are kept.\n");
     if (args.deep)
         Print(stderr, "Deep scan: %zu earlier file system(s) with files found.\n", outcome.EarlierFileSystems);
+    if (prepared.Carve)
+        Print(stderr, "Files without a record: %zu found (%zu complete) in %llu MiB of unclaimed clusters.\n",
+              outcome.CarvedFiles, outcome.CarvedComplete, static_cast<unsigned long long>(outcome.UnclaimedBytes >> 20));
     return outcome;
 }
 
@@ -46,7 +57,8 @@ int RunScanCommand(CliContext& context, const ScanCommandArguments& args) {
         PrintResultsJson(
             session.Results, stdout,
             [&session](const FoundFile& file) { return UnpairedNameUnitsHex(session.RecordsOf(file), file); }, filter,
-            [&](const FoundFile& file) { return UnreadableBytesOf(session, context.session->Disks(), file); });
+            [&](const FoundFile& file) { return UnreadableBytesOf(session, context.session->Disks(), file); },
+            [&session](const FoundFile& file) { return session.CarvedOf(file); });
     }
     else PrintResultsTable(session.Results, stdout, filter, IsTerminal(stdout));
     Print(stderr, "%zu file(s) listed; %lld record(s) examined as %s.\n", session.Results.FileCount(),

@@ -179,6 +179,11 @@ void TerminalProgress::ScanEnded() {
     if (!quiet_ && tty_) ToStderr("\r\033[K");
 }
 
+void TerminalProgress::CarvingProgress(uint64_t done, uint64_t total, size_t files) {
+    ShowLine("Files without a record: " + std::to_string(done >> 20) + " of " + std::to_string(total >> 20) +
+             " MiB read, " + std::to_string(files) + " found");
+}
+
 void TerminalProgress::ShowLine(const std::string& line) {
     if (quiet_ || !tty_) return;
     ToStderr("\r\033[K" + line);

@@ -65,6 +65,7 @@ public:
     void PartitionBytesRead(uint64_t done, uint64_t total) override;
     void UnreadableMet(uint64_t bytes) override;
     void ScanEnded() override;
+    void CarvingProgress(uint64_t done, uint64_t total, size_t files) override;
 
     // A progress line of the restore ("File 2 of 5").
     void ShowLine(const std::string& line);

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "format/mft_record.h"
+#include "results/carved_file.h"
 #include "results/cluster_contest.h"
 #include "util/case_folding.h"
 
@@ -60,6 +61,7 @@ enum class FolderKind : uint8_t {
     Unknown,    // a folder the volume no longer describes, known by its record number alone
     Named,      // a folder made from a path's text (results made by hand, in tests and tools)
     EarlierFileSystem,  // the top of the files of an earlier file system (Reference: its number, from 1)
+    WithoutRecord,      // the carved files (Reference 0), and below it one folder per kind (Reference: from 1)
 };
 
 struct FolderKey {

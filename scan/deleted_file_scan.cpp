@@ -13,6 +13,7 @@
 #include "scan/mft_survey.h"
 #include "scan/recycle_bin_names.h"
 #include "scan/scan_pacer.h"
+#include "scan/unclaimed_clusters.h"
 #include "scan/volume_case_table.h"
 
 namespace vantrel {
@@ -93,6 +94,8 @@ ScanOutcome DeletedFileScan::Run(const NtfsVolume& volume, const ScanOptions& op
     ScanOutcome outcome;
     session.Results.Clear();
     session.Earlier.clear();
+    session.Unclaimed.clear();
+    session.Carved.clear();
     const util::NameFilter filter = util::NameFilter::FromUserText(options.FileMask);
     if (!filter.Valid()) {
         outcome.MaskRejected = true;
@@ -205,6 +208,9 @@ ScanOutcome DeletedFileScan::Run(const NtfsVolume& volume, const ScanOptions& op
         claimedBitmap = claims.OnlyClaimed(*bitmap);
     listEarlier(CurrentMftBytes(location, chunks, volume.Partition.Geometry),
                 claimedBitmap ? &*claimedBitmap : bitmap ? &*bitmap : nullptr, listingFilter);
+    if (options.KeepUnclaimed && bitmap && !pacer.Stopped())
+        session.Unclaimed = UnclaimedClusters(claimedBitmap ? *claimedBitmap : *bitmap, deletedClaims,
+                                              session.ScannedPartition.Geometry.BytesPerCluster);
     return endScan();
 }
 

@@ -27,6 +27,9 @@ struct ScanOptions {
     // Then read the whole partition for the records of earlier file systems
     // (a quick format, a reformat, a moved MFT) and list their files too.
     bool Deep = false;
+    // Then keep in the session the clusters no listed file claims
+    // (ScanSession::Unclaimed), for a carving of their contents.
+    bool KeepUnclaimed = false;
 };
 
 struct ScanOutcome {
@@ -40,6 +43,9 @@ struct ScanOutcome {
     bool Stopped = false;
     bool MaskRejected = false;
     std::string MaskError;
+    // Of the look for files without a record, when asked for.
+    size_t CarvedFiles = 0, CarvedComplete = 0;
+    uint64_t UnclaimedBytes = 0;
 };
 
 class DeletedFileScan {

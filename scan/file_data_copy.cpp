@@ -183,6 +183,15 @@ bool DecodeFoundFile(ScanSession& session, PartitionReader& reader, const FoundF
     auto pump = [&keepGoing] {
         if (keepGoing) keepGoing();
     };
+    if (const CarvedFile* carved = session.CarvedOf(found)) {
+        // No record: its clusters as runs, its length as its format told it.
+        file = FileData{};
+        file.HasData = true;
+        file.Size = static_cast<int64_t>(carved->Size);
+        for (const auto& [first, end] : carved->Clusters)
+            file.Runs.push_back(DataRun{static_cast<int64_t>(first), end - first, false});
+        return true;
+    }
     const MftRecords records = session.RecordsOf(found);
     const MftImage::RecordsInUse inUse(records.Image);  // the file's records are copied out of before it ends
     return DecodeFileData(records, found.RecordPosition, &reader, file, pump) && file.HasData;

@@ -68,6 +68,9 @@ public:
     virtual void UnreadableMet(uint64_t) {}
     // The steps are over, whether they ran to the end or not.
     virtual void ScanEnded() {}
+    // The look for files without a record, after the steps: bytes of the
+    // unclaimed clusters passed, of all, and the files found so far.
+    virtual void CarvingProgress(uint64_t, uint64_t, size_t) {}
 
     ScanRequests& Requests() { return requests_; }
 

@@ -3,6 +3,7 @@
 // files. The restore reads the files' records in the image.
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "disk/partition_reader.h"
@@ -31,6 +32,16 @@ struct ScanSession {
     MftRecordIndex Index;
     ScanResults Results;
     std::vector<std::unique_ptr<EarlierMft>> Earlier;
+    // The clusters that the bitmap calls free and that no listed file claims,
+    // as stretches [first, end), when the scan was asked to keep them.
+    std::vector<std::pair<uint64_t, uint64_t>> Unclaimed;
+    // The files found by their content there (FoundFile::Source kCarvedSource).
+    std::vector<CarvedFile> Carved;
+
+    const CarvedFile* CarvedOf(const FoundFile& file) const {
+        return file.Source == kCarvedSource && file.RecordPosition < Carved.size() ? &Carved[file.RecordPosition]
+                                                                                   : nullptr;
+    }
 
     MftRecords Records() { return MftRecords{Image, ScannedPartition.Geometry.BytesPerRecord, Index}; }
 

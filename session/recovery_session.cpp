@@ -48,6 +48,9 @@ PreparedScan RecoverySession::PrepareScan(const ScanRequest& request, UserPrompt
     scan.Options.FileMask = scan.Mask.Text();
     scan.Options.ShowAllFiles = request.ShowAllFiles;
     scan.Options.Deep = request.Deep;
+    scan.Options.KeepUnclaimed = request.Carve;
+    scan.Carve = request.Carve;
+    scan.CarveKinds = request.CarveKinds;
     const BootSectorCheck boot = CheckBootSector(disks_, scan.Partition);
     scan.Repair = OfferBootSectorRepair(disks_, scan.Partition, boot, prompt, texts);
     scan.Volume = OpenNtfsVolume(scan.Partition, boot.Volume);
@@ -56,7 +59,9 @@ PreparedScan RecoverySession::PrepareScan(const ScanRequest& request, UserPrompt
 
 ScanOutcome RecoverySession::RunScan(const PreparedScan& scan, ScanEvents& events) {
     DeletedFileScan run(disks_, events);
-    return run.Run(scan.Volume, scan.Options, found_);
+    ScanOutcome outcome = run.Run(scan.Volume, scan.Options, found_);
+    if (scan.Carve && !outcome.Stopped && !outcome.MaskRejected) CarveFiles(scan, events, outcome);
+    return outcome;
 }
 
 DestinationCheck RecoverySession::CheckRestoreFolder(const std::string& folder, size_t n) const {

@@ -36,6 +36,10 @@ struct ScanRequest {
     std::string Mask = util::kEveryNameMask;
     bool ShowAllFiles = true;
     bool Deep = false;
+    // Then look for files without a record in the clusters no record claims
+    // (of these kinds; every kind when none is named).
+    bool Carve = false;
+    std::vector<std::string> CarveKinds;
 };
 
 enum class ScanRefusal {
@@ -53,6 +57,8 @@ struct PreparedScan {
     BootSectorRepair Repair = BootSectorRepair::NotNeeded;
     NtfsVolume Volume;
     ScanOptions Options;
+    bool Carve = false;
+    std::vector<std::string> CarveKinds;
 };
 
 // What came of reading one drive's rescue map.
@@ -157,6 +163,10 @@ public:
     RestoreTally Restore(const RestoreRequest& request, const std::vector<RestoreItem>& items, RestoreProgress& progress);
 
 private:
+    // After a scan: the files found by their content in the unclaimed
+    // clusters, under "Files without a record" by kind.
+    void CarveFiles(const PreparedScan& scan, ScanEvents& events, ScanOutcome& outcome);
+
     SectorAccess disks_;
     DriveSurvey survey_;                      // what the drives' tables list
     std::vector<PartitionEntry> partitions_;  // as listed

@@ -31,6 +31,8 @@
  * deleted files whose clusters files written and deleted after them took.
  * --format-again quick-formats the volume when it is made and writes a file
  * into the new volume over files of the old one, then deletes it.
+ * --carve-files DIR writes the files of DIR, deletes them and gives their
+ * records to new files (see sample_carve_files.c).
  * DISK.img.extents lists the clusters of the MFT and of every file.
  */
 #define _GNU_SOURCE
@@ -210,6 +212,7 @@ int main(int argc, char **argv) {
     u64 cluster = 4096, sector = 512;
     int small_files = 0, tiny_files = 0, keep_partition = 0, check_probe = 0, fragment_mft = 0, hard_cases = 0,
         recycle_bin = 0, unicode_names = 0, preview_files = 0, rewritten_files = 0, format_again = 0;
+    const char *carve_files = NULL;
     static const struct option options[] = {
         {"out", required_argument, 0, 'o'},   {"size-gib", required_argument, 0, 'g'}, {"size-mib", required_argument, 0, 'M'},
         {"files", required_argument, 0, 'f'}, {"deleted", required_argument, 0, 'd'},
@@ -221,6 +224,7 @@ int main(int argc, char **argv) {
         {"hard-cases", no_argument, 0, 'H'}, {"recycle-bin", no_argument, 0, 'R'},
         {"unicode-names", no_argument, 0, 'U'}, {"preview-files", no_argument, 0, 'V'},
         {"rewritten-files", no_argument, 0, 'W'}, {"format-again", no_argument, 0, 'A'},
+        {"carve-files", required_argument, 0, 'X'},
         {"help", no_argument, 0, 'h'},        {0, 0, 0, 0}};
     int c;
     while ((c = getopt_long(argc, argv, "", options, NULL)) != -1) {
@@ -247,12 +251,13 @@ int main(int argc, char **argv) {
             case 'V': preview_files = 1; break;
             case 'W': rewritten_files = 1; break;
             case 'A': format_again = 1; break;
+            case 'X': carve_files = optarg; break;
             default:
                 printf("usage: make-sample-disk --out DISK.img [--size-gib N (6) | --size-mib N] [--files N (4000)] "
                        "[--deleted N (400)] [--large-mib N (0)] [--seed N (1)] [--manifest PATH] [--quiet] "
                        "[--small-files | --tiny-files] [--keep-partition] [--cluster BYTES (4096)] [--sector BYTES (512)] "
                        "[--fragment-mft] [--check-probe] [--hard-cases] [--recycle-bin] [--unicode-names] "
-                       "[--preview-files] [--rewritten-files] [--format-again]\n");
+                       "[--preview-files] [--rewritten-files] [--format-again] [--carve-files DIR]\n");
                 return c == 'h' ? 0 : 2;
         }
     }
@@ -399,6 +404,8 @@ int main(int argc, char **argv) {
     /* Deleted at once too: their folders stay, named in several scripts. */
     if (unicode_names) make_unicode_names(vol, buffer, seed);
     if (preview_files) make_preview_files(vol, buffer, seed);
+    /* Their records are given to new files at once: made before the other deletions free any. */
+    if (carve_files) make_carve_files(vol, buffer, seed, carve_files);
     /* On a full volume of its own making: made before the other deletions free anything. */
     if (rewritten_files) {
         char list_path[4096];

@@ -19,5 +19,7 @@ void make_unicode_names(ntfs_volume *vol, unsigned char *buffer, u64 seed);
 void make_preview_files(ntfs_volume *vol, unsigned char *buffer, u64 seed);
 /* list_path receives which file took clusters of which. */
 void make_rewritten_files(ntfs_volume *vol, unsigned char *buffer, u64 seed, const char *list_path);
+/* The files of dir_path, deleted, their records given to other files. */
+void make_carve_files(ntfs_volume *vol, unsigned char *buffer, u64 seed, const char *dir_path);
 
 #endif

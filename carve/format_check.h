@@ -1,0 +1,51 @@
+#pragma once
+// The formats a carving looks for, each a small decoder of its own (one file
+// per format): a start check on a cluster's first bytes, a walk through the
+// file's structure to its end, and the checks the format carries (CRCs,
+// lengths, offsets that must point at the right bytes). A file is complete
+// only when every check passed to its end.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "carve/byte_source.h"
+
+namespace vantrel {
+
+struct FormatCheck {
+    uint64_t Length = 0;    // bytes from the start: to the end, or to where the walk stopped
+    bool Complete = false;  // every check passed, the end was reached
+    std::string Reason;     // why not: what failed where ("CRC of chunk IDAT at byte 4,107")
+    std::string Kind;       // when the walk tells a narrower kind than the format's ("docx" of a ZIP)
+};
+
+struct CarvedFormat {
+    const char* Kind;  // the kind and extension of its files
+    // The first bytes of a cluster start a file of this format.
+    bool (*Starts)(const unsigned char* head, size_t n);
+    // The walk from start, reading no byte at or past limit.
+    FormatCheck (*Walk)(const ByteSource& source, uint64_t start, uint64_t limit);
+};
+
+// Every format, in the order the carver tries them.
+const std::vector<CarvedFormat>& CarvedFormats();
+
+// The walks, one per format file.
+bool StartsPng(const unsigned char* head, size_t n);
+FormatCheck WalkPng(const ByteSource& source, uint64_t start, uint64_t limit);
+bool StartsJpeg(const unsigned char* head, size_t n);
+FormatCheck WalkJpeg(const ByteSource& source, uint64_t start, uint64_t limit);
+bool StartsGif(const unsigned char* head, size_t n);
+FormatCheck WalkGif(const ByteSource& source, uint64_t start, uint64_t limit);
+bool StartsZip(const unsigned char* head, size_t n);
+FormatCheck WalkZip(const ByteSource& source, uint64_t start, uint64_t limit);
+bool StartsGzip(const unsigned char* head, size_t n);
+FormatCheck WalkGzip(const ByteSource& source, uint64_t start, uint64_t limit);
+bool StartsPdf(const unsigned char* head, size_t n);
+FormatCheck WalkPdf(const ByteSource& source, uint64_t start, uint64_t limit);
+
+// "byte 4,107" of a file: where a check failed, for a Reason.
+std::string AtByte(uint64_t offset);
+
+}  // namespace vantrel

@@ -1,0 +1,184 @@
+// Files with no record left, found by their content. The format walks on real
+// files made at test time (cjpeg, Python's zipfile and gzip, PNG, GIF and PDF
+// written by their rules): whole, cut, and damaged where their checks look.
+// Then volumes written by libntfs-3g whose files were deleted and their
+// records given to new files, with clusters of 512 bytes, 4 KiB and 64 KiB:
+// every file comes back byte-exact, none that the undelete restores is carved
+// again, and PhotoRec, run on the same image, restores no more of them.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <set>
+
+#include "carve/format_check.h"
+#include "results/carved_file.h"
+#include "support/cli_run.h"
+#include "support/sample_volume.h"
+#include "support/temp_dir.h"
+
+namespace vantrel {
+namespace {
+
+std::string Fixtures() { return VANTREL_GEOMETRY_VOLUMES; }
+std::string Inputs() { return Fixtures() + "/carve-inputs"; }
+
+std::vector<unsigned char> Input(const std::string& name) { return test::ReadWholeFile(Inputs() + "/" + name); }
+
+const CarvedFormat* FormatOf(const std::string& name) {
+    const std::string ext = name.substr(name.rfind('.') + 1);
+    for (const CarvedFormat& f : CarvedFormats())
+        if (ext == f.Kind || (std::string(f.Kind) == "zip" && (ext == "docx" || ext == "ods"))) return &f;
+    return nullptr;
+}
+
+FormatCheck Walk(const CarvedFormat& format, const std::vector<unsigned char>& bytes) {
+    const MemorySource source(bytes.data(), bytes.size());
+    return format.Walk(source, 0, bytes.size());
+}
+
+std::vector<std::string> InputNames() {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(Inputs())) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST(CarvedFormats, EveryWholeFileIsCompleteToItsLastByte) {
+    const std::map<std::string, std::string> narrower = {{"document.docx", "docx"}, {"sheet.ods", "ods"}};
+    ASSERT_GE(InputNames().size(), 12u);
+    for (const std::string& name : InputNames()) {
+        const CarvedFormat* format = FormatOf(name);
+        ASSERT_NE(format, nullptr) << name;
+        std::vector<unsigned char> bytes = Input(name);
+        EXPECT_TRUE(format->Starts(bytes.data(), bytes.size())) << name;
+        const size_t size = bytes.size();
+        // What follows in free space: another file's bytes, or zeros.
+        for (int i = 0; i < 9000; ++i) bytes.push_back(static_cast<unsigned char>(i * 37 + 11));
+        const FormatCheck check = Walk(*format, bytes);
+        EXPECT_TRUE(check.Complete) << name << ": " << check.Reason;
+        EXPECT_EQ(check.Length, size) << name;
+        if (narrower.count(name)) EXPECT_EQ(check.Kind, narrower.at(name)) << name;
+    }
+}
+
+TEST(CarvedFormats, ACutFileIsNeverComplete) {
+    for (const std::string& name : InputNames()) {
+        const std::vector<unsigned char> whole = Input(name);
+        for (const size_t keep : {whole.size() * 3 / 4, whole.size() / 2, size_t{600}}) {
+            const std::vector<unsigned char> cut(whole.begin(), whole.begin() + static_cast<long>(keep));
+            const FormatCheck check = Walk(*FormatOf(name), cut);
+            EXPECT_FALSE(check.Complete) << name << " cut to " << keep;
+            EXPECT_FALSE(check.Reason.empty()) << name;
+            EXPECT_LE(check.Length, keep) << name;
+        }
+    }
+}
+
+// A byte changed where the format's own checks look: a CRC, a length, an
+// offset, a restart marker's number.
+TEST(CarvedFormats, DamageTheChecksSeeMakesAFilePartial) {
+    struct Case {
+        const char* name;
+        const char* where;  // bytes searched for, the first one changed
+        size_t from;        // searched for from this byte on
+        const char* reason;  // a part of the reason told
+    };
+    const Case cases[] = {
+        {"diagram.png", "IDAT", 1000, "CRC of chunk IDAT"},
+        {"archive.zip", "notes/b.txt", 0, "entry notes/b.txt"},
+        {"document.docx", "word/document.xml", 0, "entry word/document.xml"},
+        {"log.gz", nullptr, 60000, ""},
+        {"photo restart.jpg", "\xFF\xD3", 0, "restart marker out of order"},
+        {"report.pdf", "startxref\n", 0, "no end"},
+    };
+    for (const Case& c : cases) {
+        std::vector<unsigned char> bytes = Input(c.name);
+        size_t at = c.from;
+        if (c.where) {
+            const std::string text(c.where);
+            const std::vector<unsigned char> where(text.begin(), text.end());
+            at = static_cast<size_t>(std::search(bytes.begin() + static_cast<long>(c.from), bytes.end(), where.begin(),
+                                                 where.end()) -
+                                     bytes.begin());
+            ASSERT_LT(at, bytes.size()) << c.name;
+            at += where.size() - 1;  // the last byte looked for: a name's, a marker's number, the offset's first digit
+            if (std::string(c.name) == "report.pdf") ++at;
+            if (std::string(c.name) == "diagram.png") at += 100;  // inside the chunk's data
+            if (std::string(c.name).find("zip") != std::string::npos || std::string(c.name).find("docx") != std::string::npos)
+                at += 200;  // inside the entry's compressed data
+        }
+        bytes[at] ^= 0x01;
+        if (std::string(c.name) == "photo restart.jpg") bytes[at] = 0xD5;  // RST5 where RST3 belongs
+        const FormatCheck check = Walk(*FormatOf(c.name), bytes);
+        EXPECT_FALSE(check.Complete) << c.name;
+        EXPECT_NE(check.Reason.find(c.reason), std::string::npos) << c.name << ": " << check.Reason;
+    }
+}
+
+// The three volumes: their carved files against the files written, and PhotoRec.
+class CarveVolume : public ::testing::TestWithParam<const char*> {
+protected:
+    std::string Image() const { return Fixtures() + "/" + GetParam() + ".img"; }
+};
+
+// The hashes of every file in a folder's tree, by hash: how many.
+std::map<uint64_t, int> HashesUnder(const std::filesystem::path& folder) {
+    std::map<uint64_t, int> hashes;
+    if (!std::filesystem::exists(folder)) return hashes;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+        if (entry.is_regular_file()) ++hashes[test::Fnv1a64(test::ReadWholeFile(entry.path().string()))];
+    return hashes;
+}
+
+TEST_P(CarveVolume, EveryFileWithoutARecordComesBackWholeAndPhotoRecRestoresNoMore) {
+    std::set<uint64_t> carvedInputs, undeleted;  // the manifest's hashes
+    for (const auto& e : test::ReadManifest(Image() + ".manifest.tsv")) {
+        if (!e.deleted || e.kind == "dir") continue;
+        (e.path.rfind("Carve/", 0) == 0 ? carvedInputs : undeleted).insert(e.fnv);
+    }
+    ASSERT_GE(carvedInputs.size(), 12u);
+    test::TempDir work;
+    const std::string drive = "--drive 0='" + Image() + "' ";
+    const test::CliRun json = test::RunCli(VANTREL_CLI_PATH, drive + "scan 1 --deleted-only --carve --json", work);
+    ASSERT_EQ(json.exitCode, 0) << json.err;
+    EXPECT_NE(json.out.find("\"carved\": {\"kind\": \"docx\", \"complete\": true, \"named_from\": \"cluster\"}"),
+              std::string::npos);
+    EXPECT_NE(json.err.find("Files without a record: 12 found (12 complete)"), std::string::npos) << json.err;
+
+    const test::CliRun restore = test::RunCli(
+        VANTREL_CLI_PATH, drive + "restore 1 --deleted-only --carve --to '" + work.File("out") + "'", work);
+    ASSERT_EQ(restore.exitCode, 0) << restore.err;
+    const std::map<uint64_t, int> carved = HashesUnder(work.File("out") + "/0/" + std::string(kWithoutRecordPathName));
+    size_t whole = 0;
+    for (const auto& [hash, count] : carved) {
+        EXPECT_TRUE(carvedInputs.count(hash)) << "a file called complete is not one of the files written";
+        EXPECT_FALSE(undeleted.count(hash)) << "a file the undelete restores was carved again";
+        EXPECT_EQ(count, 1);
+        whole += carvedInputs.count(hash);
+    }
+    EXPECT_EQ(whole, carvedInputs.size());
+    // The names say the kind and the first cluster.
+    EXPECT_TRUE(std::filesystem::exists(work.File("out") + "/0/" + std::string(kWithoutRecordPathName) + "/ods"));
+
+    // PhotoRec with every format, over the free space, on the same image.
+    const std::string photorec = work.File("photorec");
+    std::filesystem::create_directories(photorec);
+    test::CommandOutput("photorec /log /d '" + photorec + "/r' /cmd '" + Image() +
+                        "' partition_i386,1,options,mode_ext2,fileopt,everything,enable,freespace,search >/dev/null 2>&1");
+    size_t photorecWhole = 0;
+    for (const auto& [hash, count] : HashesUnder(photorec)) photorecWhole += carvedInputs.count(hash);
+    EXPECT_GT(photorecWhole, 0u) << "PhotoRec did not run";
+    EXPECT_GE(whole, photorecWhole);
+}
+
+INSTANTIATE_TEST_SUITE_P(Clusters, CarveVolume, ::testing::Values("carve", "carve-c512", "carve-c65536"),
+                         [](const auto& info) {
+                             std::string name = info.param;
+                             std::replace(name.begin(), name.end(), '-', '_');
+                             return name;
+                         });
+
+}  // namespace
+}  // namespace vantrel

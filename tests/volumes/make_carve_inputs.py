@@ -1,0 +1,143 @@
+#!/usr/bin/env python3
+"""Files of every kind the carving checks, made at test time: pictures by
+libjpeg's cjpeg (from a PPM written here) and written here by their formats'
+rules (PNG, GIF), archives by Python's zipfile and gzip, a PDF with its
+cross-reference table. Deterministic: the same bytes on every run.
+    make_carve_inputs.py FOLDER
+"""
+import gzip
+import io
+import os
+import random
+import struct
+import subprocess
+import sys
+import zipfile
+import zlib
+
+out = sys.argv[1]
+os.makedirs(out, exist_ok=True)
+rng = random.Random(38)
+
+
+def write(name, data):
+    with open(os.path.join(out, name), "wb") as f:
+        f.write(data)
+
+
+def picture(width, height, seed):
+    """RGB bytes of a picture with shapes and noise: it compresses, but not to nothing."""
+    r = random.Random(seed)
+    rows = bytearray()
+    for y in range(height):
+        for x in range(width):
+            rows += bytes(((x * 3 + seed) & 255, (y * 5 + x // 7) & 255, (x * y // 50 + r.randrange(24)) & 255))
+    return bytes(rows)
+
+
+def ppm(width, height, seed):
+    return b"P6\n%d %d\n255\n" % (width, height) + picture(width, height, seed)
+
+
+def jpeg(name, width, height, seed, *options):
+    ppm_path = os.path.join(out, name + ".ppm")
+    write(name + ".ppm", ppm(width, height, seed))
+    subprocess.run(["cjpeg", "-quality", "90", *options, "-outfile", os.path.join(out, name), ppm_path], check=True)
+    os.remove(ppm_path)
+
+
+def png(width, height, seed):
+    raw = bytearray()
+    pixels = picture(width, height, seed)
+    for y in range(height):
+        raw += b"\x00" + pixels[y * width * 3:(y + 1) * width * 3]
+    data = zlib.compress(bytes(raw), 6)
+
+    def chunk(kind, body):
+        return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
+
+    idats = b"".join(chunk(b"IDAT", data[i:i + 8192]) for i in range(0, len(data), 8192))
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)) +
+            chunk(b"tEXt", b"Comment\x00made for the carving tests") + idats + chunk(b"IEND", b""))
+
+
+def gif(width, height, seed):
+    """An 8-bit GIF whose LZW codes are all literals, a clear code every 254 of them (the code size stays 9)."""
+    r = random.Random(seed)
+    palette = bytes(r.randrange(256) for _ in range(768))
+    indices = [(x * 7 + y * 3 + r.randrange(4)) & 255 for y in range(height) for x in range(width)]
+    codes = []
+    for i, v in enumerate(indices):
+        if i % 254 == 0:
+            codes.append(256)
+        codes.append(v)
+    codes.append(257)
+    bits, nbits, packed = 0, 0, bytearray()
+    for c in codes:
+        bits |= c << nbits
+        nbits += 9
+        while nbits >= 8:
+            packed.append(bits & 255)
+            bits >>= 8
+            nbits -= 8
+    if nbits:
+        packed.append(bits & 255)
+    blocks = b"".join(bytes([len(packed[i:i + 255])]) + packed[i:i + 255] for i in range(0, len(packed), 255))
+    return (b"GIF89a" + struct.pack("<HHBBB", width, height, 0xF7, 0, 0) + palette +
+            b"\x21\xfe\x0cmade by test\x00" +
+            b"\x2c" + struct.pack("<HHHHB", 0, 0, width, height, 0) + b"\x08" + blocks + b"\x00\x3b")
+
+
+def pdf(pages, seed):
+    r = random.Random(seed)
+    objects = [b"<< /Type /Catalog /Pages 2 0 R >>",
+               b"<< /Type /Pages /Kids [" + b" ".join(b"%d 0 R" % (3 + 2 * i) for i in range(pages)) +
+               b"] /Count %d >>" % pages]
+    for i in range(pages):
+        text = " ".join("word%d" % r.randrange(100000) for _ in range(400)).encode()
+        stream = zlib.compress(b"BT /F1 12 Tf 72 720 Td (" + text + b") Tj ET")
+        objects.append(b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents %d 0 R >>" % (4 + 2 * i))
+        objects.append(b"<< /Length %d /Filter /FlateDecode >>\nstream\n" % len(stream) + stream + b"\nendstream")
+    body = bytearray(b"%PDF-1.4\n%\xe2\xe3\xcf\xd3\n")
+    offsets = []
+    for n, obj in enumerate(objects, 1):
+        offsets.append(len(body))
+        body += b"%d 0 obj\n" % n + obj + b"\nendobj\n"
+    xref = len(body)
+    body += b"xref\n0 %d\n0000000000 65535 f \n" % (len(objects) + 1)
+    body += b"".join(b"%010d 00000 n \n" % o for o in offsets)
+    body += b"trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (len(objects) + 1, xref)
+    return bytes(body)
+
+
+def text(words, seed):
+    r = random.Random(seed)
+    return " ".join("w%d" % r.randrange(5000) for _ in range(words)).encode()
+
+
+def zipped(entries, stored_first=None):
+    buffer = io.BytesIO()
+    with zipfile.ZipFile(buffer, "w", zipfile.ZIP_DEFLATED) as z:
+        if stored_first:
+            z.writestr(zipfile.ZipInfo(stored_first[0], (2024, 1, 1, 0, 0, 0)), stored_first[1],
+                       compress_type=zipfile.ZIP_STORED)
+        for name, data in entries:
+            z.writestr(zipfile.ZipInfo(name, (2024, 1, 1, 0, 0, 0)), data, compress_type=zipfile.ZIP_DEFLATED)
+    return buffer.getvalue()
+
+
+jpeg("photo restart.jpg", 640, 480, 1, "-restart", "2")
+jpeg("photo plain.jpg", 500, 400, 2)
+jpeg("photo progressive.jpg", 480, 360, 3, "-progressive")
+write("diagram.png", png(400, 300, 4))
+write("small.png", png(60, 40, 5))
+write("animation.gif", gif(300, 200, 6))
+write("report.pdf", pdf(12, 7))
+write("letter.pdf", pdf(3, 8))
+write("archive.zip", zipped([("notes/a.txt", text(20000, 9)), ("notes/b.txt", text(15000, 10)),
+                             ("picture.bin", bytes(rng.randrange(256) for _ in range(40000)))]))
+write("document.docx", zipped([("[Content_Types].xml", b"<Types/>"), ("_rels/.rels", b"<Relationships/>"),
+                               ("word/document.xml", text(30000, 11))]))
+write("sheet.ods", zipped([("content.xml", text(25000, 12)), ("META-INF/manifest.xml", b"<manifest/>")],
+                          stored_first=("mimetype", b"application/vnd.oasis.opendocument.spreadsheet")))
+write("log.gz", gzip.compress(text(60000, 13), mtime=0))

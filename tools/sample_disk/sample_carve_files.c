@@ -1,0 +1,115 @@
+/*
+ * Files with no record left (--carve-files DIR): every file of DIR written
+ * into the folder "Carve" (every third one split by a file in use written in
+ * turns with it), then deleted, then their MFT records given to small new
+ * files in the folder "Notes", whose data stays in their records: the
+ * deleted files' clusters stay free and untouched, but no record describes
+ * them any more. The manifest lists each file as deleted, with the hash of
+ * its bytes and the kind of its name's extension.
+ */
+#define _GNU_SOURCE
+#include <dirent.h>
+#include <errno.h>
+#include <stdarg.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <time.h>
+#include <sys/types.h>
+#include <sys/stat.h>
+
+#include "sample_cases.h"
+#include "sample_content.h"
+#include "sample_disk.h"
+
+static int by_name(const void *a, const void *b) { return strcmp(*(char *const *)a, *(char *const *)b); }
+
+static unsigned char *read_input(const char *path, u64 *size) {
+    FILE *in = fopen(path, "rb");
+    if (!in) die("cannot read %s: %s", path, strerror(errno));
+    fseek(in, 0, SEEK_END);
+    long n = ftell(in);
+    fseek(in, 0, SEEK_SET);
+    unsigned char *bytes = malloc(n > 0 ? (size_t)n : 1);
+    if (!bytes || (n > 0 && fread(bytes, 1, (size_t)n, in) != (size_t)n)) die("cannot read %s", path);
+    fclose(in);
+    *size = (u64)n;
+    return bytes;
+}
+
+static void write_bytes(OpenFile *f, u64 at, const unsigned char *bytes, u64 n) {
+    if (n == 0) return;
+    if (ntfs_attr_pwrite(f->na, (s64)at, (s64)n, bytes) != (s64)n)
+        die("cannot write %s: %s", entries[f->index].path, strerror(errno));
+    entries[f->index].hash = fnv1a64_update(entries[f->index].hash, bytes, (size_t)n);
+}
+
+void make_carve_files(ntfs_volume *vol, unsigned char *buffer, u64 seed, const char *dir_path) {
+    DIR *dir = opendir(dir_path);
+    if (!dir) die("cannot read the folder %s: %s", dir_path, strerror(errno));
+    char **names = NULL;
+    size_t count = 0;
+    for (struct dirent *d; (d = readdir(dir));) {
+        if (d->d_name[0] == '.') continue;
+        names = realloc(names, (count + 1) * sizeof *names);
+        names[count++] = strdup(d->d_name);
+    }
+    closedir(dir);
+    qsort(names, count, sizeof *names, by_name);
+
+    size_t carve = make_folder(vol, (size_t)-1, "Carve");
+    size_t notes = make_folder(vol, (size_t)-1, "Notes");
+    /* Room in the notes' folder index, made now: the notes written later
+     * then take no cluster the deleted files free. */
+    size_t *placeholders = malloc((count + 8) * sizeof *placeholders);
+    for (size_t i = 0; i < count + 8; ++i) {
+        char name[64];
+        snprintf(name, sizeof name, "placeholder %04zu.txt", i);
+        placeholders[i] = make_file(vol, notes, name, "txt", seed * 83 + i, 100, buffer);
+    }
+    for (size_t i = 0; i < count + 8; ++i) delete_entry(vol, placeholders[i]);
+    free(placeholders);
+
+    size_t *made = malloc(count * sizeof *made);
+    for (size_t i = 0; i < count; ++i) {
+        char path[4096];
+        snprintf(path, sizeof path, "%s/%s", dir_path, names[i]);
+        u64 size = 0;
+        unsigned char *bytes = read_input(path, &size);
+        const char *dot = strrchr(names[i], '.');
+        OpenFile f = open_new_file(vol, carve, names[i], dot ? strdup(dot + 1) : "bin", 0, size);
+        entries[f.index].hash = FNV1A64_INIT;
+        if (i % 3 == 2) {
+            /* Split: 16 KiB of it, 16 KiB of a file kept, in turns. */
+            char spacer_name[64];
+            snprintf(spacer_name, sizeof spacer_name, "spacer %04zu.bin", i);
+            OpenFile spacer = open_new_file(vol, carve, spacer_name, "jpg", seed * 89 + i, size);
+            for (u64 at = 0; at < size; at += 16384) {
+                const u64 n = size - at < 16384 ? size - at : 16384;
+                write_bytes(&f, at, bytes + at, n);
+                write_piece(&spacer, at, at + n, buffer);
+            }
+            close_file(&spacer);
+        } else {
+            write_bytes(&f, 0, bytes, size);
+        }
+        close_file(&f);
+        made[i] = f.index;
+        free(bytes);
+    }
+    /* Deleted, then their records given to the notes. */
+    u64 first_record = (u64)-1;
+    for (size_t i = 0; i < count; ++i) {
+        if (entries[made[i]].record < first_record) first_record = entries[made[i]].record;
+        delete_entry(vol, made[i]);
+    }
+    vol->mft_data_pos = (s64)first_record;
+    for (size_t i = 0; i < count; ++i) {
+        char name[64];
+        snprintf(name, sizeof name, "note %04zu.txt", i);
+        make_file(vol, notes, name, "txt", seed * 97 + i, 200, buffer);
+    }
+    for (size_t i = 0; i < count; ++i) free(names[i]);
+    free(names);
+    free(made);
+}
