@@ -1,9 +1,8 @@
 // GZIP: the header (magic, deflate, flags and the fields they announce), the
 // deflate stream inflated to its end, then the CRC-32 and the length of the
 // inflated bytes, both checked.
-#include <zlib.h>
-
 #include "carve/format_check.h"
+#include "carve/raw_inflate.h"
 #include "carve/source_reader.h"
 
 namespace vantrel {
@@ -38,35 +37,10 @@ FormatCheck WalkGzip(const ByteSource& source, uint64_t start, uint64_t limit) {
         return check;
     }
     (void)kText;
-    z_stream z{};
-    if (inflateInit2(&z, -15) != Z_OK) return check;
-    unsigned char input[1 << 16], output[1 << 16];
-    uLong crc = crc32(0L, Z_NULL, 0);
-    uint64_t inflated = 0;
-    int status = Z_OK;
-    while (status == Z_OK) {
-        const uint64_t at = in.Offset();
-        const size_t n = in.Peek(input, sizeof input);
-        if (n == 0) break;
-        z.next_in = input;
-        z.avail_in = static_cast<uInt>(n);
-        do {
-            z.next_out = output;
-            z.avail_out = sizeof output;
-            status = inflate(&z, Z_NO_FLUSH);
-            const size_t made = sizeof output - z.avail_out;
-            crc = crc32(crc, output, static_cast<uInt>(made));
-            inflated += made;
-        } while (status == Z_OK && z.avail_out == 0);
-        in.MoveTo(at + (n - z.avail_in));
-        if (status == Z_BUF_ERROR) status = Z_OK;  // more input wanted
-        if (status == Z_OK && z.avail_in != 0) status = Z_DATA_ERROR;
-    }
-    inflateEnd(&z);
-    if (status != Z_STREAM_END) {
+    const Inflated inflated = InflateRaw(in);
+    if (!inflated.Ended) {
         check.Length = in.Done();
-        check.Reason = status == Z_OK ? "the file ends inside its compressed data at " + AtByte(in.Done())
-                                      : "the compressed data is broken near " + AtByte(in.Done());
+        check.Reason = "the compressed data is broken or cut near " + AtByte(in.Done());
         return check;
     }
     uint32_t storedCrc = 0, storedSize = 0;
@@ -76,8 +50,8 @@ FormatCheck WalkGzip(const ByteSource& source, uint64_t start, uint64_t limit) {
         return check;
     }
     check.Length = in.Done();
-    if (storedCrc != static_cast<uint32_t>(crc)) check.Reason = "the CRC of the inflated bytes does not match";
-    else if (storedSize != static_cast<uint32_t>(inflated)) check.Reason = "the length of the inflated bytes does not match";
+    if (storedCrc != inflated.Crc) check.Reason = "the CRC of the inflated bytes does not match";
+    else if (storedSize != static_cast<uint32_t>(inflated.Bytes)) check.Reason = "the length of the inflated bytes does not match";
     else check.Complete = true;
     return check;
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "carve/format_check.h"
+#include "carve/raw_inflate.h"
 #include "carve/source_reader.h"
 
 namespace vantrel {
@@ -27,10 +28,10 @@ struct Entry {
 // False when the data is broken or cut.
 bool CheckData(SourceReader& in, const Entry& e, bool sizesKnown, uint32_t& crcOut, uint64_t& compressed,
                uint64_t& inflated) {
-    unsigned char input[1 << 16], output[1 << 16];
-    uLong crc = crc32(0L, Z_NULL, 0);
     const uint64_t begin = in.Offset();
     if (e.Method == 0) {
+        unsigned char input[1 << 16];
+        uLong crc = crc32(0L, Z_NULL, 0);
         for (uint64_t left = e.Compressed; left > 0;) {
             const size_t n = static_cast<size_t>(left < sizeof input ? left : sizeof input);
             if (!in.Take(input, n)) return false;
@@ -41,33 +42,11 @@ bool CheckData(SourceReader& in, const Entry& e, bool sizesKnown, uint32_t& crcO
         compressed = inflated = e.Compressed;
         return true;
     }
-    z_stream z{};
-    if (inflateInit2(&z, -15) != Z_OK) return false;
-    int status = Z_OK;
-    inflated = 0;
-    while (status == Z_OK) {
-        const uint64_t at = in.Offset();
-        size_t n = in.Peek(input, sizeof input);
-        if (sizesKnown && at - begin + n > e.Compressed) n = static_cast<size_t>(e.Compressed - (at - begin));
-        if (n == 0) break;
-        z.next_in = input;
-        z.avail_in = static_cast<uInt>(n);
-        do {
-            z.next_out = output;
-            z.avail_out = sizeof output;
-            status = inflate(&z, Z_NO_FLUSH);
-            const size_t made = sizeof output - z.avail_out;
-            crc = crc32(crc, output, static_cast<uInt>(made));
-            inflated += made;
-        } while (status == Z_OK && z.avail_out == 0);
-        in.MoveTo(at + (n - z.avail_in));
-        if (status == Z_BUF_ERROR) status = Z_OK;
-        if (status == Z_OK && z.avail_in != 0) status = Z_DATA_ERROR;
-    }
-    inflateEnd(&z);
-    crcOut = static_cast<uint32_t>(crc);
+    const Inflated made = InflateRaw(in, sizesKnown ? e.Compressed : UINT64_MAX);
+    crcOut = made.Crc;
     compressed = in.Offset() - begin;
-    return status == Z_STREAM_END;
+    inflated = made.Bytes;
+    return made.Ended;
 }
 
 std::string KindOf(const std::vector<std::string>& names, const std::string& mimetype) {

@@ -22,7 +22,7 @@ struct Scanned {
 // The boot sector's questions go to the prompt, then the scan runs. Nothing
 // is scanned when the image does not hold exactly one partition.
 inline Scanned Scan(const std::string& image, ScriptedPrompt& prompt, bool showAll = false,
-                    const std::string& mask = "*.*") {
+                    const std::string& mask = "*.*", bool deep = false) {
     Scanned s;
     platform::DriveMap map;
     map.Assign(0, image);
@@ -37,6 +37,7 @@ inline Scanned Scan(const std::string& image, ScriptedPrompt& prompt, bool showA
     ScanOptions options;
     options.ShowAllFiles = showAll;
     options.FileMask = mask;
+    options.Deep = deep;
     s.outcome = scan.Run(OpenNtfsVolume(partition, boot.Volume), options, s.session);
     return s;
 }

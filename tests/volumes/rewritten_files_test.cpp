@@ -178,17 +178,7 @@ TEST(RewrittenEarlierFiles, AFileOfTheNewVolumeTakesTheEarlierFilesClusters) {
         for (uint64_t c = 0; c < e.clusters; ++c) clustersOf[e.record].insert(e.lcn + c);
 
     test::ScriptedPrompt prompt;
-    platform::DriveMap map;
-    map.Assign(0, image);
-    test::Scanned s;
-    s.disks = std::make_unique<SectorAccess>(std::move(map));
-    const SelectedPartition partition = FindPartitions(*s.disks).at(0).Selection();
-    ScanEvents events;
-    DeletedFileScan scan(*s.disks, events);
-    ScanOptions options;
-    options.ShowAllFiles = false;
-    options.Deep = true;
-    s.outcome = scan.Run(OpenNtfsVolume(partition, partition.FirstSectorVolume), options, s.session);
+    const test::Scanned s = test::Scan(image, prompt, false, "*.*", true);
 
     const FoundFile* after = s.session.Results.Find("0\\", "after format.bin");
     ASSERT_NE(after, nullptr);
