@@ -13,7 +13,7 @@ constexpr uint64_t kLargestFile = uint64_t{4} << 30;
 // The narrower kinds a format's walk may tell.
 const std::vector<std::pair<std::string, std::string>> kNarrowerKinds = {
     {"docx", "zip"}, {"xlsx", "zip"}, {"pptx", "zip"}, {"odt", "zip"}, {"ods", "zip"},
-    {"epub", "zip"}, {"jar", "zip"},  {"apk", "zip"},
+    {"epub", "zip"}, {"jar", "zip"},  {"apk", "zip"},  {"wav", "riff"}, {"avi", "riff"}, {"webp", "riff"},
 };
 
 bool Wanted(const std::vector<std::string>& kinds, const std::string& kind) {

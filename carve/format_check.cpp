@@ -6,6 +6,7 @@ const std::vector<CarvedFormat>& CarvedFormats() {
     static const std::vector<CarvedFormat> formats = {
         {"jpg", StartsJpeg, WalkJpeg}, {"png", StartsPng, WalkPng}, {"gif", StartsGif, WalkGif},
         {"pdf", StartsPdf, WalkPdf},   {"zip", StartsZip, WalkZip}, {"gz", StartsGzip, WalkGzip},
+        {"bmp", StartsBmp, WalkBmp},   {"sqlite", StartsSqlite, WalkSqlite}, {"riff", StartsRiff, WalkRiff},
     };
     return formats;
 }

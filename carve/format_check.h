@@ -44,6 +44,12 @@ bool StartsGzip(const unsigned char* head, size_t n);
 FormatCheck WalkGzip(const ByteSource& source, uint64_t start, uint64_t limit);
 bool StartsPdf(const unsigned char* head, size_t n);
 FormatCheck WalkPdf(const ByteSource& source, uint64_t start, uint64_t limit);
+bool StartsBmp(const unsigned char* head, size_t n);
+FormatCheck WalkBmp(const ByteSource& source, uint64_t start, uint64_t limit);
+bool StartsSqlite(const unsigned char* head, size_t n);
+FormatCheck WalkSqlite(const ByteSource& source, uint64_t start, uint64_t limit);
+bool StartsRiff(const unsigned char* head, size_t n);
+FormatCheck WalkRiff(const ByteSource& source, uint64_t start, uint64_t limit);
 
 // "byte 4,107" of a file: where a check failed, for a Reason.
 std::string AtByte(uint64_t offset);

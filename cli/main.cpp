@@ -58,8 +58,8 @@ void AddScanOptions(CLI::App* command, ScanArguments& args) {
                       "and no listed file claims, and list the files found there by their content (each checked "
                       "whole) under \"Files without a record\", by kind");
     command->add_option("--carve-types", args.carveTypes,
-                        "With --carve: only these kinds, by commas (jpg, png, gif, pdf, zip, docx, xlsx, pptx, odt, "
-                        "ods, epub, jar, apk, gz)");
+                        "With --carve: only these kinds, by commas (jpg, png, gif, bmp, pdf, zip, docx, xlsx, pptx, "
+                        "odt, ods, epub, jar, apk, gz, sqlite, wav, avi, webp)");
     command->add_flag("--quiet,-q", args.quiet, "No progress display");
 }
 

@@ -12,7 +12,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:-60}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(mft_record partition_table gpt boot_sector attribute_list lznt1 cluster_bitmap scan_image ini_file mask_matcher command_program_path recycle_bin_index recycle_bin_stage lost_volume_search earlier_records earlier_file_systems bitlocker_metadata bitlocker_opening bitlocker_password recovery_password restore_names preview_bytes rescue_map cluster_claims cluster_contests carve_pictures carve_documents carve_archives)
+[ ${#targets[@]} -gt 0 ] || targets=(mft_record partition_table gpt boot_sector attribute_list lznt1 cluster_bitmap scan_image ini_file mask_matcher command_program_path recycle_bin_index recycle_bin_stage lost_volume_search earlier_records earlier_file_systems bitlocker_metadata bitlocker_opening bitlocker_password recovery_password restore_names preview_bytes rescue_map cluster_claims cluster_contests carve_pictures carve_documents carve_archives carve_media)
 
 tools/install-dependencies.sh build fuzz
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DVANTREL_FUZZ=ON -DVANTREL_BUILD_TESTS=OFF \
@@ -153,11 +153,13 @@ if [ ! -d "$seeds/cluster_contests" ]; then
 fi
 
 # Seeds of the carving's walks: the files the carving tests make, by family.
-if [ ! -d "$seeds/carve_pictures" ]; then
+if [ ! -d "$seeds/carve_media" ]; then
   python3 tests/volumes/make_carve_inputs.py build-fuzz/carve-inputs
-  mkdir -p "$seeds/carve_pictures" "$seeds/carve_documents" "$seeds/carve_archives"
-  cp build-fuzz/carve-inputs/*.jpg build-fuzz/carve-inputs/small.png build-fuzz/carve-inputs/*.gif "$seeds/carve_pictures/"
-  cp build-fuzz/carve-inputs/*.pdf "$seeds/carve_documents/"
+  mkdir -p "$seeds/carve_pictures" "$seeds/carve_documents" "$seeds/carve_archives" "$seeds/carve_media"
+  cp build-fuzz/carve-inputs/*.jpg build-fuzz/carve-inputs/small.png build-fuzz/carve-inputs/*.gif \
+    build-fuzz/carve-inputs/*.bmp "$seeds/carve_pictures/"
+  cp build-fuzz/carve-inputs/*.pdf build-fuzz/carve-inputs/*.sqlite "$seeds/carve_documents/"
+  cp build-fuzz/carve-inputs/*.wav "$seeds/carve_media/"
   cp build-fuzz/carve-inputs/*.zip build-fuzz/carve-inputs/*.docx build-fuzz/carve-inputs/*.ods \
     build-fuzz/carve-inputs/*.gz "$seeds/carve_archives/"
 fi

@@ -29,7 +29,9 @@ std::vector<unsigned char> Input(const std::string& name) { return test::ReadWho
 const CarvedFormat* FormatOf(const std::string& name) {
     const std::string ext = name.substr(name.rfind('.') + 1);
     for (const CarvedFormat& f : CarvedFormats())
-        if (ext == f.Kind || (std::string(f.Kind) == "zip" && (ext == "docx" || ext == "ods"))) return &f;
+        if (ext == f.Kind || (std::string(f.Kind) == "zip" && (ext == "docx" || ext == "ods")) ||
+            (std::string(f.Kind) == "riff" && ext == "wav"))
+            return &f;
     return nullptr;
 }
 
@@ -46,8 +48,9 @@ std::vector<std::string> InputNames() {
 }
 
 TEST(CarvedFormats, EveryWholeFileIsCompleteToItsLastByte) {
-    const std::map<std::string, std::string> narrower = {{"document.docx", "docx"}, {"sheet.ods", "ods"}};
-    ASSERT_GE(InputNames().size(), 12u);
+    const std::map<std::string, std::string> narrower = {
+        {"document.docx", "docx"}, {"sheet.ods", "ods"}, {"voice.wav", "wav"}};
+    ASSERT_GE(InputNames().size(), 15u);
     for (const std::string& name : InputNames()) {
         const CarvedFormat* format = FormatOf(name);
         ASSERT_NE(format, nullptr) << name;
@@ -92,6 +95,7 @@ TEST(CarvedFormats, DamageTheChecksSeeMakesAFilePartial) {
         {"log.gz", nullptr, 60000, ""},
         {"photo restart.jpg", "\xFF\xD3", 0, "restart marker out of order"},
         {"report.pdf", "startxref\n", 0, "no end"},
+        {"contacts.sqlite", nullptr, 4096 * 3, "is none of the file's"},
     };
     for (const Case& c : cases) {
         std::vector<unsigned char> bytes = Input(c.name);
@@ -109,7 +113,7 @@ TEST(CarvedFormats, DamageTheChecksSeeMakesAFilePartial) {
             if (std::string(c.name).find("zip") != std::string::npos || std::string(c.name).find("docx") != std::string::npos)
                 at += 200;  // inside the entry's compressed data
         }
-        bytes[at] ^= 0x01;
+        bytes[at] ^= std::string(c.name) == "contacts.sqlite" ? 0x40 : 0x01;
         if (std::string(c.name) == "photo restart.jpg") bytes[at] = 0xD5;  // RST5 where RST3 belongs
         const FormatCheck check = Walk(*FormatOf(c.name), bytes);
         EXPECT_FALSE(check.Complete) << c.name;
@@ -138,14 +142,16 @@ TEST_P(CarveVolume, EveryFileWithoutARecordComesBackWholeAndPhotoRecRestoresNoMo
         if (!e.deleted || e.kind == "dir") continue;
         (e.path.rfind("Carve/", 0) == 0 ? carvedInputs : undeleted).insert(e.fnv);
     }
-    ASSERT_GE(carvedInputs.size(), 12u);
+    ASSERT_GE(carvedInputs.size(), 15u);
     test::TempDir work;
     const std::string drive = "--drive 0='" + Image() + "' ";
     const test::CliRun json = test::RunCli(VANTREL_CLI_PATH, drive + "scan 1 --deleted-only --carve --json", work);
     ASSERT_EQ(json.exitCode, 0) << json.err;
     EXPECT_NE(json.out.find("\"carved\": {\"kind\": \"docx\", \"complete\": true, \"named_from\": \"cluster\"}"),
               std::string::npos);
-    EXPECT_NE(json.err.find("Files without a record: 12 found (12 complete)"), std::string::npos) << json.err;
+    const std::string found = std::to_string(carvedInputs.size());
+    EXPECT_NE(json.err.find("Files without a record: " + found + " found (" + found + " complete)"), std::string::npos)
+        << json.err;
 
     const test::CliRun restore = test::RunCli(
         VANTREL_CLI_PATH, drive + "restore 1 --deleted-only --carve --to '" + work.File("out") + "'", work);

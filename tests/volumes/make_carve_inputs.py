@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Files of every kind the carving checks, made at test time: pictures by
 libjpeg's cjpeg (from a PPM written here) and written here by their formats'
-rules (PNG, GIF), archives by Python's zipfile and gzip, a PDF with its
+rules (PNG, GIF, BMP), archives by Python's zipfile and gzip, a database by
+Python's sqlite3, a sound by its wave module, a PDF with its
 cross-reference table. Deterministic: the same bytes on every run.
     make_carve_inputs.py FOLDER
 """
@@ -9,9 +10,11 @@ import gzip
 import io
 import os
 import random
+import sqlite3
 import struct
 import subprocess
 import sys
+import wave
 import zipfile
 import zlib
 
@@ -126,6 +129,39 @@ def zipped(entries, stored_first=None):
     return buffer.getvalue()
 
 
+def bmp(width, height, seed):
+    pixels = picture(width, height, seed)
+    row = (width * 3 + 3) // 4 * 4
+    rows = b"".join(pixels[y * width * 3:(y + 1) * width * 3].ljust(row, b"\x00") for y in range(height))
+    return (b"BM" + struct.pack("<IHHI", 54 + len(rows), 0, 0, 54) +
+            struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, len(rows), 2835, 2835, 0, 0) + rows)
+
+
+def database(rows, seed):
+    path = os.path.join(out, "contacts.sqlite")
+    if os.path.exists(path):
+        os.remove(path)
+    r = random.Random(seed)
+    db = sqlite3.connect(path)
+    db.execute("CREATE TABLE people (id INTEGER PRIMARY KEY, name TEXT, notes TEXT)")
+    db.executemany("INSERT INTO people (name, notes) VALUES (?, ?)",
+                   [("person %d" % i, " ".join("n%d" % r.randrange(9999) for _ in range(30))) for i in range(rows)])
+    db.commit()
+    db.close()
+
+
+def sound(seconds, seed):
+    r = random.Random(seed)
+    buffer = io.BytesIO()
+    with wave.open(buffer, "wb") as w:
+        w.setnchannels(1)
+        w.setsampwidth(2)
+        w.setframerate(8000)
+        w.writeframes(b"".join(struct.pack("<h", (i * 97 % 20000) - 10000 + r.randrange(200))
+                               for i in range(8000 * seconds)))
+    return buffer.getvalue()
+
+
 jpeg("photo restart.jpg", 640, 480, 1, "-restart", "2")
 jpeg("photo plain.jpg", 500, 400, 2)
 jpeg("photo progressive.jpg", 480, 360, 3, "-progressive")
@@ -141,3 +177,6 @@ write("document.docx", zipped([("[Content_Types].xml", b"<Types/>"), ("_rels/.re
 write("sheet.ods", zipped([("content.xml", text(25000, 12)), ("META-INF/manifest.xml", b"<manifest/>")],
                           stored_first=("mimetype", b"application/vnd.oasis.opendocument.spreadsheet")))
 write("log.gz", gzip.compress(text(60000, 13), mtime=0))
+write("scan.bmp", bmp(200, 150, 14))
+database(3000, 15)
+write("voice.wav", sound(6, 16))

@@ -97,17 +97,17 @@ void make_carve_files(ntfs_volume *vol, unsigned char *buffer, u64 seed, const c
         made[i] = f.index;
         free(bytes);
     }
-    /* Deleted, then their records given to the notes. */
-    u64 first_record = (u64)-1;
-    for (size_t i = 0; i < count; ++i) {
-        if (entries[made[i]].record < first_record) first_record = entries[made[i]].record;
-        delete_entry(vol, made[i]);
-    }
-    vol->mft_data_pos = (s64)first_record;
+    /* Deleted, then each one's record given to a note: the driver takes the
+     * first free record from where it is told to look. */
+    for (size_t i = 0; i < count; ++i) delete_entry(vol, made[i]);
     for (size_t i = 0; i < count; ++i) {
         char name[64];
         snprintf(name, sizeof name, "note %04zu.txt", i);
-        make_file(vol, notes, name, "txt", seed * 97 + i, 200, buffer);
+        vol->mft_data_pos = (s64)entries[made[i]].record;
+        size_t note = make_file(vol, notes, name, "txt", seed * 97 + i, 200, buffer);
+        if (entries[note].record != entries[made[i]].record)
+            die("%s got record %llu, not the freed %llu", name, (unsigned long long)entries[note].record,
+                (unsigned long long)entries[made[i]].record);
     }
     for (size_t i = 0; i < count; ++i) free(names[i]);
     free(names);
