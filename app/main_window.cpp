@@ -151,6 +151,17 @@ MainWindow::MainWindow(AppContext& app, QWidget* parent)
     DeepScanLabel->setStyleSheet("color: rgb(158, 205, 255);");
     DeepScanLabel->setBuddy(DeepScanCheck);
     ShowDeepScanEstimate(0);
+    CarveCheck = MakeSkinnedCheckBox(ActionsBox, QPoint(206, 100));
+    CarveCheck->setObjectName("CarveCheck");
+    CarveLabel = new QLabel(app.Text("Drive", "Carve", "Look for files without a record"), ActionsBox);
+    CarveLabel->setObjectName("CarveLabel");
+    CarveLabel->setGeometry(226, 99, 213, 18);
+    CarveLabel->setStyleSheet("color: rgb(158, 205, 255);");
+    CarveLabel->setBuddy(CarveCheck);
+    for (QWidget* w : std::initializer_list<QWidget*>{CarveCheck, CarveLabel})
+        w->setToolTip(app.Text("Drive", "CarveHint",
+                               "After the scan: reads the clusters no file claims and lists the files found there by "
+                               "their content, each checked whole"));
 
     const QPoint box3 = ActionsBox->pos();
     AddButton("StartButton", QRect(box3 + QPoint(204, 122), QSize(106, 30)), app.Text("Buttons", "Start", "Start"),
@@ -182,6 +193,9 @@ public:
     void MftFound(const MftReport& report) override { Show([w = &window_, report] { w->ShowMftFound(report); }); }
     void PartitionBytesRead(uint64_t done, uint64_t total) override {
         Show([w = &window_, done, total] { w->ShowPartitionRead(done, total); });
+    }
+    void CarvingProgress(uint64_t done, uint64_t total, size_t files) override {
+        Show([w = &window_, done, total, files] { w->ShowCarving(done, total, files); });
     }
     // The details line between the files found and the MFT's records, free while a scan runs.
     void UnreadableMet(uint64_t bytes) override {
@@ -462,8 +476,9 @@ void MainWindow::StartClicked() {
     // The boot sector's questions come before the scan, on this thread.
     GuiPrompt prompt(*information_, *confirmation_);
     const PreparedScan scan = app_.session->PrepareScan(
-        ScanRequest{n, MaskEdit->text().toStdString(), app_.settings.ShowAllFiles, DeepScanCheck->isChecked()}, prompt,
-        app_.texts);
+        ScanRequest{n, MaskEdit->text().toStdString(), app_.settings.ShowAllFiles, DeepScanCheck->isChecked(),
+                    CarveCheck->isChecked()},
+        prompt, app_.texts);
     switch (scan.Refusal) {
         case ScanRefusal::None: break;
         case ScanRefusal::NoSuchPartition: return;  // told above
@@ -537,6 +552,15 @@ void MainWindow::ShowPartitionRead(uint64_t done, uint64_t total) {
                                               PartitionReadText(app_.texts, done, total, stepClock_.elapsed() / 1000.0)));
 }
 
+// The look for files without a record: the bytes read of all, the time left, the files found.
+void MainWindow::ShowCarving(uint64_t done, uint64_t total, size_t files) {
+    if (done == 0) stepClock_.start();
+    InfoLabel->setText(app_.Text("Drive", "Carve", "Look for files without a record") + "\n" +
+                       QString::fromStdString(PartitionReadText(app_.texts, done, total, stepClock_.elapsed() / 1000.0)) +
+                       ", " + app_.Text("Drive", "CarvedFound", "%1 found").arg(QLocale().toString(static_cast<qulonglong>(files))));
+    ProgressBar->setValue(total > 0 ? static_cast<int>(done * 100 / total) : 0);
+}
+
 // The first and last details lines, free while a scan runs, say how the MFT was found.
 void MainWindow::ShowMftFound(const MftReport& report) {
     TypeLine->setText(QString::fromStdString(MftFoundText(app_.texts, report.How)));
@@ -548,6 +572,7 @@ void MainWindow::SetControlsEnabled(bool enabled) {
     MaskBox->setEnabled(enabled);
     MaskEdit->setEnabled(enabled);
     DeepScanCheck->setEnabled(enabled);
+    CarveCheck->setEnabled(enabled);
 }
 
 void MainWindow::CloseClicked() {

@@ -68,6 +68,7 @@ public:
     // The deep scan's tip: what it does and how long it is likely to take (0: no partition chosen).
     void ShowDeepScanEstimate(uint64_t partitionBytes);
     void ShowPartitionRead(uint64_t done, uint64_t total);
+    void ShowCarving(uint64_t done, uint64_t total, size_t files);
     void UnlockBitLocker(size_t partition, const QString& facts);
     // "Save an image of this drive…": the drive of the tree's current node,
     // imaged into a file the user chooses, with its map beside it.
@@ -108,6 +109,9 @@ public:
     // A deep scan: then the whole partition is read for earlier file systems.
     QCheckBox* DeepScanCheck;
     QLabel* DeepScanLabel;
+    // After the scan, a look for files without a record in the clusters no record claims.
+    QCheckBox* CarveCheck;
+    QLabel* CarveLabel;
 
 protected:
     void showEvent(QShowEvent* event) override;

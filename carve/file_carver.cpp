@@ -53,6 +53,7 @@ CarveOutcome CarveUnclaimed(PartitionReader& reader, const std::vector<std::pair
         if (FormatWanted(request.Kinds, f.Kind)) formats.push_back(&f);
     unsigned char head[32];
     uint64_t reported = 0;
+    if (progress.Report) progress.Report(0, stream.Size(), 0);
     for (uint64_t at = 0; at < stream.Size();) {
         if (progress.KeepGoing && !progress.KeepGoing()) {
             outcome.Stopped = true;

@@ -502,6 +502,39 @@ private slots:
         QVERIFY2(tip.endsWith("could not be read:\n1024 byte(s) at 4608"), qPrintable(tip));
     }
 
+    // Asked for before Start, the look for files without a record lists them
+    // by kind under a folder of their own, each whole.
+    void FilesWithoutARecordAreListedByKind() {
+        platform::DriveMap drives;
+        drives.Assign(0, std::string(VANTREL_GEOMETRY_VOLUMES) + "/carve.img");
+        TestContext context(std::move(drives));
+        Program p(context);
+        QVERIFY(!p.main.CarveCheck->isChecked());
+        p.main.CarveCheck->setChecked(true);
+        std::map<QString, int> listed;
+        QString recoverable;
+        ModalScript script({{"ResultsWindow", [&](QWidget*) {
+                                 QTreeWidgetItem* top = FindNode(p.results.FolderView, "Files without a record");
+                                 QVERIFY(top);
+                                 QCOMPARE(top->parent(), p.results.DriveNode());
+                                 for (int i = 0; i < top->childCount(); ++i) {
+                                     p.results.FolderView->setCurrentItem(top->child(i));
+                                     listed[top->child(i)->text(0)] = p.results.ListedCount();
+                                 }
+                                 p.results.FolderView->setCurrentItem(FindNode(p.results.FolderView, "png"));
+                                 recoverable = p.results.Files->data(p.results.Files->index(0, kRecoverableColumn),
+                                                                     Qt::DisplayRole).toString();
+                                 p.results.ClickButton("CloseButton");
+                             }}});
+        p.Start();
+        QVERIFY(script.Done());
+        QCOMPARE(listed["jpg"], 3);
+        QCOMPARE(listed["png"], 2);
+        QCOMPARE(listed["docx"], 1);
+        QCOMPARE(listed["sqlite"], 1);
+        QCOMPARE(recoverable, QString("100 %"));
+    }
+
     // Deleted files whose clusters files deleted later took say so, and name them.
     void OverwrittenAndContestedFilesNameTheirRivals() {
         TestContext context;
