@@ -142,22 +142,21 @@ MainWindow::MainWindow(AppContext& app, QWidget* parent)
     ProgressBar->setRange(0, 100);
     ProgressBar->setValue(0);
     ProgressBar->setTextVisible(false);
-    // The deep scan is asked for before Start; its tip says how long it is likely to take.
-    DeepScanCheck = MakeSkinnedCheckBox(ActionsBox, QPoint(56, 100));
-    DeepScanCheck->setObjectName("DeepScanCheck");
-    DeepScanLabel = new QLabel(app.Text("Drive", "DeepScan", "Deep scan"), ActionsBox);
-    DeepScanLabel->setObjectName("DeepScanLabel");
-    DeepScanLabel->setGeometry(76, 99, 120, 18);
-    DeepScanLabel->setStyleSheet("color: rgb(158, 205, 255);");
-    DeepScanLabel->setBuddy(DeepScanCheck);
+    // What a scan does beyond its steps is asked for before Start: a box and its caption each.
+    auto optionBox = [this](const char* name, int x, int captionWidth, const QString& caption, QLabel*& label) {
+        QCheckBox* box = MakeSkinnedCheckBox(ActionsBox, QPoint(x, 100));
+        box->setObjectName(QString(name) + "Check");
+        label = new QLabel(caption, ActionsBox);
+        label->setObjectName(QString(name) + "Label");
+        label->setGeometry(x + 20, 99, captionWidth, 18);
+        label->setStyleSheet("color: rgb(158, 205, 255);");
+        label->setBuddy(box);
+        return box;
+    };
+    // The deep scan's tip says how long it is likely to take.
+    DeepScanCheck = optionBox("DeepScan", 56, 120, app.Text("Drive", "DeepScan", "Deep scan"), DeepScanLabel);
     ShowDeepScanEstimate(0);
-    CarveCheck = MakeSkinnedCheckBox(ActionsBox, QPoint(206, 100));
-    CarveCheck->setObjectName("CarveCheck");
-    CarveLabel = new QLabel(app.Text("Drive", "Carve", "Look for files without a record"), ActionsBox);
-    CarveLabel->setObjectName("CarveLabel");
-    CarveLabel->setGeometry(226, 99, 213, 18);
-    CarveLabel->setStyleSheet("color: rgb(158, 205, 255);");
-    CarveLabel->setBuddy(CarveCheck);
+    CarveCheck = optionBox("Carve", 206, 213, app.Text("Drive", "Carve", "Look for files without a record"), CarveLabel);
     for (QWidget* w : std::initializer_list<QWidget*>{CarveCheck, CarveLabel})
         w->setToolTip(app.Text("Drive", "CarveHint",
                                "After the scan: reads the clusters no file claims and lists the files found there by "
@@ -517,7 +516,7 @@ void MainWindow::ScanFinished(const ScanOutcome& outcome) {
     if (scanThread_.joinable()) scanThread_.join();
     app_.ScanRunning = false;
     ShowBusy(false);
-    if (outcome.FoundCount == 0) {
+    if (outcome.FoundCount == 0 && outcome.CarvedFiles == 0) {
         information_->ShowMessage(app_.Text("General", "NotFound", "Found 0 deleted files on this drive!"));
     } else {
         results_->ShowFolders();

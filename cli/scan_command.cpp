@@ -29,7 +29,7 @@ ScanOutcome ScanPartition(CliContext& context, const ScanArguments& args) {
         throw UsageError("the file mask '" + prepared.Mask.Text() + "' is malformed: " + prepared.Mask.Error());
     TerminalProgress progress(context.texts, args.quiet);
     ScanOutcome outcome = session.RunScan(prepared, progress);
-    if (outcome.FoundCount == 0)
+    if (outcome.FoundCount == 0 && outcome.CarvedFiles == 0)
         prompt.Inform(context.texts.LangText("General", "NotFound", "Found 0 deleted files on this drive!"));
     if (!progress.MftLine().empty()) Print(stderr, "%s\n", progress.MftLine().c_str());
     if (outcome.Stopped) Print(stderr, "Scan stopped; the files found until then are kept.\n");
