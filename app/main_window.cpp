@@ -474,10 +474,13 @@ void MainWindow::StartClicked() {
     }
     // The boot sector's questions come before the scan, on this thread.
     GuiPrompt prompt(*information_, *confirmation_);
-    const PreparedScan scan = app_.session->PrepareScan(
-        ScanRequest{n, MaskEdit->text().toStdString(), app_.settings.ShowAllFiles, DeepScanCheck->isChecked(),
-                    CarveCheck->isChecked()},
-        prompt, app_.texts);
+    ScanRequest request;
+    request.Partition = n;
+    request.Mask = MaskEdit->text().toStdString();
+    request.ShowAllFiles = app_.settings.ShowAllFiles;
+    request.Deep = DeepScanCheck->isChecked();
+    request.Carve = CarveCheck->isChecked();
+    const PreparedScan scan = app_.session->PrepareScan(request, prompt, app_.texts);
     switch (scan.Refusal) {
         case ScanRefusal::None: break;
         case ScanRefusal::NoSuchPartition: return;  // told above

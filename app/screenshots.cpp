@@ -42,7 +42,7 @@ bool RenderScreenshots(const QString& folder, AppContext& app, MainWindow& main,
             void Inform(const std::string&) override {}
         } unattended;
         const PreparedScan scan =
-            app.session->PrepareScan(ScanRequest{1, util::kEveryNameMask, false, false}, unattended, app.texts);
+            app.session->PrepareScan(ScanRequest{1, util::kEveryNameMask, false, false, false, {}}, unattended, app.texts);
         app.session->RunScan(scan, unattended);
         results.ShowFolders();
         // Show the folder with the most files.

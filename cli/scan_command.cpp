@@ -15,7 +15,11 @@ ScanOutcome ScanPartition(CliContext& context, const ScanArguments& args) {
     if (!session.Listed(static_cast<size_t>(std::max(args.partition, 0)))) ReportDrivesNeedingRights(context);
     const size_t partition = context.ScannablePartition(args.partition);
     TerminalPrompt prompt;
-    ScanRequest request{partition, args.mask, args.showAllFiles.value_or(context.settings.ShowAllFiles), args.deep};
+    ScanRequest request;
+    request.Partition = partition;
+    request.Mask = args.mask;
+    request.ShowAllFiles = args.showAllFiles.value_or(context.settings.ShowAllFiles);
+    request.Deep = args.deep;
     request.Carve = args.carve || !args.carveTypes.empty();
     for (size_t from = 0; from < args.carveTypes.size();) {
         const size_t comma = std::min(args.carveTypes.find(',', from), args.carveTypes.size());
