@@ -10,34 +10,21 @@ namespace {
 
 // The largest file a walk may reach: a bound on the reads one broken file can cost.
 constexpr uint64_t kLargestFile = uint64_t{4} << 30;
-// The narrower kinds a format's walk may tell.
-const std::vector<std::pair<std::string, std::string>> kNarrowerKinds = {
-    {"docx", "zip"}, {"xlsx", "zip"}, {"pptx", "zip"}, {"odt", "zip"}, {"ods", "zip"},
-    {"epub", "zip"}, {"jar", "zip"},  {"apk", "zip"},  {"wav", "riff"}, {"avi", "riff"}, {"webp", "riff"},
-};
-
 bool Wanted(const std::vector<std::string>& kinds, const std::string& kind) {
     return kinds.empty() || std::find(kinds.begin(), kinds.end(), kind) != kinds.end();
 }
 
-// The format of a kind asked for: itself, or the format a narrower kind is found through.
-bool FormatWanted(const std::vector<std::string>& kinds, const std::string& format) {
-    if (Wanted(kinds, format)) return true;
-    for (const auto& [narrow, wide] : kNarrowerKinds)
-        if (wide == format && Wanted(kinds, narrow)) return true;
-    return false;
+// A format is walked when a kind asked for is found through it.
+bool FormatWanted(const std::vector<std::string>& kinds, const CarvedFormat& format) {
+    if (kinds.empty()) return true;
+    return std::any_of(kinds.begin(), kinds.end(), [&](const std::string& kind) { return FormatOfKind(kind) == &format; });
 }
 
 }  // namespace
 
 std::string UnknownCarveKind(const std::vector<std::string>& kinds) {
-    for (const std::string& kind : kinds) {
-        bool known = std::any_of(CarvedFormats().begin(), CarvedFormats().end(),
-                                 [&](const CarvedFormat& f) { return kind == f.Kind; }) ||
-                     std::any_of(kNarrowerKinds.begin(), kNarrowerKinds.end(),
-                                 [&](const auto& k) { return kind == k.first; });
-        if (!known) return kind;
-    }
+    for (const std::string& kind : kinds)
+        if (!FormatOfKind(kind)) return kind;
     return {};
 }
 
@@ -50,7 +37,7 @@ CarveOutcome CarveUnclaimed(PartitionReader& reader, const std::vector<std::pair
     if (cluster == 0) return outcome;
     std::vector<const CarvedFormat*> formats;
     for (const CarvedFormat& f : CarvedFormats())
-        if (FormatWanted(request.Kinds, f.Kind)) formats.push_back(&f);
+        if (FormatWanted(request.Kinds, f)) formats.push_back(&f);
     unsigned char head[32];
     uint64_t reported = 0;
     if (progress.Report) progress.Report(0, stream.Size(), 0);

@@ -1,5 +1,7 @@
 #include "carve/format_check.h"
 
+#include <utility>
+
 namespace vantrel {
 
 const std::vector<CarvedFormat>& CarvedFormats() {
@@ -7,8 +9,26 @@ const std::vector<CarvedFormat>& CarvedFormats() {
         {"jpg", StartsJpeg, WalkJpeg}, {"png", StartsPng, WalkPng}, {"gif", StartsGif, WalkGif},
         {"pdf", StartsPdf, WalkPdf},   {"zip", StartsZip, WalkZip}, {"gz", StartsGzip, WalkGzip},
         {"bmp", StartsBmp, WalkBmp},   {"sqlite", StartsSqlite, WalkSqlite}, {"riff", StartsRiff, WalkRiff},
+        {"tif", StartsTiff, WalkTiff}, {"ole", StartsOle2, WalkOle2}, {"mp4", StartsMp4, WalkMp4},
+        {"7z", StartsSevenZip, WalkSevenZip}, {"mp3", StartsMp3, WalkMp3},
     };
     return formats;
+}
+
+const CarvedFormat* FormatOfKind(const std::string& kind) {
+    // The narrower kinds the walks tell, and the format each is found through.
+    static const std::vector<std::pair<std::string, std::string>> narrower = {
+        {"docx", "zip"}, {"xlsx", "zip"}, {"pptx", "zip"}, {"odt", "zip"}, {"ods", "zip"}, {"epub", "zip"},
+        {"jar", "zip"},  {"apk", "zip"},  {"wav", "riff"}, {"avi", "riff"}, {"webp", "riff"}, {"cr2", "tif"},
+        {"nef", "tif"},  {"arw", "tif"},  {"dng", "tif"},  {"doc", "ole"},  {"xls", "ole"},  {"ppt", "ole"},
+        {"msg", "ole"},  {"mov", "mp4"},  {"m4a", "mp4"},  {"3gp", "mp4"},
+    };
+    std::string wide = kind;
+    for (const auto& [narrow, format] : narrower)
+        if (narrow == kind) wide = format;
+    for (const CarvedFormat& f : CarvedFormats())
+        if (wide == f.Kind) return &f;
+    return nullptr;
 }
 
 std::string AtByte(uint64_t offset) {

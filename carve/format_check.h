@@ -31,6 +31,10 @@ struct CarvedFormat {
 // Every format, in the order the carver tries them.
 const std::vector<CarvedFormat>& CarvedFormats();
 
+// The format a kind is found through: its own, or the one whose walk tells
+// it ("docx" through "zip", "nef" through "tif"); null for a kind none knows.
+const CarvedFormat* FormatOfKind(const std::string& kind);
+
 // The walks, one per format file.
 bool StartsPng(const unsigned char* head, size_t n);
 FormatCheck WalkPng(const ByteSource& source, uint64_t start, uint64_t limit);
@@ -50,6 +54,16 @@ bool StartsSqlite(const unsigned char* head, size_t n);
 FormatCheck WalkSqlite(const ByteSource& source, uint64_t start, uint64_t limit);
 bool StartsRiff(const unsigned char* head, size_t n);
 FormatCheck WalkRiff(const ByteSource& source, uint64_t start, uint64_t limit);
+bool StartsTiff(const unsigned char* head, size_t n);
+FormatCheck WalkTiff(const ByteSource& source, uint64_t start, uint64_t limit);
+bool StartsOle2(const unsigned char* head, size_t n);
+FormatCheck WalkOle2(const ByteSource& source, uint64_t start, uint64_t limit);
+bool StartsMp4(const unsigned char* head, size_t n);
+FormatCheck WalkMp4(const ByteSource& source, uint64_t start, uint64_t limit);
+bool StartsMp3(const unsigned char* head, size_t n);
+FormatCheck WalkMp3(const ByteSource& source, uint64_t start, uint64_t limit);
+bool StartsSevenZip(const unsigned char* head, size_t n);
+FormatCheck WalkSevenZip(const ByteSource& source, uint64_t start, uint64_t limit);
 
 // "byte 4,107" of a file: where a check failed, for a Reason.
 std::string AtByte(uint64_t offset);

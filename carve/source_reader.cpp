@@ -22,6 +22,7 @@ bool SourceReader::Fill(size_t n) {
 }
 
 bool SourceReader::Take(unsigned char* into, size_t n) {
+    if (n == 0) return offset_ <= limit_;
     if (n > kBufferBytes) {  // large pieces straight from the source
         if (offset_ > limit_ || limit_ - offset_ < n || source_.Read(offset_, into, n) != n) return false;
         offset_ += n;
@@ -67,6 +68,13 @@ bool SourceReader::Be32(uint32_t& value) {
     unsigned char b[4];
     if (!Take(b, 4)) return false;
     value = uint32_t{b[0]} << 24 | uint32_t{b[1]} << 16 | uint32_t{b[2]} << 8 | b[3];
+    return true;
+}
+
+bool SourceReader::Be64(uint64_t& value) {
+    uint32_t high, low;
+    if (!Be32(high) || !Be32(low)) return false;
+    value = uint64_t{high} << 32 | low;
     return true;
 }
 

@@ -23,6 +23,7 @@ public:
     bool Byte(uint8_t& value);
     bool Be16(uint16_t& value);
     bool Be32(uint32_t& value);
+    bool Be64(uint64_t& value);
     bool Le16(uint16_t& value);
     bool Le32(uint32_t& value);
     bool Le64(uint64_t& value);

@@ -252,7 +252,7 @@ void PrintResultsJson(const ScanResults& results, std::FILE* out,
         }
         if (const CarvedFile* carved = carvedOf ? carvedOf(file) : nullptr) {
             text += ", \"carved\": {\"kind\": " + JsonString(carved->Kind) +
-                    ", \"complete\": " + (carved->Complete ? "true" : "false") + ", \"named_from\": \"cluster\"";
+                    ", \"complete\": " + (carved->Complete ? "true" : "false") + ", \"named_from\": \"" + carved->NamedFrom + "\"";
             if (!carved->Complete) text += ", \"reason\": " + JsonString(carved->Reason);
             text += "}";
         }

@@ -19,6 +19,9 @@ struct CarvedFile {
     uint64_t Size = 0;      // bytes
     bool Complete = false;  // every check of its format passed, to its end
     std::string Reason;     // why not complete: where and how the check failed
+    // Where its name came from: "cluster" (its kind and first cluster), or
+    // "index" (an entry a folder's index still keeps of it).
+    std::string NamedFrom = "cluster";
 };
 
 // FoundFile::Source of a carved file; its RecordPosition is its place in

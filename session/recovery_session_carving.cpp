@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "carve/file_carver.h"
+#include "carve/lost_file_names.h"
 #include "session/recovery_session.h"
 
 namespace vantrel {
@@ -22,11 +23,16 @@ void RecoverySession::CarveFiles(const PreparedScan& scan, ScanEvents& events, S
     outcome.UnclaimedBytes = carved.UnclaimedBytes;
     if (carved.Files.empty()) return;
 
+    // Names the folders' indexes still keep of files no record describes.
+    const std::vector<LostFileName> names = FindLostFileNames(found_.Records(), reader, progress.KeepGoing);
+    const std::vector<long> named = MatchLostNames(carved.Files, names);
+
     if (found_.Results.FolderCount() == 0) found_.Results.Start(found_.ScannedPartition.Drive);
     const size_t top = found_.Results.FolderIn(ScanResults::kDriveFolder, FolderKey{FolderKind::WithoutRecord, 0},
                                                kWithoutRecordPathName);
     std::vector<std::string> kinds;  // each kind's folder is numbered by its first file
-    for (CarvedFile& file : carved.Files) {
+    for (size_t i = 0; i < carved.Files.size(); ++i) {
+        CarvedFile& file = carved.Files[i];
         auto known = std::find(kinds.begin(), kinds.end(), file.Kind);
         if (known == kinds.end()) known = kinds.insert(kinds.end(), file.Kind);
         const size_t folder = found_.Results.FolderIn(
@@ -41,6 +47,12 @@ void RecoverySession::CarveFiles(const PreparedScan& scan, ScanEvents& events, S
         found.Deleted = true;
         found.Times = NtfsTimes{-1, -1, -1, -1};  // no record keeps its times
         found.RecoverablePercent = file.Complete ? 100 : kUnknownRecoverable;
+        if (named[i] >= 0) {  // as its folder last listed it
+            const LostFileName& name = names[static_cast<size_t>(named[i])];
+            found.Name = name.Name;
+            found.Times = name.Times;
+            file.NamedFrom = "index";
+        }
         if (!found_.Results.Add(folder, std::move(found))) continue;
         ++outcome.CarvedFiles;
         if (file.Complete) ++outcome.CarvedComplete;

@@ -12,7 +12,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:-60}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(mft_record partition_table gpt boot_sector attribute_list lznt1 cluster_bitmap scan_image ini_file mask_matcher command_program_path recycle_bin_index recycle_bin_stage lost_volume_search earlier_records earlier_file_systems bitlocker_metadata bitlocker_opening bitlocker_password recovery_password restore_names preview_bytes rescue_map cluster_claims cluster_contests carve_pictures carve_documents carve_archives carve_media)
+[ ${#targets[@]} -gt 0 ] || targets=(mft_record partition_table gpt boot_sector attribute_list lznt1 cluster_bitmap scan_image ini_file mask_matcher command_program_path recycle_bin_index recycle_bin_stage lost_volume_search earlier_records earlier_file_systems bitlocker_metadata bitlocker_opening bitlocker_password recovery_password restore_names preview_bytes rescue_map cluster_claims cluster_contests carve_pictures carve_documents carve_archives carve_media index_block)
 
 tools/install-dependencies.sh build fuzz
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DVANTREL_FUZZ=ON -DVANTREL_BUILD_TESTS=OFF \
@@ -157,11 +157,29 @@ if [ ! -d "$seeds/carve_media" ]; then
   python3 tests/volumes/make_carve_inputs.py build-fuzz/carve-inputs
   mkdir -p "$seeds/carve_pictures" "$seeds/carve_documents" "$seeds/carve_archives" "$seeds/carve_media"
   cp build-fuzz/carve-inputs/*.jpg build-fuzz/carve-inputs/small.png build-fuzz/carve-inputs/*.gif \
-    build-fuzz/carve-inputs/*.bmp "$seeds/carve_pictures/"
-  cp build-fuzz/carve-inputs/*.pdf build-fuzz/carve-inputs/*.sqlite "$seeds/carve_documents/"
-  cp build-fuzz/carve-inputs/*.wav "$seeds/carve_media/"
+    build-fuzz/carve-inputs/*.bmp build-fuzz/carve-inputs/*.tif build-fuzz/carve-inputs/*.nef "$seeds/carve_pictures/"
+  cp build-fuzz/carve-inputs/*.pdf build-fuzz/carve-inputs/*.sqlite build-fuzz/carve-inputs/*.doc \
+    build-fuzz/carve-inputs/*.xls "$seeds/carve_documents/"
+  cp build-fuzz/carve-inputs/*.wav build-fuzz/carve-inputs/*.mp4 build-fuzz/carve-inputs/*.mov \
+    build-fuzz/carve-inputs/*.mp3 "$seeds/carve_media/"
   cp build-fuzz/carve-inputs/*.zip build-fuzz/carve-inputs/*.docx build-fuzz/carve-inputs/*.ods \
-    build-fuzz/carve-inputs/*.gz "$seeds/carve_archives/"
+    build-fuzz/carve-inputs/*.gz build-fuzz/carve-inputs/*.7z "$seeds/carve_archives/"
+fi
+
+# Seeds of the folders' index blocks: the first few of the sample volume.
+if [ ! -d "$seeds/index_block" ]; then
+  mkdir -p "$seeds/index_block"
+  python3 - build-fuzz/seed-volume.img "$seeds/index_block" <<'PY'
+import sys
+data = open(sys.argv[1], "rb").read()
+found = 0
+for at in range(0, len(data), 4096):
+    if data[at:at + 4] == b"INDX":
+        open("%s/block-%d" % (sys.argv[2], found), "wb").write(data[at:at + 4096])
+        found += 1
+        if found == 4:
+            break
+PY
 fi
 
 # Seeds of BitLocker's metadata: a block of a volume Windows encrypted.

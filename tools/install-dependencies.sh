@@ -10,9 +10,9 @@ for need in "$@"; do
   case "$need" in
     build) ;;
     gui) packages+=(qt6-base-dev qt6-base-dev-tools libgl-dev fp-utils) ;;
-    test) packages+=(libgtest-dev googletest sleuthkit fdisk dosfstools exfatprogs ewf-tools qemu-utils xz-utils nbdkit libnbd-bin fuse3 gddrescue python3 libjpeg-turbo-progs testdisk) ;;
+    test) packages+=(libgtest-dev googletest sleuthkit fdisk dosfstools exfatprogs ewf-tools qemu-utils xz-utils nbdkit libnbd-bin fuse3 gddrescue python3 libjpeg-turbo-progs testdisk libtiff-tools libgsf-bin lame p7zip-full) ;;
     windows) packages+=(g++-mingw-w64-x86-64 wine wine64 googletest libz-mingw-w64-dev xvfb xauth x11-utils file binutils-mingw-w64-x86-64 locales python3) ;;
-    fuzz) packages+=(clang libclang-rt-14-dev fdisk python3 libjpeg-turbo-progs) ;;
+    fuzz) packages+=(clang libclang-rt-14-dev fdisk python3 libjpeg-turbo-progs libtiff-tools libgsf-bin lame p7zip-full) ;;
     package) packages+=(lintian appstream desktop-file-utils dpkg-dev libxml2-utils man-db zip unzip) ;;
     bench) packages+=(sleuthkit time bc testdisk ntfs-3g fdisk python3) ;;
     *) echo "unknown dependency group: $need" >&2; exit 2 ;;

@@ -28,11 +28,8 @@ std::vector<unsigned char> Input(const std::string& name) { return test::ReadWho
 
 const CarvedFormat* FormatOf(const std::string& name) {
     const std::string ext = name.substr(name.rfind('.') + 1);
-    for (const CarvedFormat& f : CarvedFormats())
-        if (ext == f.Kind || (std::string(f.Kind) == "zip" && (ext == "docx" || ext == "ods")) ||
-            (std::string(f.Kind) == "riff" && ext == "wav"))
-            return &f;
-    return nullptr;
+    if (ext == "sqlite") return FormatOfKind("sqlite");
+    return FormatOfKind(ext);
 }
 
 FormatCheck Walk(const CarvedFormat& format, const std::vector<unsigned char>& bytes) {
@@ -48,9 +45,7 @@ std::vector<std::string> InputNames() {
 }
 
 TEST(CarvedFormats, EveryWholeFileIsCompleteToItsLastByte) {
-    const std::map<std::string, std::string> narrower = {
-        {"document.docx", "docx"}, {"sheet.ods", "ods"}, {"voice.wav", "wav"}};
-    ASSERT_GE(InputNames().size(), 15u);
+    ASSERT_GE(InputNames().size(), 25u);
     for (const std::string& name : InputNames()) {
         const CarvedFormat* format = FormatOf(name);
         ASSERT_NE(format, nullptr) << name;
@@ -62,7 +57,11 @@ TEST(CarvedFormats, EveryWholeFileIsCompleteToItsLastByte) {
         const FormatCheck check = Walk(*format, bytes);
         EXPECT_TRUE(check.Complete) << name << ": " << check.Reason;
         EXPECT_EQ(check.Length, size) << name;
-        if (narrower.count(name)) EXPECT_EQ(check.Kind, narrower.at(name)) << name;
+        // A narrower kind ("docx", "nef", "mov") is told by the walk.
+        const std::string ext = name.substr(name.rfind('.') + 1);
+        if (ext != format->Kind) {
+            EXPECT_EQ(check.Kind, ext) << name;
+        }
     }
 }
 
@@ -121,33 +120,74 @@ TEST(CarvedFormats, DamageTheChecksSeeMakesAFilePartial) {
     }
 }
 
+size_t Find(const std::vector<unsigned char>& bytes, const std::string& text) {
+    return static_cast<size_t>(std::search(bytes.begin(), bytes.end(), text.begin(), text.end()) - bytes.begin());
+}
+
+// Formats with no end marker and no CRC over their data: what tells their end
+// (a directory's place, a chain, a count of frames, a table of offsets) is
+// what a damaged byte breaks.
+TEST(CarvedFormats, DamageToWhatTellsTheEndMakesAFilePartial) {
+    struct Case {
+        const char* name;
+        size_t (*where)(const std::vector<unsigned char>&);  // the byte changed
+        const char* reason;
+    };
+    const Case cases[] = {
+        // The first directory's offset moved 16 MiB on.
+        {"print.tif", [](const auto&) -> size_t { return 7; }, "directory"},
+        {"print big-endian.tif", [](const auto&) -> size_t { return 5; }, "directory"},
+        // The size of the stream WordDocument, in its directory entry.
+        {"letter.doc", [](const auto& b) { return Find(b, std::string("W\0o\0r\0d\0D", 9)) + 122; },
+         "chain of stream WordDocument"},
+        // The sync of the 31st frame (576 bytes each at 64 kbit/s and 8 kHz).
+        {"song.mp3", [](const auto&) -> size_t { return 576 * 30; }, "frames its header counts"},
+        // The first chunk's offset, 16 MiB on.
+        {"clip.mp4", [](const auto& b) { return Find(b, "stco") + 12; }, "outside its media data"},
+        // A byte of the header at the archive's end.
+        {"backup.7z", [](const auto& b) { return b.size() - 10; }, "CRC of its header"},
+    };
+    for (const Case& c : cases) {
+        std::vector<unsigned char> bytes = Input(c.name);
+        const size_t at = c.where(bytes);
+        ASSERT_LT(at, bytes.size()) << c.name;
+        bytes[at] ^= 0x01;
+        const FormatCheck check = Walk(*FormatOf(c.name), bytes);
+        EXPECT_FALSE(check.Complete) << c.name;
+        EXPECT_NE(check.Reason.find(c.reason), std::string::npos) << c.name << ": " << check.Reason;
+    }
+}
+
 // The three volumes: their carved files against the files written, and PhotoRec.
 class CarveVolume : public ::testing::TestWithParam<const char*> {
 protected:
     std::string Image() const { return Fixtures() + "/" + GetParam() + ".img"; }
 };
 
-// The hashes of every file in a folder's tree, by hash: how many.
-std::map<uint64_t, int> HashesUnder(const std::filesystem::path& folder) {
-    std::map<uint64_t, int> hashes;
-    if (!std::filesystem::exists(folder)) return hashes;
+// The files in a folder's tree: the names of those of each hash.
+std::map<uint64_t, std::vector<std::string>> FilesUnder(const std::filesystem::path& folder) {
+    std::map<uint64_t, std::vector<std::string>> files;
+    if (!std::filesystem::exists(folder)) return files;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
-        if (entry.is_regular_file()) ++hashes[test::Fnv1a64(test::ReadWholeFile(entry.path().string()))];
-    return hashes;
+        if (entry.is_regular_file())
+            files[test::Fnv1a64(test::ReadWholeFile(entry.path().string()))].push_back(entry.path().filename());
+    return files;
 }
 
 TEST_P(CarveVolume, EveryFileWithoutARecordComesBackWholeAndPhotoRecRestoresNoMore) {
     std::set<uint64_t> carvedInputs, undeleted;  // the manifest's hashes
+    std::map<uint64_t, std::string> names;          // of the carved inputs
     for (const auto& e : test::ReadManifest(Image() + ".manifest.tsv")) {
         if (!e.deleted || e.kind == "dir") continue;
         (e.path.rfind("Carve/", 0) == 0 ? carvedInputs : undeleted).insert(e.fnv);
+        if (e.path.rfind("Carve/", 0) == 0) names[e.fnv] = e.path.substr(6);
     }
     ASSERT_GE(carvedInputs.size(), 15u);
     test::TempDir work;
     const std::string drive = "--drive 0='" + Image() + "' ";
     const test::CliRun json = test::RunCli(VANTREL_CLI_PATH, drive + "scan 1 --deleted-only --carve --json", work);
     ASSERT_EQ(json.exitCode, 0) << json.err;
-    EXPECT_NE(json.out.find("\"carved\": {\"kind\": \"docx\", \"complete\": true, \"named_from\": \"cluster\"}"),
+    EXPECT_NE(json.out.find("\"carved\": {\"kind\": \"zip\", \"complete\": true, \"named_from\": \"cluster\"}"),
               std::string::npos);
     const std::string found = std::to_string(carvedInputs.size());
     EXPECT_NE(json.err.find("Files without a record: " + found + " found (" + found + " complete)"), std::string::npos)
@@ -156,15 +196,26 @@ TEST_P(CarveVolume, EveryFileWithoutARecordComesBackWholeAndPhotoRecRestoresNoMo
     const test::CliRun restore = test::RunCli(
         VANTREL_CLI_PATH, drive + "restore 1 --deleted-only --carve --to '" + work.File("out") + "'", work);
     ASSERT_EQ(restore.exitCode, 0) << restore.err;
-    const std::map<uint64_t, int> carved = HashesUnder(work.File("out") + "/0/" + std::string(kWithoutRecordPathName));
-    size_t whole = 0;
-    for (const auto& [hash, count] : carved) {
+    const auto carved = FilesUnder(work.File("out") + "/0/" + std::string(kWithoutRecordPathName));
+    size_t whole = 0, named = 0;
+    for (const auto& [hash, files] : carved) {
         EXPECT_TRUE(carvedInputs.count(hash)) << "a file called complete is not one of the files written";
         EXPECT_FALSE(undeleted.count(hash)) << "a file the undelete restores was carved again";
-        EXPECT_EQ(count, 1);
+        ASSERT_EQ(files.size(), 1u);
         whole += carvedInputs.count(hash);
+        // Named by its kind and first cluster ("jpg_9678.jpg"), or by the
+        // name the folder's index kept, which must be its own.
+        const std::string& name = files[0];
+        const std::string kind = name.substr(name.rfind('.') + 1);
+        if (name.rfind(kind + "_", 0) == 0 && name.find(' ') == std::string::npos) continue;
+        EXPECT_EQ(name, names[hash]);
+        ++named;
     }
     EXPECT_EQ(whole, carvedInputs.size());
+    // The folder's index keeps the entries of two in three of the files (the
+    // maker deleted those from the last name back): at least half are named.
+    EXPECT_GE(named * 2, carvedInputs.size());
+    EXPECT_NE(json.out.find("\"named_from\": \"index\""), std::string::npos);
     // The names say the kind and the first cluster.
     EXPECT_TRUE(std::filesystem::exists(work.File("out") + "/0/" + std::string(kWithoutRecordPathName) + "/ods"));
 
@@ -174,7 +225,7 @@ TEST_P(CarveVolume, EveryFileWithoutARecordComesBackWholeAndPhotoRecRestoresNoMo
     test::CommandOutput("photorec /log /d '" + photorec + "/r' /cmd '" + Image() +
                         "' partition_i386,1,options,mode_ext2,fileopt,everything,enable,freespace,search >/dev/null 2>&1");
     size_t photorecWhole = 0;
-    for (const auto& [hash, count] : HashesUnder(photorec)) photorecWhole += carvedInputs.count(hash);
+    for (const auto& [hash, files] : FilesUnder(photorec)) photorecWhole += carvedInputs.count(hash);
     EXPECT_GT(photorecWhole, 0u) << "PhotoRec did not run";
     EXPECT_GE(whole, photorecWhole);
 }

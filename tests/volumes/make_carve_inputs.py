@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
 """Files of every kind the carving checks, made at test time: pictures by
-libjpeg's cjpeg (from a PPM written here) and written here by their formats'
-rules (PNG, GIF, BMP), archives by Python's zipfile and gzip, a database by
-Python's sqlite3, a sound by its wave module, a PDF with its
-cross-reference table. Deterministic: the same bytes on every run.
+libjpeg's cjpeg and libtiff's ppm2tiff and tiffcp (from a PPM written here)
+and written here by their formats' rules (PNG, GIF, BMP), archives by
+Python's zipfile and gzip and by 7-Zip, a compound document by libgsf, a
+database by Python's sqlite3, a sound by its wave module and by LAME, a
+video's box tree and a PDF with its cross-reference table written here.
+Deterministic: the same bytes on every run.
     make_carve_inputs.py FOLDER
 """
 import gzip
@@ -180,3 +182,94 @@ write("log.gz", gzip.compress(text(60000, 13), mtime=0))
 write("scan.bmp", bmp(200, 150, 14))
 database(3000, 15)
 write("voice.wav", sound(6, 16))
+
+
+def run(*command):
+    subprocess.run(command, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+
+def tiff(name, width, height, seed, big_endian=False, make=None):
+    ppm_path = os.path.join(out, name + ".ppm")
+    write(name + ".ppm", ppm(width, height, seed))
+    path = os.path.join(out, name)
+    run("ppm2tiff", "-c", "lzw", "-r", "16", ppm_path, path + ".tmp")
+    run("tiffcp", "-B" if big_endian else "-L", path + ".tmp", path)
+    if make:
+        run("tiffset", "-s", "271", make, path)
+    os.remove(path + ".tmp")
+    os.remove(ppm_path)
+
+
+def compound(name, streams):
+    folder = os.path.join(out, name + ".parts")
+    os.makedirs(folder, exist_ok=True)
+    for stream, data in streams:
+        with open(os.path.join(folder, stream), "wb") as f:
+            f.write(data)
+    path = os.path.join(out, name)
+    if os.path.exists(path):
+        os.remove(path)
+    run("gsf", "createole", path, *[os.path.join(folder, stream) for stream, _ in streams])
+    for stream, _ in streams:
+        os.remove(os.path.join(folder, stream))
+    os.rmdir(folder)
+
+
+def mp3(name, seconds, seed, *options):
+    write(name + ".wav", sound(seconds, seed))
+    path = os.path.join(out, name)
+    run("lame", "--quiet", "-b", "64", *options, path + ".wav", path)
+    os.remove(path + ".wav")
+
+
+def seven_zip(name, entries):
+    folder = os.path.join(out, name + ".parts")
+    os.makedirs(folder, exist_ok=True)
+    for entry, data in entries:
+        with open(os.path.join(folder, entry), "wb") as f:
+            f.write(data)
+        os.utime(os.path.join(folder, entry), (1704067200, 1704067200))
+    path = os.path.abspath(os.path.join(out, name))
+    if os.path.exists(path):
+        os.remove(path)
+    subprocess.run(["7z", "a", "-t7z", "-mx=5", "-mtm=off", "-mtc=off", "-mta=off", path,
+                    *[entry for entry, _ in entries]], cwd=folder, check=True, stdout=subprocess.DEVNULL)
+    for entry, _ in entries:
+        os.remove(os.path.join(folder, entry))
+    os.rmdir(folder)
+
+
+def box(kind, body):
+    return struct.pack(">I", 8 + len(body)) + kind + body
+
+
+def movie(brand, samples, seed):
+    """A box tree as a camera writes it: ftyp, the media data, then moov whose
+    chunk offset table points into mdat."""
+    r = random.Random(seed)
+    chunks = [bytes(r.randrange(256) for _ in range(r.randrange(3000, 9000))) for _ in range(samples)]
+    ftyp = box(b"ftyp", brand + struct.pack(">I", 0x200) + brand + b"isom")
+    mdat_at = len(ftyp)
+    offsets, at = [], mdat_at + 8
+    for c in chunks:
+        offsets.append(at)
+        at += len(c)
+    mdat = box(b"mdat", b"".join(chunks))
+    stbl = box(b"stbl", box(b"stsd", struct.pack(">II", 0, 0)) +
+               box(b"stsz", struct.pack(">III", 0, 0, len(chunks)) + b"".join(struct.pack(">I", len(c)) for c in chunks)) +
+               box(b"stco", struct.pack(">II", 0, len(offsets)) + b"".join(struct.pack(">I", o) for o in offsets)))
+    trak = box(b"trak", box(b"tkhd", bytes(84)) + box(b"mdia", box(b"mdhd", bytes(24)) + box(b"minf", stbl)))
+    moov = box(b"moov", box(b"mvhd", bytes(100)) + trak)
+    return ftyp + mdat + moov
+
+
+tiff("print.tif", 420, 300, 17)
+tiff("print big-endian.tif", 300, 200, 18, big_endian=True)
+tiff("camera.nef", 360, 240, 19, make="NIKON CORPORATION")
+compound("letter.doc", [("WordDocument", text(9000, 20)), ("1Table", text(300, 21)), ("CompObj", b"\x01\xfe" + bytes(60))])
+compound("budget.xls", [("Workbook", text(4000, 22)), ("SummaryInformation", bytes(200))])
+mp3("song.mp3", 5, 23)
+mp3("tagged song.mp3", 4, 24, "--resample", "44.1", "--tt", "A tagged song", "--ta", "Vantrel", "--add-id3v2")
+seven_zip("backup.7z", [("a.txt", text(20000, 25)), ("b.txt", text(9000, 26))])
+write("clip.mp4", movie(b"isom", 40, 27))
+write("clip.mov", movie(b"qt  ", 25, 28))

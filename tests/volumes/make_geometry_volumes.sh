@@ -37,14 +37,16 @@ make preview --files 40 --deleted 10 --size-mib 64 --preview-files --seed 28
 # volume quick-formatted and given a file, then deleted, over the old files.
 make rewritten --files 100 --deleted 10 --size-mib 64 --rewritten-files --seed 29
 make format-rewritten --files 200 --deleted 20 --size-mib 64 --format-again --seed 30
-# Files with no record left, of every kind the carving checks (made here by
-# cjpeg, Python's zipfile and gzip, and by their formats' rules), with
-# clusters of 512 bytes, 4 KiB and 64 KiB.
+# Files with no record left, of every kind the carving checks (made by the
+# tools make_carve_inputs.py names, and by their formats' rules), with
+# clusters of 512 bytes, 4 KiB and 64 KiB. The volume of 512-byte clusters is
+# larger: on 64 MiB the driver wraps a file's last clusters round to the
+# volume's start, a file split by a gap no cluster in use explains.
 inputs=$out/carve-inputs
 rm -rf "$inputs"
 python3 "$(dirname "$0")/make_carve_inputs.py" "$inputs"
 make carve --files 60 --deleted 10 --size-mib 64 --carve-files "$inputs" --seed 32
-make carve-c512 --files 60 --deleted 10 --size-mib 64 --carve-files "$inputs" --seed 33 --cluster 512
+make carve-c512 --files 60 --deleted 10 --size-mib 96 --carve-files "$inputs" --seed 33 --cluster 512
 make carve-c65536 --files 60 --deleted 10 --size-mib 64 --carve-files "$inputs" --seed 34 --cluster 65536
 
 # Volumes of the deep scan, each judged by the manifest made before its damage:

@@ -1,7 +1,7 @@
 /*
  * Files with no record left (--carve-files DIR): every file of DIR written
- * into the folder "Carve" (every third one split by a file in use written in
- * turns with it), then deleted, then their MFT records given to small new
+ * into the folder "Carve" (every third one split by a file in use, in the
+ * folder "Spacers", written in turns with it), then deleted, then their MFT records given to small new
  * files in the folder "Notes", whose data stays in their records: the
  * deleted files' clusters stay free and untouched, but no record describes
  * them any more. The manifest lists each file as deleted, with the hash of
@@ -59,6 +59,7 @@ void make_carve_files(ntfs_volume *vol, unsigned char *buffer, u64 seed, const c
 
     size_t carve = make_folder(vol, (size_t)-1, "Carve");
     size_t notes = make_folder(vol, (size_t)-1, "Notes");
+    size_t spacers = make_folder(vol, (size_t)-1, "Spacers");
     /* Room in the notes' folder index, made now: the notes written later
      * then take no cluster the deleted files free. */
     size_t *placeholders = malloc((count + 8) * sizeof *placeholders);
@@ -83,7 +84,7 @@ void make_carve_files(ntfs_volume *vol, unsigned char *buffer, u64 seed, const c
             /* Split: 16 KiB of it, 16 KiB of a file kept, in turns. */
             char spacer_name[64];
             snprintf(spacer_name, sizeof spacer_name, "spacer %04zu.bin", i);
-            OpenFile spacer = open_new_file(vol, carve, spacer_name, "jpg", seed * 89 + i, size);
+            OpenFile spacer = open_new_file(vol, spacers, spacer_name, "jpg", seed * 89 + i, size);
             for (u64 at = 0; at < size; at += 16384) {
                 const u64 n = size - at < 16384 ? size - at : 16384;
                 write_bytes(&f, at, bytes + at, n);
@@ -97,9 +98,14 @@ void make_carve_files(ntfs_volume *vol, unsigned char *buffer, u64 seed, const c
         made[i] = f.index;
         free(bytes);
     }
-    /* Deleted, then each one's record given to a note: the driver takes the
-     * first free record from where it is told to look. */
-    for (size_t i = 0; i < count; ++i) delete_entry(vol, made[i]);
+    /* Deleted: the first third from the first name on, each entry's bytes
+     * overwritten as the entries after it move down in the folder's index;
+     * then the rest from the last name back, each entry leaving the index
+     * from its end, its bytes left in the index block's slack. Then each one's record given to a
+     * note: the driver takes the first free record from where it is told to
+     * look. */
+    for (size_t i = 0; i < count / 3; ++i) delete_entry(vol, made[i]);
+    for (size_t i = count; i-- > count / 3;) delete_entry(vol, made[i]);
     for (size_t i = 0; i < count; ++i) {
         char name[64];
         snprintf(name, sizeof name, "note %04zu.txt", i);
