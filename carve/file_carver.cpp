@@ -29,9 +29,11 @@ std::string UnknownCarveKind(const std::vector<std::string>& kinds) {
 }
 
 CarveOutcome CarveUnclaimed(PartitionReader& reader, const std::vector<std::pair<uint64_t, uint64_t>>& unclaimed,
-                            const CarveRequest& request, const CarveProgress& progress) {
+                            const CarveRequest& request, const CarveProgress& progress,
+                            const std::vector<std::pair<uint64_t, uint64_t>>& free) {
     CarveOutcome outcome;
     UnclaimedStream stream(reader, unclaimed);
+    const UnclaimedStream freeStream(reader, free);
     outcome.UnclaimedBytes = stream.Size();
     const uint64_t cluster = stream.ClusterBytes();
     if (cluster == 0) return outcome;
@@ -54,7 +56,15 @@ CarveOutcome CarveUnclaimed(PartitionReader& reader, const std::vector<std::pair
         uint64_t next = at + cluster;
         for (const CarvedFormat* f : formats) {
             if (n == 0 || !f->Starts(head, n)) continue;
-            const FormatCheck check = f->Walk(stream, at, std::min(stream.Size(), at + kLargestFile));
+            FormatCheck check = f->Walk(stream, at, std::min(stream.Size(), at + kLargestFile));
+            const UnclaimedStream* walked = &stream;
+            uint64_t walkedAt = at;
+            if (!check.Complete && freeStream.Size() > 0) {
+                // Again from the same cluster, over the claimed clusters too.
+                const uint64_t again = freeStream.OffsetOf(stream.ClustersOf(at, 1).front().first);
+                FormatCheck second = f->Walk(freeStream, again, std::min(freeStream.Size(), again + kLargestFile));
+                if (second.Complete) check = std::move(second), walked = &freeStream, walkedAt = again;
+            }
             const std::string kind = check.Kind.empty() ? f->Kind : check.Kind;
             if (check.Length == 0 || (!Wanted(request.Kinds, kind) && !Wanted(request.Kinds, f->Kind))) continue;
             CarvedFile file;
@@ -62,17 +72,18 @@ CarveOutcome CarveUnclaimed(PartitionReader& reader, const std::vector<std::pair
             file.Size = check.Length;
             file.Complete = check.Complete;
             file.Reason = check.Reason;
-            file.Clusters = stream.ClustersOf(at, check.Length);
-            outcome.Files.push_back(std::move(file));
+            file.MetadataName = check.Name;
+            file.Clusters = walked->ClustersOf(walkedAt, check.Length);
             // A whole file's clusters hold no other file's start.
-            if (check.Complete) next = at + (check.Length + cluster - 1) / cluster * cluster;
+            if (check.Complete) next = std::max(next, stream.OffsetOf(file.Clusters.back().second));
+            outcome.Files.push_back(std::move(file));
             break;
         }
         at = std::max(next, at + cluster);
     }
     if (progress.Report) progress.Report(std::min(stream.Size(), outcome.Stopped ? reported : stream.Size()),
                                          stream.Size(), outcome.Files.size());
-    outcome.BytesRead = stream.BytesRead();
+    outcome.BytesRead = stream.BytesRead() + freeStream.BytesRead();
     return outcome;
 }
 

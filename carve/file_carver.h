@@ -37,7 +37,12 @@ struct CarveOutcome {
 // A kind asked for that no format knows, or "" when all are known.
 std::string UnknownCarveKind(const std::vector<std::string>& kinds);
 
+// unclaimed: the clusters carved, where files start. free: those and the
+// clusters listed deleted files claim, in order; a file that breaks in the
+// unclaimed clusters is walked again through these, and kept from there when
+// it is whole (the later file wrote over the deleted one). Empty: no second walk.
 CarveOutcome CarveUnclaimed(PartitionReader& reader, const std::vector<std::pair<uint64_t, uint64_t>>& unclaimed,
-                            const CarveRequest& request, const CarveProgress& progress);
+                            const CarveRequest& request, const CarveProgress& progress,
+                            const std::vector<std::pair<uint64_t, uint64_t>>& free = {});
 
 }  // namespace vantrel

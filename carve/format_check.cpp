@@ -1,5 +1,6 @@
 #include "carve/format_check.h"
 
+#include <string_view>
 #include <utility>
 
 namespace vantrel {
@@ -29,6 +30,23 @@ const CarvedFormat* FormatOfKind(const std::string& kind) {
     for (const CarvedFormat& f : CarvedFormats())
         if (wide == f.Kind) return &f;
     return nullptr;
+}
+
+std::string NameFromMetadata(const std::string& text) {
+    std::string name;
+    for (const char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        const bool refused = u < 0x20 || u == 0x7F || std::string_view("/\\:*?\"<>|").find(c) != std::string_view::npos;
+        name += refused ? '_' : c;
+    }
+    while (!name.empty() && (name.back() == ' ' || name.back() == '.')) name.pop_back();
+    while (!name.empty() && name.front() == ' ') name.erase(name.begin());
+    if (name.size() > 100) {
+        size_t cut = 100;
+        while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;  // not inside a character
+        name.resize(cut);
+    }
+    return name;
 }
 
 std::string AtByte(uint64_t offset) {

@@ -18,6 +18,9 @@ struct FormatCheck {
     bool Complete = false;  // every check passed, the end was reached
     std::string Reason;     // why not: what failed where ("CRC of chunk IDAT at byte 4,107")
     std::string Kind;       // when the walk tells a narrower kind than the format's ("docx" of a ZIP)
+    // What the file's own metadata calls it, when it says: a photo's date and
+    // camera, a document's title (made fit for a file name, no extension).
+    std::string Name;
 };
 
 struct CarvedFormat {
@@ -64,6 +67,11 @@ bool StartsMp3(const unsigned char* head, size_t n);
 FormatCheck WalkMp3(const ByteSource& source, uint64_t start, uint64_t limit);
 bool StartsSevenZip(const unsigned char* head, size_t n);
 FormatCheck WalkSevenZip(const ByteSource& source, uint64_t start, uint64_t limit);
+
+// Text from a file's metadata made fit for a file name: characters no file
+// system takes, and control characters, become "_"; spaces at either end go;
+// at most 100 bytes, cut between characters.
+std::string NameFromMetadata(const std::string& text);
 
 // "byte 4,107" of a file: where a check failed, for a Reason.
 std::string AtByte(uint64_t offset);

@@ -2,7 +2,10 @@
 // of scan, whose entropy-coded data runs to the next marker: restart markers
 // must come in their order (RST0 to RST7 and round again), a stuffed 0xFF is
 // followed by 0; more segments and scans may follow (progressive files), and
-// the end of image closes the file.
+// the end of image closes the file. An EXIF segment names the photo.
+#include <cstring>
+
+#include "carve/exif_name.h"
 #include "carve/format_check.h"
 #include "carve/source_reader.h"
 
@@ -10,7 +13,7 @@ namespace vantrel {
 namespace {
 
 constexpr uint8_t kStartOfImage = 0xD8, kEndOfImage = 0xD9, kStartOfScan = 0xDA, kFirstRestart = 0xD0,
-                  kLastRestart = 0xD7;
+                  kLastRestart = 0xD7, kApp1 = 0xE1;
 
 bool IsStartOfFrame(uint8_t m) { return m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC; }
 
@@ -50,8 +53,13 @@ FormatCheck WalkJpeg(const ByteSource& source, uint64_t start, uint64_t limit) {
         if (marker == 0x00 || marker == kStartOfImage || (marker >= kFirstRestart && marker <= kLastRestart))
             return stop("a marker that cannot stand there at " + AtByte(markerAt));
         uint16_t length = 0;
-        if (!in.Be16(length) || length < 2 || !in.Skip(length - 2u))
-            return stop("the file ends inside the segment at " + AtByte(markerAt));
+        if (!in.Be16(length) || length < 2) return stop("the file ends inside the segment at " + AtByte(markerAt));
+        // The first APP1 that holds EXIF names the photo.
+        unsigned char exif[6];
+        if (marker == kApp1 && check.Name.empty() && length > 2 + sizeof exif && in.Peek(exif, sizeof exif) == sizeof exif &&
+            std::memcmp(exif, "Exif\0\0", sizeof exif) == 0)
+            check.Name = ExifName(source, in.Offset() + sizeof exif, in.Offset() + length - 2u);
+        if (!in.Skip(length - 2u)) return stop("the file ends inside the segment at " + AtByte(markerAt));
         if (IsStartOfFrame(marker)) frame = true;
         if (marker != kStartOfScan) continue;
         if (!frame) return stop("a scan before any frame at " + AtByte(markerAt));

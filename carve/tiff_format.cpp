@@ -4,12 +4,13 @@
 // and the image data that strips, tiles and a JPEG preview point at. A TIFF
 // has no end marker: it ends at the last byte anything in it points at, and
 // it is complete when every directory and every piece they point at lie
-// whole before the limit.
+// whole before the limit. Its EXIF fields name it.
 #include <algorithm>
 #include <cstring>
 #include <set>
 #include <vector>
 
+#include "carve/exif_name.h"
 #include "carve/format_check.h"
 #include "carve/source_reader.h"
 
@@ -55,7 +56,7 @@ struct Entry {
 class TiffWalk {
 public:
     TiffWalk(const ByteSource& source, uint64_t start, uint64_t limit)
-        : start_(start), available_(Available(source, start, limit)), in_(source, start, limit) {}
+        : source_(source), start_(start), available_(Available(source, start, limit)), in_(source, start, limit) {}
 
     FormatCheck Run() {
         unsigned char header[10] = {};
@@ -77,6 +78,7 @@ public:
         check.Length = end_;
         check.Complete = true;
         check.Kind = kind_;
+        check.Name = ExifName(source_, start_, start_ + end_);
         return check;
     }
 
@@ -208,6 +210,7 @@ private:
         return end > start ? end - start : 0;
     }
 
+    const ByteSource& source_;
     const uint64_t start_, available_;
     SourceReader in_;
     bool little_ = true, pictured_ = false;

@@ -62,6 +62,15 @@ size_t UnclaimedStream::Read(uint64_t offset, unsigned char* into, size_t n) con
     return done;
 }
 
+uint64_t UnclaimedStream::OffsetOf(uint64_t cluster) const {
+    // The first stretch that ends past the cluster.
+    const auto s = std::upper_bound(clusters_.begin(), clusters_.end(), cluster,
+                                    [](uint64_t c, const std::pair<uint64_t, uint64_t>& r) { return c < r.second; });
+    if (s == clusters_.end()) return size_;
+    const size_t i = static_cast<size_t>(s - clusters_.begin());
+    return startsAt_[i] + (std::max(cluster, s->first) - s->first) * clusterBytes_;
+}
+
 std::vector<std::pair<uint64_t, uint64_t>> UnclaimedStream::ClustersOf(uint64_t offset, uint64_t length) const {
     std::vector<std::pair<uint64_t, uint64_t>> out;
     const uint64_t end = std::min(size_, offset + length);

@@ -23,6 +23,9 @@ public:
     uint32_t ClusterBytes() const { return clusterBytes_; }
     // The volume's clusters that hold [offset, offset + length) of the stream, as stretches.
     std::vector<std::pair<uint64_t, uint64_t>> ClustersOf(uint64_t offset, uint64_t length) const;
+    // Where the volume's cluster lies in the stream, or the first cluster
+    // after it that the stream holds; Size() past the last.
+    uint64_t OffsetOf(uint64_t cluster) const;
     // The bytes read from the disk so far, and whether a read failed.
     uint64_t BytesRead() const { return bytesRead_; }
 

@@ -19,8 +19,11 @@ struct CarvedFile {
     uint64_t Size = 0;      // bytes
     bool Complete = false;  // every check of its format passed, to its end
     std::string Reason;     // why not complete: where and how the check failed
-    // Where its name came from: "cluster" (its kind and first cluster), or
-    // "index" (an entry a folder's index still keeps of it).
+    // What its own metadata calls it (a photo's date and camera, a
+    // document's title), fit for a file name; empty when it says nothing.
+    std::string MetadataName;
+    // Where its name came from: "cluster" (its kind and first cluster),
+    // "index" (an entry a folder's index still keeps of it), or "metadata".
     std::string NamedFrom = "cluster";
 };
 

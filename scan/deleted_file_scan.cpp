@@ -95,6 +95,7 @@ ScanOutcome DeletedFileScan::Run(const NtfsVolume& volume, const ScanOptions& op
     session.Results.Clear();
     session.Earlier.clear();
     session.Unclaimed.clear();
+    session.Free.clear();
     session.Carved.clear();
     const util::NameFilter filter = util::NameFilter::FromUserText(options.FileMask);
     if (!filter.Valid()) {
@@ -208,9 +209,11 @@ ScanOutcome DeletedFileScan::Run(const NtfsVolume& volume, const ScanOptions& op
         claimedBitmap = claims.OnlyClaimed(*bitmap);
     listEarlier(CurrentMftBytes(location, chunks, volume.Partition.Geometry),
                 claimedBitmap ? &*claimedBitmap : bitmap ? &*bitmap : nullptr, listingFilter);
-    if (options.KeepUnclaimed && bitmap && !pacer.Stopped())
-        session.Unclaimed = UnclaimedClusters(claimedBitmap ? *claimedBitmap : *bitmap, deletedClaims,
-                                              session.ScannedPartition.Geometry.BytesPerCluster);
+    if (options.KeepUnclaimed && bitmap && !pacer.Stopped()) {
+        const ClusterBitmap& current = claimedBitmap ? *claimedBitmap : *bitmap;
+        session.Unclaimed = UnclaimedClusters(current, deletedClaims, session.ScannedPartition.Geometry.BytesPerCluster);
+        current.AppendFree(0, current.ClusterCount(), session.Free);
+    }
     return endScan();
 }
 

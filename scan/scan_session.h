@@ -35,6 +35,10 @@ struct ScanSession {
     // The clusters that the bitmap calls free and that no listed file claims,
     // as stretches [first, end), when the scan was asked to keep them.
     std::vector<std::pair<uint64_t, uint64_t>> Unclaimed;
+    // The clusters the bitmap calls free, claimed or not, kept with them: a
+    // file that starts in an unclaimed cluster may run on over clusters a
+    // listed deleted file still claims, which it was written over.
+    std::vector<std::pair<uint64_t, uint64_t>> Free;
     // The files found by their content there (FoundFile::Source kCarvedSource).
     std::vector<CarvedFile> Carved;
 

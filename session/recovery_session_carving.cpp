@@ -17,7 +17,8 @@ void RecoverySession::CarveFiles(const PreparedScan& scan, ScanEvents& events, S
         return !events.Requests().StopAsked() && !events.Requests().SkipAsked();
     };
     progress.Report = [&events](uint64_t done, uint64_t total, size_t files) { events.CarvingProgress(done, total, files); };
-    CarveOutcome carved = CarveUnclaimed(reader, found_.Unclaimed, CarveRequest{scan.CarveKinds}, progress);
+    CarveOutcome carved =
+        CarveUnclaimed(reader, found_.Unclaimed, CarveRequest{scan.CarveKinds}, progress, found_.Free);
     events.Requests().ClearSkip();
     outcome.Stopped = outcome.Stopped || events.Requests().StopAsked();
     outcome.UnclaimedBytes = carved.UnclaimedBytes;
@@ -52,6 +53,9 @@ void RecoverySession::CarveFiles(const PreparedScan& scan, ScanEvents& events, S
             found.Name = name.Name;
             found.Times = name.Times;
             file.NamedFrom = "index";
+        } else if (!file.MetadataName.empty()) {  // as it calls itself
+            found.Name = file.MetadataName + "." + file.Kind;
+            file.NamedFrom = "metadata";
         }
         if (!found_.Results.Add(folder, std::move(found))) continue;
         ++outcome.CarvedFiles;

@@ -503,7 +503,7 @@ private slots:
     }
 
     // Asked for before Start, the look for files without a record lists them
-    // by kind under a folder of their own, each whole.
+    // by kind under a folder of their own, named where the disk remembers.
     void FilesWithoutARecordAreListedByKind() {
         platform::DriveMap drives;
         drives.Assign(0, std::string(VANTREL_GEOMETRY_VOLUMES) + "/carve.img");
@@ -512,6 +512,7 @@ private slots:
         QVERIFY(!p.main.CarveCheck->isChecked());
         p.main.CarveCheck->setChecked(true);
         std::map<QString, int> listed;
+        QStringList photos;
         QString recoverable;
         ModalScript script({{"ResultsWindow", [&](QWidget*) {
                                  QTreeWidgetItem* top = FindNode(p.results.FolderView, "Files without a record");
@@ -520,6 +521,10 @@ private slots:
                                  for (int i = 0; i < top->childCount(); ++i) {
                                      p.results.FolderView->setCurrentItem(top->child(i));
                                      listed[top->child(i)->text(0)] = p.results.ListedCount();
+                                     if (top->child(i)->text(0) != "jpg") continue;
+                                     for (int row = 0; row < p.results.ListedCount(); ++row)
+                                         photos << p.results.Files->data(p.results.Files->index(row, kNameColumn),
+                                                                         Qt::DisplayRole).toString();
                                  }
                                  p.results.FolderView->setCurrentItem(FindNode(p.results.FolderView, "png"));
                                  recoverable = p.results.Files->data(p.results.Files->index(0, kRecoverableColumn),
@@ -528,7 +533,10 @@ private slots:
                              }}});
         p.Start();
         QVERIFY(script.Done());
-        QCOMPARE(listed["jpg"], 3);
+        QCOMPARE(listed["jpg"], 4);
+        // Named as the folder's index kept them, or by their EXIF.
+        QVERIFY2(photos.contains("photo plain.jpg"), qPrintable(photos.join(", ")));
+        QVERIFY2(photos.contains("2024-05-17 14.03.22 NIKON D750.jpg"), qPrintable(photos.join(", ")));
         QCOMPARE(listed["png"], 2);
         QCOMPARE(listed["docx"], 1);
         QCOMPARE(listed["sqlite"], 1);

@@ -3,8 +3,10 @@
 // written by their rules): whole, cut, and damaged where their checks look.
 // Then volumes written by libntfs-3g whose files were deleted and their
 // records given to new files, with clusters of 512 bytes, 4 KiB and 64 KiB:
-// every file comes back byte-exact, none that the undelete restores is carved
-// again, and PhotoRec, run on the same image, restores no more of them.
+// every file comes back byte-exact but those split by free clusters (listed
+// as partial), none that the undelete restores is carved again, most take
+// the names the folder's index kept, and PhotoRec, run on the same image,
+// restores no more of them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -44,8 +46,15 @@ std::vector<std::string> InputNames() {
     return names;
 }
 
+// What the files' own metadata calls them: EXIF, a PDF's document information.
+const std::map<std::string, std::string> kMetadataNames = {
+    {"camera photo.jpg", "2024-05-17 14.03.22 NIKON D750"},
+    {"camera.nef", "2023-08-09 10.11.12 D750"},
+    {"letter.pdf", "Letter to the bank (copy)"},
+};
+
 TEST(CarvedFormats, EveryWholeFileIsCompleteToItsLastByte) {
-    ASSERT_GE(InputNames().size(), 25u);
+    ASSERT_GE(InputNames().size(), 26u);
     for (const std::string& name : InputNames()) {
         const CarvedFormat* format = FormatOf(name);
         ASSERT_NE(format, nullptr) << name;
@@ -62,6 +71,7 @@ TEST(CarvedFormats, EveryWholeFileIsCompleteToItsLastByte) {
         if (ext != format->Kind) {
             EXPECT_EQ(check.Kind, ext) << name;
         }
+        EXPECT_EQ(check.Name, kMetadataNames.count(name) ? kMetadataNames.at(name) : "") << name;
     }
 }
 
@@ -174,44 +184,91 @@ std::map<uint64_t, std::vector<std::string>> FilesUnder(const std::filesystem::p
     return files;
 }
 
+// The records of the files whose clusters, in their order, leap over clusters
+// the volume now calls free: their parts lie apart with free clusters between
+// (the maker splits three so; the driver's allocator may split others). The
+// extents the maker wrote down (the last written of each record: a record
+// freed earlier may have held another file) against the volume's $Bitmap.
+std::set<uint64_t> SplitByFreeClusters(const std::string& image) {
+    std::map<uint64_t, std::vector<test::SampleExtent>> runs;
+    uint64_t lastRecord = UINT64_MAX;
+    for (const test::SampleExtent& e : test::ReadExtents(image)) {
+        if (e.record != lastRecord) runs[e.record].clear();
+        runs[e.record].push_back(e);
+        lastRecord = e.record;
+    }
+    const std::vector<unsigned char> bitmap = test::SleuthKitContent(image, 6);
+    auto free = [&](uint64_t c) { return c / 8 < bitmap.size() && !(bitmap[c / 8] >> (c % 8) & 1); };
+    std::set<uint64_t> split;
+    for (const auto& [record, extents] : runs)
+        for (size_t i = 1; i < extents.size(); ++i) {
+            const uint64_t from = extents[i - 1].lcn + extents[i - 1].clusters, to = extents[i].lcn;
+            for (uint64_t c = from; c < (to > from ? to : bitmap.size() * 8) && !split.count(record); ++c)
+                if (free(c)) split.insert(record);
+            for (uint64_t c = 0; to < from && c < to && !split.count(record); ++c)
+                if (free(c)) split.insert(record);
+        }
+    return split;
+}
+
 TEST_P(CarveVolume, EveryFileWithoutARecordComesBackWholeAndPhotoRecRestoresNoMore) {
     std::set<uint64_t> carvedInputs, undeleted;  // the manifest's hashes
     std::map<uint64_t, std::string> names;          // of the carved inputs
+    std::set<uint64_t> gapped;                      // of those split by free clusters
+    const std::set<uint64_t> split = SplitByFreeClusters(Image());
     for (const auto& e : test::ReadManifest(Image() + ".manifest.tsv")) {
         if (!e.deleted || e.kind == "dir") continue;
         (e.path.rfind("Carve/", 0) == 0 ? carvedInputs : undeleted).insert(e.fnv);
-        if (e.path.rfind("Carve/", 0) == 0) names[e.fnv] = e.path.substr(6);
+        if (e.path.rfind("Carve/", 0) != 0) continue;
+        names[e.fnv] = e.path.substr(6);
+        if (split.count(e.record)) gapped.insert(e.fnv);
     }
+    EXPECT_GE(gapped.size(), 3u) << "the maker splits three files by free clusters";
     ASSERT_GE(carvedInputs.size(), 15u);
     test::TempDir work;
     const std::string drive = "--drive 0='" + Image() + "' ";
     const test::CliRun json = test::RunCli(VANTREL_CLI_PATH, drive + "scan 1 --deleted-only --carve --json", work);
     ASSERT_EQ(json.exitCode, 0) << json.err;
-    EXPECT_NE(json.out.find("\"carved\": {\"kind\": \"zip\", \"complete\": true, \"named_from\": \"cluster\"}"),
+    EXPECT_NE(json.out.find("\"carved\": {\"kind\": \"7z\", \"complete\": true, \"named_from\": \"cluster\"}"),
               std::string::npos);
+    // A file split by free clusters breaks where its first part ends: it is
+    // listed, partial, and not restored.
     const std::string found = std::to_string(carvedInputs.size());
-    EXPECT_NE(json.err.find("Files without a record: " + found + " found (" + found + " complete)"), std::string::npos)
+    const std::string complete = std::to_string(carvedInputs.size() - gapped.size());
+    EXPECT_NE(json.err.find("Files without a record: " + found + " found (" + complete + " complete)"), std::string::npos)
         << json.err;
 
     const test::CliRun restore = test::RunCli(
         VANTREL_CLI_PATH, drive + "restore 1 --deleted-only --carve --to '" + work.File("out") + "'", work);
     ASSERT_EQ(restore.exitCode, 0) << restore.err;
     const auto carved = FilesUnder(work.File("out") + "/0/" + std::string(kWithoutRecordPathName));
-    size_t whole = 0, named = 0;
+    size_t whole = 0, named = 0, namedByMetadata = 0;
     for (const auto& [hash, files] : carved) {
         EXPECT_TRUE(carvedInputs.count(hash)) << "a file called complete is not one of the files written";
         EXPECT_FALSE(undeleted.count(hash)) << "a file the undelete restores was carved again";
         ASSERT_EQ(files.size(), 1u);
         whole += carvedInputs.count(hash);
-        // Named by its kind and first cluster ("jpg_9678.jpg"), or by the
-        // name the folder's index kept, which must be its own.
+        // Named by its kind and first cluster ("jpg_9678.jpg"), by what its
+        // metadata says, or by the name the folder's index kept, which must
+        // be its own.
         const std::string& name = files[0];
         const std::string kind = name.substr(name.rfind('.') + 1);
         if (name.rfind(kind + "_", 0) == 0 && name.find(' ') == std::string::npos) continue;
+        if (kMetadataNames.count(names[hash]) && name == kMetadataNames.at(names[hash]) + "." + kind) {
+            ++namedByMetadata;
+            continue;
+        }
         EXPECT_EQ(name, names[hash]);
         ++named;
     }
-    EXPECT_EQ(whole, carvedInputs.size());
+    // The photo and the raw file whose index entries are gone are named by
+    // their EXIF (when they came back whole).
+    size_t photos = 0;
+    for (const auto& [hash, name] : names)
+        photos += (name == "camera photo.jpg" || name == "camera.nef") && !gapped.count(hash);
+    EXPECT_EQ(namedByMetadata, photos);
+    EXPECT_EQ(whole, carvedInputs.size() - gapped.size());
+    for (const auto& [hash, files] : carved) EXPECT_FALSE(gapped.count(hash)) << files[0];
     // The folder's index keeps the entries of two in three of the files (the
     // maker deleted those from the last name back): at least half are named.
     EXPECT_GE(named * 2, carvedInputs.size());

@@ -51,6 +51,24 @@ def jpeg(name, width, height, seed, *options):
     os.remove(ppm_path)
 
 
+def exif_segment(model, taken):
+    """An APP1 segment of EXIF as cameras write it: IFD0 with the camera's
+    model and a pointer to the EXIF IFD, which holds when the photo was taken."""
+    model += b"\x00"
+    taken += b"\x00"
+    ifd0 = 8
+    exif_ifd = ifd0 + 2 + 2 * 12 + 4
+    model_at = exif_ifd + 2 + 12 + 4
+    taken_at = model_at + len(model)
+    tiff = b"II*\x00" + struct.pack("<I", ifd0)
+    tiff += struct.pack("<H", 2) + struct.pack("<HHII", 0x0110, 2, len(model), model_at) + \
+        struct.pack("<HHII", 0x8769, 4, 1, exif_ifd) + struct.pack("<I", 0)
+    tiff += struct.pack("<H", 1) + struct.pack("<HHII", 0x9003, 2, len(taken), taken_at) + struct.pack("<I", 0)
+    tiff += model + taken
+    body = b"Exif\x00\x00" + tiff
+    return b"\xff\xe1" + struct.pack(">H", len(body) + 2) + body
+
+
 def png(width, height, seed):
     raw = bytearray()
     pixels = picture(width, height, seed)
@@ -93,7 +111,7 @@ def gif(width, height, seed):
             b"\x2c" + struct.pack("<HHHHB", 0, 0, width, height, 0) + b"\x08" + blocks + b"\x00\x3b")
 
 
-def pdf(pages, seed):
+def pdf(pages, seed, title=None):
     r = random.Random(seed)
     objects = [b"<< /Type /Catalog /Pages 2 0 R >>",
                b"<< /Type /Pages /Kids [" + b" ".join(b"%d 0 R" % (3 + 2 * i) for i in range(pages)) +
@@ -103,6 +121,10 @@ def pdf(pages, seed):
         stream = zlib.compress(b"BT /F1 12 Tf 72 720 Td (" + text + b") Tj ET")
         objects.append(b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents %d 0 R >>" % (4 + 2 * i))
         objects.append(b"<< /Length %d /Filter /FlateDecode >>\nstream\n" % len(stream) + stream + b"\nendstream")
+    info = b""
+    if title:
+        objects.append(b"<< /Title (" + title + b") /Producer (make_carve_inputs.py) >>")
+        info = b" /Info %d 0 R" % len(objects)
     body = bytearray(b"%PDF-1.4\n%\xe2\xe3\xcf\xd3\n")
     offsets = []
     for n, obj in enumerate(objects, 1):
@@ -111,7 +133,7 @@ def pdf(pages, seed):
     xref = len(body)
     body += b"xref\n0 %d\n0000000000 65535 f \n" % (len(objects) + 1)
     body += b"".join(b"%010d 00000 n \n" % o for o in offsets)
-    body += b"trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (len(objects) + 1, xref)
+    body += b"trailer\n<< /Size %d /Root 1 0 R%s >>\nstartxref\n%d\n%%%%EOF\n" % (len(objects) + 1, info, xref)
     return bytes(body)
 
 
@@ -165,13 +187,17 @@ def sound(seconds, seed):
 
 
 jpeg("photo restart.jpg", 640, 480, 1, "-restart", "2")
+jpeg("camera photo.jpg", 320, 240, 29)
+with open(os.path.join(out, "camera photo.jpg"), "rb") as f:
+    plain = f.read()
+write("camera photo.jpg", plain[:2] + exif_segment(b"NIKON D750", b"2024:05:17 14:03:22") + plain[2:])
 jpeg("photo plain.jpg", 500, 400, 2)
 jpeg("photo progressive.jpg", 480, 360, 3, "-progressive")
 write("diagram.png", png(400, 300, 4))
 write("small.png", png(60, 40, 5))
 write("animation.gif", gif(300, 200, 6))
 write("report.pdf", pdf(12, 7))
-write("letter.pdf", pdf(3, 8))
+write("letter.pdf", pdf(3, 8, title=b"Letter to the bank \\(copy\\)"))
 write("archive.zip", zipped([("notes/a.txt", text(20000, 9)), ("notes/b.txt", text(15000, 10)),
                              ("picture.bin", bytes(rng.randrange(256) for _ in range(40000)))]))
 write("document.docx", zipped([("[Content_Types].xml", b"<Types/>"), ("_rels/.rels", b"<Relationships/>"),
@@ -196,6 +222,8 @@ def tiff(name, width, height, seed, big_endian=False, make=None):
     run("tiffcp", "-B" if big_endian else "-L", path + ".tmp", path)
     if make:
         run("tiffset", "-s", "271", make, path)
+        run("tiffset", "-s", "272", "D750", path)
+        run("tiffset", "-s", "306", "2023:08:09 10:11:12", path)
     os.remove(path + ".tmp")
     os.remove(ppm_path)
 

@@ -1,7 +1,8 @@
 /*
  * Files with no record left (--carve-files DIR): every file of DIR written
  * into the folder "Carve" (every third one split by a file in use, in the
- * folder "Spacers", written in turns with it), then deleted, then their MFT records given to small new
+ * folder "Spacers", written in turns with it; a PNG, a ZIP and a GZIP split
+ * by clusters left free), then deleted, then their MFT records given to small new
  * files in the folder "Notes", whose data stays in their records: the
  * deleted files' clusters stay free and untouched, but no record describes
  * them any more. The manifest lists each file as deleted, with the hash of
@@ -17,6 +18,8 @@
 #include <time.h>
 #include <sys/types.h>
 #include <sys/stat.h>
+
+#include <ntfs-3g/lcnalloc.h>
 
 #include "sample_cases.h"
 #include "sample_content.h"
@@ -35,6 +38,12 @@ static unsigned char *read_input(const char *path, u64 *size) {
     fclose(in);
     *size = (u64)n;
     return bytes;
+}
+
+/* The files written in two parts with free clusters between: formats whose
+ * checks cover every byte, which the carving joins across such a gap. */
+static int gapped(const char *name) {
+    return strcmp(name, "diagram.png") == 0 || strcmp(name, "log.gz") == 0 || strcmp(name, "archive.zip") == 0;
 }
 
 static void write_bytes(OpenFile *f, u64 at, const unsigned char *bytes, u64 n) {
@@ -71,7 +80,7 @@ void make_carve_files(ntfs_volume *vol, unsigned char *buffer, u64 seed, const c
     for (size_t i = 0; i < count + 8; ++i) delete_entry(vol, placeholders[i]);
     free(placeholders);
 
-    size_t *made = malloc(count * sizeof *made);
+    size_t *made = calloc(count + 1, sizeof *made);
     for (size_t i = 0; i < count; ++i) {
         char path[4096];
         snprintf(path, sizeof path, "%s/%s", dir_path, names[i]);
@@ -80,7 +89,22 @@ void make_carve_files(ntfs_volume *vol, unsigned char *buffer, u64 seed, const c
         const char *dot = strrchr(names[i], '.');
         OpenFile f = open_new_file(vol, carve, names[i], dot ? strdup(dot + 1) : "bin", 0, size);
         entries[f.index].hash = FNV1A64_INIT;
-        if (i % 3 == 2) {
+        if (gapped(names[i]) && size > 2 * vol->cluster_size) {
+            /* Split by a gap: its first part, then the rest past two
+             * clusters held meanwhile, then let go: they stay free and no
+             * record claims them, holding bytes of no format. */
+            const u64 first = size * 2 / 5;
+            write_bytes(&f, 0, bytes, first);
+            if (ntfs_attr_map_whole_runlist(f.na)) die("cannot map %s: %s", names[i], strerror(errno));
+            LCN next = 0;
+            for (runlist_element *rl = f.na->rl; rl && rl->length; ++rl)
+                if (rl->lcn >= 0) next = rl->lcn + rl->length;
+            runlist *held = ntfs_cluster_alloc(vol, 0, 2, next, DATA_ZONE);
+            if (!held || held[0].lcn != next) die("cannot hold the clusters after the first part of %s", names[i]);
+            write_bytes(&f, first, bytes + first, size - first);
+            if (ntfs_cluster_free_from_rl(vol, held)) die("cannot let go of the clusters held for %s", names[i]);
+            free(held);
+        } else if (i % 3 == 2) {
             /* Split: 16 KiB of it, 16 KiB of a file kept, in turns. */
             char spacer_name[64];
             snprintf(spacer_name, sizeof spacer_name, "spacer %04zu.bin", i);
