@@ -1,8 +1,10 @@
 #include "carve/file_carver.h"
 
 #include <algorithm>
+#include <map>
 
 #include "carve/format_check.h"
+#include "carve/gap_join.h"
 #include "carve/unclaimed_stream.h"
 
 namespace vantrel {
@@ -42,6 +44,9 @@ CarveOutcome CarveUnclaimed(PartitionReader& reader, const std::vector<std::pair
         if (FormatWanted(request.Kinds, f)) formats.push_back(&f);
     unsigned char head[32];
     uint64_t reported = 0;
+    // The second fragments of files joined across a gap, [from, to) of the
+    // stream: no file starts inside them.
+    std::map<uint64_t, uint64_t> joinedParts;
     if (progress.Report) progress.Report(0, stream.Size(), 0);
     for (uint64_t at = 0; at < stream.Size();) {
         if (progress.KeepGoing && !progress.KeepGoing()) {
@@ -51,6 +56,10 @@ CarveOutcome CarveUnclaimed(PartitionReader& reader, const std::vector<std::pair
         if (progress.Report && at - reported >= (uint64_t{16} << 20)) {
             progress.Report(at, stream.Size(), outcome.Files.size());
             reported = at;
+        }
+        if (auto part = joinedParts.upper_bound(at); part != joinedParts.begin() && at < std::prev(part)->second) {
+            at = std::prev(part)->second;
+            continue;
         }
         const size_t n = stream.Read(at, head, sizeof head);
         uint64_t next = at + cluster;
@@ -65,6 +74,11 @@ CarveOutcome CarveUnclaimed(PartitionReader& reader, const std::vector<std::pair
                 FormatCheck second = f->Walk(freeStream, again, std::min(freeStream.Size(), again + kLargestFile));
                 if (second.Complete) check = std::move(second), walked = &freeStream, walkedAt = again;
             }
+            GapJoin join;
+            if (!check.Complete && JoinsAcrossGaps(*f)) {
+                join = JoinAcrossGap(*f, stream, cluster, at, std::min(stream.Size(), at + kLargestFile), check);
+                if (join.Check.Complete) check = join.Check;
+            }
             const std::string kind = check.Kind.empty() ? f->Kind : check.Kind;
             if (check.Length == 0 || (!Wanted(request.Kinds, kind) && !Wanted(request.Kinds, f->Kind))) continue;
             CarvedFile file;
@@ -73,9 +87,21 @@ CarveOutcome CarveUnclaimed(PartitionReader& reader, const std::vector<std::pair
             file.Complete = check.Complete;
             file.Reason = check.Reason;
             file.MetadataName = check.Name;
-            file.Clusters = walked->ClustersOf(walkedAt, check.Length);
-            // A whole file's clusters hold no other file's start.
-            if (check.Complete) next = std::max(next, stream.OffsetOf(file.Clusters.back().second));
+            if (join.Check.Complete) {
+                // Its first fragment is passed over; the gap is looked at
+                // again, as the second fragment is not.
+                file.Joined = true;
+                file.Clusters = stream.ClustersOf(at, join.Split);
+                const uint64_t second = at + join.Split + join.Gap;
+                for (const auto& stretch : stream.ClustersOf(second, check.Length - join.Split))
+                    file.Clusters.push_back(stretch);
+                joinedParts[second] = stream.OffsetOf(file.Clusters.back().second);
+                next = std::max(next, at + join.Split);
+            } else {
+                file.Clusters = walked->ClustersOf(walkedAt, check.Length);
+                // A whole file's clusters hold no other file's start.
+                if (check.Complete) next = std::max(next, stream.OffsetOf(file.Clusters.back().second));
+            }
             outcome.Files.push_back(std::move(file));
             break;
         }

@@ -21,6 +21,9 @@ struct FormatCheck {
     // What the file's own metadata calls it, when it says: a photo's date and
     // camera, a document's title (made fit for a file name, no extension).
     std::string Name;
+    // Bytes from the start that every check passed over: a break in a file
+    // that ends short lies past them (and before Length).
+    uint64_t CheckedTo = 0;
 };
 
 struct CarvedFormat {

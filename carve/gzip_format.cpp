@@ -37,6 +37,7 @@ FormatCheck WalkGzip(const ByteSource& source, uint64_t start, uint64_t limit) {
         return check;
     }
     (void)kText;
+    check.CheckedTo = in.Done();
     const Inflated inflated = InflateRaw(in);
     if (!inflated.Ended) {
         check.Length = in.Done();

@@ -25,6 +25,7 @@ FormatCheck WalkPng(const ByteSource& source, uint64_t start, uint64_t limit) {
     unsigned char piece[1 << 16];
     for (;;) {
         const uint64_t chunkAt = in.Done();
+        check.CheckedTo = chunkAt;
         uint32_t length = 0;
         unsigned char type[4];
         if (!in.Be32(length) || !in.Take(type, 4)) {
@@ -52,7 +53,8 @@ FormatCheck WalkPng(const ByteSource& source, uint64_t start, uint64_t limit) {
             break;
         }
         if (stored != static_cast<uint32_t>(crc)) {
-            check.Length = chunkAt;
+            check.Length = in.Done();
+            check.CheckedTo = chunkAt;
             check.Reason = "the CRC of chunk " + name + " at " + AtByte(chunkAt) + " does not match";
             return check;
         }

@@ -92,6 +92,7 @@ FormatCheck WalkZip(const ByteSource& source, uint64_t start, uint64_t limit) {
     // The local entries.
     for (;;) {
         const uint64_t entryAt = in.Done();
+        check.CheckedTo = entryAt;
         if (!in.Le32(signature)) return stop("the file ends at " + AtByte(entryAt));
         if (signature != kLocal) break;
         Entry e;
@@ -139,6 +140,7 @@ FormatCheck WalkZip(const ByteSource& source, uint64_t start, uint64_t limit) {
     }
     // The central directory, one record per entry, then the end records.
     size_t central = 0;
+    check.CheckedTo = in.Done() - 4;
     while (signature == kCentral) {
         unsigned char fixed[42];
         if (!in.Take(fixed, sizeof fixed)) return stop("the file ends inside its central directory");

@@ -254,6 +254,7 @@ void PrintResultsJson(const ScanResults& results, std::FILE* out,
             text += ", \"carved\": {\"kind\": " + JsonString(carved->Kind) +
                     ", \"complete\": " + (carved->Complete ? "true" : "false") + ", \"named_from\": \"" + carved->NamedFrom + "\"";
             if (!carved->Complete) text += ", \"reason\": " + JsonString(carved->Reason);
+            if (carved->Joined) text += ", \"fragments\": 2";
             text += "}";
         }
         if (unreadableOf)

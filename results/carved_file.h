@@ -19,6 +19,9 @@ struct CarvedFile {
     uint64_t Size = 0;      // bytes
     bool Complete = false;  // every check of its format passed, to its end
     std::string Reason;     // why not complete: where and how the check failed
+    // Complete only as two fragments with unclaimed clusters between, found
+    // by trying where the first ends and how far on the second starts.
+    bool Joined = false;
     // What its own metadata calls it (a photo's date and camera, a
     // document's title), fit for a file name; empty when it says nothing.
     std::string MetadataName;

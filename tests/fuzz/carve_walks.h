@@ -8,6 +8,7 @@
 #include <initializer_list>
 
 #include "carve/format_check.h"
+#include "carve/gap_join.h"
 
 namespace vantrel::fuzz {
 
@@ -25,6 +26,24 @@ inline void WalkAll(const uint8_t* data, size_t size, std::initializer_list<Walk
         const FormatCheck check = w.Walk(source, 0, limit);
         if (check.Length > limit) __builtin_trap();
         if (check.Complete && (check.Length == 0 || !check.Reason.empty())) __builtin_trap();
+    }
+}
+
+// The joins across a gap of the formats checked whole (kinds: "png", "zip",
+// "gz"): a join found lies inside the bytes, its first fragment ends at a
+// cluster boundary, and its second holds some of the file.
+inline void JoinAll(const uint8_t* data, size_t size, std::initializer_list<const char*> kinds) {
+    const MemorySource source(data, size);
+    constexpr uint32_t kCluster = 512;
+    for (const char* kind : kinds) {
+        const CarvedFormat& format = *FormatOfKind(kind);
+        const FormatCheck broken = format.Walk(source, 0, size);
+        if (broken.Complete) continue;
+        const GapJoin join = JoinAcrossGap(format, source, kCluster, 0, size, broken);
+        if (!join.Check.Complete) continue;
+        if (join.Split % kCluster || join.Gap % kCluster || join.Check.Length <= join.Split ||
+            join.Check.Length + join.Gap > size)
+            __builtin_trap();
     }
 }
 

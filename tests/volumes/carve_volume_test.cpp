@@ -3,10 +3,10 @@
 // written by their rules): whole, cut, and damaged where their checks look.
 // Then volumes written by libntfs-3g whose files were deleted and their
 // records given to new files, with clusters of 512 bytes, 4 KiB and 64 KiB:
-// every file comes back byte-exact but those split by free clusters (listed
-// as partial), none that the undelete restores is carved again, most take
-// the names the folder's index kept, and PhotoRec, run on the same image,
-// restores no more of them.
+// every file comes back byte-exact but those split by free clusters in a
+// format whose checks do not cover every byte (listed as partial), none that
+// the undelete restores is carved again, most take the names the folder's
+// index kept, and PhotoRec, run on the same image, restores no more of them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,6 +15,7 @@
 #include <set>
 
 #include "carve/format_check.h"
+#include "carve/gap_join.h"
 #include "results/carved_file.h"
 #include "support/cli_run.h"
 #include "support/sample_volume.h"
@@ -168,6 +169,50 @@ TEST(CarvedFormats, DamageToWhatTellsTheEndMakesAFilePartial) {
     }
 }
 
+// A file split in two by clusters of other bytes: where its checks cover
+// every byte, the two fragments are found by trying where the first ends and
+// how far on the second starts, and joined byte-exact; a format whose checks
+// do not cover every byte is never joined.
+TEST(CarvedFormats, AFileSplitByAGapIsJoinedWhereItsChecksCoverEveryByte) {
+    struct Case {
+        const char* name;
+        uint32_t cluster;
+        size_t splitCluster;  // the first fragment's clusters
+        size_t gapClusters;
+        unsigned char fill;  // the gap's bytes: a pattern from this seed, or zeros
+        bool joined;
+    };
+    const Case cases[] = {
+        {"diagram.png", 4096, 40, 2, 0, true},       {"diagram.png", 512, 300, 7, 91, true},
+        {"archive.zip", 4096, 12, 3, 17, true},      {"document.docx", 512, 60, 1, 0, true},
+        {"log.gz", 4096, 13, 2, 0, true},            {"log.gz", 65536, 1, 2, 201, true},
+        {"photo plain.jpg", 4096, 5, 2, 33, false},  {"diagram.png", 4096, 40, 40, 5, true},
+        // Past the gaps looked for: left partial.
+        {"diagram.png", 4096, 40, 5000, 5, false},
+    };
+    for (const Case& c : cases) {
+        const std::vector<unsigned char> whole = Input(c.name);
+        const size_t split = c.splitCluster * c.cluster;
+        ASSERT_LT(split, whole.size()) << c.name;
+        std::vector<unsigned char> disk(whole.begin(), whole.begin() + static_cast<long>(split));
+        for (size_t i = 0; i < c.gapClusters * c.cluster; ++i)
+            disk.push_back(c.fill ? static_cast<unsigned char>((i * 131 + c.fill) ^ (i >> 7)) : 0);
+        disk.insert(disk.end(), whole.begin() + static_cast<long>(split), whole.end());
+        disk.resize((disk.size() / c.cluster + 3) * c.cluster, 0x5A);
+        const MemorySource source(disk.data(), disk.size());
+        const CarvedFormat& format = *FormatOf(c.name);
+        const FormatCheck broken = format.Walk(source, 0, disk.size());
+        ASSERT_FALSE(broken.Complete) << c.name;
+        const GapJoin join = JoinAcrossGap(format, source, c.cluster, 0, disk.size(), broken);
+        const std::string what = std::string(c.name) + " split after " + std::to_string(c.splitCluster) + " clusters";
+        EXPECT_EQ(join.Check.Complete, c.joined) << what;
+        if (!c.joined) continue;
+        EXPECT_EQ(join.Split, split) << what;
+        EXPECT_EQ(join.Gap, c.gapClusters * c.cluster) << what;
+        EXPECT_EQ(join.Check.Length, whole.size()) << what;
+    }
+}
+
 // The three volumes: their carved files against the files written, and PhotoRec.
 class CarveVolume : public ::testing::TestWithParam<const char*> {
 protected:
@@ -231,12 +276,24 @@ TEST_P(CarveVolume, EveryFileWithoutARecordComesBackWholeAndPhotoRecRestoresNoMo
     ASSERT_EQ(json.exitCode, 0) << json.err;
     EXPECT_NE(json.out.find("\"carved\": {\"kind\": \"7z\", \"complete\": true, \"named_from\": \"cluster\"}"),
               std::string::npos);
-    // A file split by free clusters breaks where its first part ends: it is
-    // listed, partial, and not restored.
+    // A file split by free clusters breaks where its first part ends. Where
+    // its format's checks cover every byte, the two parts are found and
+    // joined; else it is listed, partial, and not restored.
     const std::string found = std::to_string(carvedInputs.size());
-    const std::string complete = std::to_string(carvedInputs.size() - gapped.size());
-    EXPECT_NE(json.err.find("Files without a record: " + found + " found (" + complete + " complete)"), std::string::npos)
-        << json.err;
+    const size_t foundAt = json.err.find("Files without a record: " + found + " found (");
+    ASSERT_NE(foundAt, std::string::npos) << json.err;
+    const size_t complete = std::stoul(json.err.substr(json.err.find('(', foundAt) + 1));
+    std::set<uint64_t> joinable, mustJoin;  // of the split files: a format checked whole; PNG and ZIP's kinds
+    for (const uint64_t hash : gapped) {
+        const std::string& name = names[hash];
+        if (!JoinsAcrossGaps(*FormatOf(name))) continue;
+        joinable.insert(hash);
+        if (name.substr(name.rfind('.') + 1) != "gz") mustJoin.insert(hash);
+    }
+    EXPECT_GE(mustJoin.size(), 1u);
+    if (!joinable.empty()) {
+        EXPECT_NE(json.out.find("\"fragments\": 2"), std::string::npos);
+    }
 
     const test::CliRun restore = test::RunCli(
         VANTREL_CLI_PATH, drive + "restore 1 --deleted-only --carve --to '" + work.File("out") + "'", work);
@@ -265,10 +322,15 @@ TEST_P(CarveVolume, EveryFileWithoutARecordComesBackWholeAndPhotoRecRestoresNoMo
     // their EXIF (when they came back whole).
     size_t photos = 0;
     for (const auto& [hash, name] : names)
-        photos += (name == "camera photo.jpg" || name == "camera.nef") && !gapped.count(hash);
+        photos += (name == "camera photo.jpg" || name == "camera.nef") && carved.count(hash);
     EXPECT_EQ(namedByMetadata, photos);
-    EXPECT_EQ(whole, carvedInputs.size() - gapped.size());
-    for (const auto& [hash, files] : carved) EXPECT_FALSE(gapped.count(hash)) << files[0];
+    // Every file called complete came back byte-exact; every one not split
+    // by free clusters, and every split PNG and ZIP, did.
+    EXPECT_EQ(whole, complete);
+    for (const auto& [hash, files] : carved)
+        EXPECT_TRUE(!gapped.count(hash) || joinable.count(hash)) << files[0] << " is split and was not checked whole";
+    for (const uint64_t hash : carvedInputs)
+        EXPECT_TRUE(carved.count(hash) || (gapped.count(hash) && !mustJoin.count(hash))) << names[hash] << " did not come back";
     // The folder's index keeps the entries of two in three of the files (the
     // maker deleted those from the last name back): at least half are named.
     EXPECT_GE(named * 2, carvedInputs.size());

@@ -101,6 +101,9 @@ void make_carve_files(ntfs_volume *vol, unsigned char *buffer, u64 seed, const c
                 if (rl->lcn >= 0) next = rl->lcn + rl->length;
             runlist *held = ntfs_cluster_alloc(vol, 0, 2, next, DATA_ZONE);
             if (!held || held[0].lcn != next) die("cannot hold the clusters after the first part of %s", names[i]);
+            /* The rest right after them, as a small file written between
+             * two writes of a large one and deleted since leaves it. */
+            vol->data1_zone_pos = next + 2;
             write_bytes(&f, first, bytes + first, size - first);
             if (ntfs_cluster_free_from_rl(vol, held)) die("cannot let go of the clusters held for %s", names[i]);
             free(held);
