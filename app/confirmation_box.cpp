@@ -30,6 +30,12 @@ void ConfirmationBox::showEvent(QShowEvent* event) {
     SkinnedWindow::showEvent(event);
 }
 
+void ConfirmationBox::Withdraw() {
+    if (!isVisible()) return;
+    Answer = "No";
+    reject();
+}
+
 void ConfirmationBox::YesClicked() {
     Answer = "Yes";
     accept();

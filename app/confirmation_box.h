@@ -11,6 +11,8 @@ public:
     ConfirmationBox(AppContext& app, QWidget* parent = nullptr);
     // Shows the question modally and answers whether the user said Yes.
     bool Ask(const QString& question);
+    // The work the open question was about has ended: it closes as "No".
+    void Withdraw();
     bool InDragStrip(const QPoint& client) const override { return client.y() < InfoLabel->y(); }
 
     QLabel* InfoLabel;

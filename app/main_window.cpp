@@ -20,6 +20,7 @@
 #include "app/check_box.h"
 #include "app/gui_prompt.h"
 #include "app/options_window.h"
+#include "app/pause_gate.h"
 #include "app/promotion_window.h"
 #include "app/results_window.h"
 #include "frontend/scan_texts.h"
@@ -180,7 +181,10 @@ public:
     explicit WindowScanEvents(MainWindow& window) : window_(window), hook_(window.ScanPollHook) {}
     void Poll() override {
         if (hook_) hook_(step_);
+        gate_.Pass();
     }
+    // While a question about the scan is open, the scan waits.
+    PauseGate& Gate() { return gate_; }
     void StepStarted(ScanStep step) override {
         step_ = step;
         Show([w = &window_, step] { w->ShowStep(step); });
@@ -212,12 +216,14 @@ private:
     MainWindow& window_;
     const std::function<void(ScanStep)> hook_;  // a copy: the scan's thread never reads the window's members
     ScanStep step_ = ScanStep::FindMft;
+    PauseGate gate_;
 };
 
 MainWindow::~MainWindow() {
     if (scanThread_.joinable()) {
         stopSearch_ = true;
         if (scanEvents_) scanEvents_->Requests().Stop();
+        if (scanEvents_) scanEvents_->Gate().Resume();
         scanThread_.join();
     }
 }
@@ -451,7 +457,7 @@ void MainWindow::MaskChosen(int index) {
 void MainWindow::StartClicked() {
     if (searching_) return;
     if (app_.ScanRunning) {
-        if (confirmation_->Ask(app_.Text("General", "Skip", "Skip current step?")) && scanEvents_)
+        if (AskDuringScan(app_.Text("General", "Skip", "Skip current step?")) && scanEvents_)
             scanEvents_->Requests().Skip();
         return;
     }
@@ -514,8 +520,20 @@ void MainWindow::StartClicked() {
     });
 }
 
+// A question about the running scan: the scan waits for the answer. The
+// request the answer makes is made before the scan goes on.
+bool MainWindow::AskDuringScan(const QString& question) {
+    if (scanEvents_) scanEvents_->Gate().Pause();
+    const bool yes = confirmation_->Ask(question);
+    if (scanEvents_) scanEvents_->Gate().Resume();
+    return yes;
+}
+
 // Back on the window's thread once the scan has ended.
 void MainWindow::ScanFinished(const ScanOutcome& outcome) {
+    // A question the scan ended under (it ended before it reached the gate)
+    // has nothing left to answer.
+    confirmation_->Withdraw();
     if (scanThread_.joinable()) scanThread_.join();
     app_.ScanRunning = false;
     ShowBusy(false);
@@ -578,16 +596,29 @@ void MainWindow::SetControlsEnabled(bool enabled) {
 }
 
 void MainWindow::CloseClicked() {
-    if (searching_ || imaging_) {
-        if (confirmation_->Ask(app_.Text("General", "Stop", "Stop operation?"))) stopSearch_ = true;
-        return;
-    }
-    if (app_.ScanRunning) {
-        if (confirmation_->Ask(app_.Text("General", "Stop", "Stop operation?")) && scanEvents_)
-            scanEvents_->Requests().Stop();
+    if (Busy()) {
+        AskToStop(app_.Text("General", "Stop", "Stop operation?"));
         return;
     }
     close();
+}
+
+// The work that runs (a scan, the search for lost partitions, an image
+// being made) stops when the answer is Yes.
+void MainWindow::AskToStop(const QString& question) {
+    if (searching_ || imaging_) {
+        if (confirmation_->Ask(question)) stopSearch_ = true;
+        return;
+    }
+    if (app_.ScanRunning && AskDuringScan(question) && scanEvents_) scanEvents_->Requests().Stop();
+}
+
+// A close refused while work runs says why, and offers to stop it.
+void MainWindow::CloseRefused() {
+    QTimer::singleShot(0, this, [this] {
+        if (Busy())
+            AskToStop(app_.Text("General", "CloseWhileBusy", "Vantrel cannot close while it works. Stop operation?"));
+    });
 }
 
 void MainWindow::OptionsClicked() {
@@ -616,7 +647,10 @@ void MainWindow::AboutClicked() {
 void MainWindow::MinimiseClicked() { showMinimized(); }
 
 void MainWindow::TitleCloseClicked() {
-    if (Busy()) return;
+    if (Busy()) {
+        CloseRefused();
+        return;
+    }
     hide();
     if (app_.settings.ShowLastWindow1) {
         app_.ChildWindowOpen = true;
@@ -640,6 +674,7 @@ void MainWindow::RestoreAndRaise() {
 void MainWindow::closeEvent(QCloseEvent* event) {
     if (app_.ChildWindowOpen || Busy()) {
         event->ignore();
+        if (Busy()) CloseRefused();
         return;
     }
     event->accept();

@@ -131,6 +131,9 @@ private:
     void ShowStep(ScanStep step);
     void ShowMftFound(const MftReport& report);
     void ScanFinished(const ScanOutcome& outcome);
+    bool AskDuringScan(const QString& question);
+    void AskToStop(const QString& question);
+    void CloseRefused();
     void SetControlsEnabled(bool enabled);
     void ShowPartitions();
     // Asks the drive opener, once, for the drives the system refused; lists

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "app/note_window.h"
+#include "app/pause_gate.h"
 #include "frontend/restore_texts.h"
 #include "platform/paths.h"
 #include "restore/restore_names.h"
@@ -263,7 +264,13 @@ void ResultsWindow::MinimiseClicked() {
 
 void ResultsWindow::closeEvent(QCloseEvent* event) {
     if (app_.ResultsBusy) {
+        // Refused while restoring: says why, and offers to stop.
         event->ignore();
+        QTimer::singleShot(0, this, [this] {
+            if (app_.ResultsBusy)
+                AskToStopRestore(app_.Text("General", "CloseWhileRestoring",
+                                           "Vantrel cannot close this window while it restores files. Stop operation?"));
+        });
         return;
     }
     Clear();
@@ -358,7 +365,12 @@ void ResultsWindow::SetRestoreBusy(bool busy) {
 class ResultsWindow::WindowRestoreProgress final : public RestoreProgress {
 public:
     explicit WindowRestoreProgress(ResultsWindow& window) : hook_(window.RestoreFileHook) {}
-    bool KeepGoing() override { return !stop_.load(std::memory_order_relaxed); }
+    bool KeepGoing() override {
+        gate_.Pass();
+        return !stop_.load(std::memory_order_relaxed);
+    }
+    // While the stop question is open, the restore waits.
+    PauseGate& Gate() { return gate_; }
     void FileStarted(size_t k, size_t) override {
         file_.store(k, std::memory_order_relaxed);
         if (hook_) hook_(k);
@@ -370,6 +382,7 @@ public:
 
 private:
     const std::function<void(size_t)> hook_;
+    PauseGate gate_;
     std::atomic<bool> stop_{false};
     std::atomic<size_t> file_{0};
     std::atomic<uint64_t> bytes_{0};
@@ -378,6 +391,7 @@ private:
 ResultsWindow::~ResultsWindow() {
     if (restoreThread_.joinable()) {
         restoreProgress_->Stop();
+        restoreProgress_->Gate().Resume();
         restoreThread_.join();
     }
 }
@@ -403,8 +417,7 @@ std::vector<RestoreItem> ResultsWindow::TickedItems() const {
 
 void ResultsWindow::RestoreClicked() {
     if (app_.ResultsBusy) {
-        if (confirmation_.Ask(app_.Text("General", "Stop", "Stop operation?")) && restoreProgress_)
-            restoreProgress_->Stop();
+        AskToStopRestore(app_.Text("General", "Stop", "Stop operation?"));
         return;
     }
     if (FolderView->topLevelItemCount() == 0) return;
@@ -460,8 +473,19 @@ void ResultsWindow::RestoreClicked() {
     });
 }
 
+// The restore waits while the question is open; Yes stops it.
+void ResultsWindow::AskToStopRestore(const QString& question) {
+    if (!restoreProgress_) return;
+    restoreProgress_->Gate().Pause();
+    const bool stop = confirmation_.Ask(question);
+    if (!restoreProgress_) return;
+    if (stop) restoreProgress_->Stop();
+    restoreProgress_->Gate().Resume();
+}
+
 // Back on the window's thread once the restore has ended.
 void ResultsWindow::RestoreFinished(const RestoreTally& tally, const std::string& folder) {
+    confirmation_.Withdraw();  // a stop question the restore ended under
     if (restoreThread_.joinable()) restoreThread_.join();
     progressTimer_.stop();
     damagedFiles = tally.Damaged;

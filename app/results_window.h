@@ -99,6 +99,7 @@ private:
     void CurrentFileChanged();
     void SetRestoreBusy(bool busy);
     void RestoreFinished(const RestoreTally& tally, const std::string& folder);
+    void AskToStopRestore(const QString& question);
     std::vector<RestoreItem> TickedItems() const;
     QString RestoreSummaryText(const RestoreTally& tally) const;
 

@@ -44,6 +44,21 @@ private slots:
         QVERIFY(!no->Lit() && !yes->Lit());
     }
 
+    // A question whose work has ended closes itself, answered "No"; one
+    // answered "Yes" before is not taken as a Yes again.
+    void AWithdrawnQuestionClosesAsNo() {
+        TestContext context;
+        ConfirmationBox box(*context.app);
+        ModalScript yes({Press("YesButton")});
+        QVERIFY(box.Ask("Stop operation?"));
+        QTimer::singleShot(20, &box, [&box] { box.Withdraw(); });
+        QVERIFY(!box.Ask("Stop operation?"));
+        QVERIFY(!box.isVisible());
+        QCOMPARE(box.Answer, QString("No"));
+        box.Withdraw();  // none open: nothing happens
+        QVERIFY(!box.isVisible());
+    }
+
     void DragStripOfASmallWindow() {
         TestContext context;
         InformationBox box(*context.app);

@@ -201,6 +201,58 @@ private slots:
         QCOMPARE(p.main.StartSectorLine->text(), QString());
     }
 
+    // While the Skip question is open the scan waits: it reads no further
+    // record until the answer; No lets it go on to its results.
+    void TheScanWaitsWhileItsQuestionIsOpen() {
+        TestContext context(Volume());
+        context.app->settings.ShowAllFiles = false;
+        Program p(context);
+        std::atomic<int> polls{0};
+        std::atomic<bool> asked{false}, shown{false};
+        p.main.ScanPollHook = [&](ScanStep step) {
+            ++polls;
+            if (step != ScanStep::ReadMft || asked.exchange(true)) return;
+            QMetaObject::invokeMethod(&p.main, [&p] { p.main.StartClicked(); }, Qt::QueuedConnection);
+            while (!shown) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        };
+        int pollsWhileOpen = -1;
+        ModalScript script({{"ConfirmationBox", [&](QWidget* box) {
+                                 QCOMPARE(InfoText(box), QString("Skip current step?"));
+                                 shown = true;
+                                 QTest::qWait(50);
+                                 const int before = polls;
+                                 QTest::qWait(300);
+                                 pollsWhileOpen = polls - before;
+                                 QVERIFY(context.app->ScanRunning);
+                                 static_cast<SkinnedWindow*>(box)->ClickButton("NoButton");
+                             }},
+                            {"ResultsWindow", Press("CloseButton")}});
+        p.Start();
+        QVERIFY(script.Done());
+        QCOMPARE(pollsWhileOpen, 0);
+        QVERIFY(polls > 10);  // and went on after No
+        QVERIFY(!context.app->ScanRunning);
+    }
+
+    // The title bar's close during a scan is refused with the reason, and
+    // offers to stop: Yes stops the scan, and the window stays.
+    void ARefusedCloseSaysWhy() {
+        TestContext context(Volume());
+        context.app->settings.ShowAllFiles = false;
+        Program p(context);
+        p.main.ScanPollHook = ActOnWindowWhen<ScanStep>(
+            &p.main, [](ScanStep step) { return step == ScanStep::ReadMft; }, [&p] { QVERIFY(!p.main.close()); });
+        ModalScript script({{"ConfirmationBox", [](QWidget* box) {
+                                 QCOMPARE(InfoText(box), QString("Vantrel cannot close while it works. Stop operation?"));
+                                 static_cast<SkinnedWindow*>(box)->ClickButton("YesButton");
+                             }},
+                            {"InformationBox", Key(Qt::Key_Escape)}});
+        p.Start();
+        QVERIFY(script.Done());
+        QVERIFY(!context.app->ScanRunning);
+        QVERIFY(p.main.isVisible());
+    }
+
     // The scan runs on a thread of its own: in the middle of a step the
     // window runs its timers, shows the scan's state, and Stop ends it.
     void WindowAnswersWhileAStepRuns() {
