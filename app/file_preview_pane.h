@@ -29,6 +29,7 @@ public:
     // Shows the file after a short pause (a quick walk through the list
     // reads nothing); nullptr empties the pane.
     void Preview(const FoundFile* file);
+    const FoundFile* ShownFile() const { return file_; }  // the file previewed, or null
     // Stops a read under way and waits for its thread: before a restore,
     // which reads the same disks.
     void StopReading();

@@ -28,14 +28,17 @@ bool NameBefore(const std::string& a, const std::string& b) {
     return a.size() < b.size();
 }
 
-// The order of the rows by a column: row order[i] comes i-th. Equal rows keep their order.
-std::vector<uint32_t> SortedOrder(const ScanResults& results, const std::vector<ListedFile>& rows, int column) {
+// The order of the rows by a column, either way: row order[i] comes i-th.
+// Equal rows keep their order.
+std::vector<uint32_t> SortedOrder(const ScanResults& results, const std::vector<ListedFile>& rows, int column,
+                                  bool descending) {
     std::vector<uint32_t> order(rows.size());
     std::iota(order.begin(), order.end(), 0u);
     auto fileOf = [&](uint32_t r) -> const FoundFile& { return results.Folder(rows[r].Folder).Files[rows[r].File]; };
     if (column == kNameColumn) {
-        std::stable_sort(order.begin(), order.end(),
-                         [&](uint32_t a, uint32_t b) { return NameBefore(fileOf(a).Name, fileOf(b).Name); });
+        std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+            return descending ? NameBefore(fileOf(b).Name, fileOf(a).Name) : NameBefore(fileOf(a).Name, fileOf(b).Name);
+        });
         return order;
     }
     if (column == kFolderColumn) {
@@ -47,8 +50,9 @@ std::vector<uint32_t> SortedOrder(const ScanResults& results, const std::vector<
         std::sort(folders.begin(), folders.end(), [&](uint32_t a, uint32_t b) { return NameBefore(paths[a], paths[b]); });
         std::vector<uint32_t> rank(folders.size());
         for (size_t i = 0; i < folders.size(); ++i) rank[folders[i]] = static_cast<uint32_t>(i);
-        std::stable_sort(order.begin(), order.end(),
-                         [&](uint32_t a, uint32_t b) { return rank[rows[a].Folder] < rank[rows[b].Folder]; });
+        std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+            return descending ? rank[rows[b].Folder] < rank[rows[a].Folder] : rank[rows[a].Folder] < rank[rows[b].Folder];
+        });
         return order;
     }
     // The other columns sort by a number per row, worked out once.
@@ -60,15 +64,14 @@ std::vector<uint32_t> SortedOrder(const ScanResults& results, const std::vector<
         } else if (column == kRecoverableColumn) {
             keys[r] = file.Deleted ? file.RecoverablePercent : 101;  // an existing file after every deleted one
         } else {
-            // The date column sorts by the local day, the time column by the
-            // time of day to the second: what the two columns show. No time first.
-            const int64_t local = platform::ToLocalFileTime(file.Times.Created).value_or(-1);
-            keys[r] = local < 0                ? -1
-                      : column == kDateColumn ? local / platform::kFileTimeTicksPerDay
-                                               : local % platform::kFileTimeTicksPerDay / platform::kFileTimeTicksPerSecond;
+            // To the second, as the column shows it. No time first.
+            const int64_t local =
+                platform::ToLocalFileTime(column == kModifiedColumn ? file.Times.Modified : file.Times.Created).value_or(-1);
+            keys[r] = local < 0 ? -1 : local / platform::kFileTimeTicksPerSecond;
         }
     }
-    std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return keys[a] < keys[b]; });
+    std::stable_sort(order.begin(), order.end(),
+                     [&](uint32_t a, uint32_t b) { return descending ? keys[b] < keys[a] : keys[a] < keys[b]; });
     return order;
 }
 
@@ -127,17 +130,18 @@ void FoundFilesModel::List(size_t folder, const ResultFilter& filter) {
     endResetModel();
 }
 
-void FoundFilesModel::Sort(int column) {
+void FoundFilesModel::Sort(int column, Qt::SortOrder sortOrder) {
     if (rows_.size() < 2) return;
     JoinSortThread();
     const uint64_t listing = listing_;
+    const bool descending = sortOrder == Qt::DescendingOrder;
     if (rows_.size() < kRowsSortedAtOnce) {
-        ApplyOrder(listing, SortedOrder(app_.session->Found().Results, rows_, column));
+        ApplyOrder(listing, SortedOrder(app_.session->Found().Results, rows_, column, descending));
         return;
     }
     // The results do not change while the window shows them; the rows are copied.
-    sortThread_ = std::thread([this, listing, column, rows = rows_] {
-        std::vector<uint32_t> order = SortedOrder(app_.session->Found().Results, rows, column);
+    sortThread_ = std::thread([this, listing, column, descending, rows = rows_] {
+        std::vector<uint32_t> order = SortedOrder(app_.session->Found().Results, rows, column, descending);
         QMetaObject::invokeMethod(
             this,
             [this, listing, order = std::move(order)] {
@@ -165,6 +169,12 @@ void FoundFilesModel::ApplyOrder(uint64_t listing, const std::vector<uint32_t>& 
     changePersistentIndexList(before, after);
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
     if (SortApplied) SortApplied();
+}
+
+QString FoundFilesModel::TimeText(int64_t fileTime) {
+    if (fileTime <= 0) return {};  // none kept (a carved file's)
+    const platform::LocalDateTimeText when = platform::FormatFileTime(fileTime);
+    return when.date.empty() ? QString() : QString::fromStdString(when.date + " " + when.time);
 }
 
 const FoundFile* FoundFilesModel::FileAt(int row) const {
@@ -244,7 +254,7 @@ bool FoundFilesModel::setData(const QModelIndex& index, const QVariant& value, i
 QVariant FoundFilesModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal) return {};
     if (role == Qt::TextAlignmentRole)
-        return QVariant::fromValue(section == kDateColumn || section == kTimeColumn ? Qt::AlignCenter
+        return QVariant::fromValue(section == kModifiedColumn || section == kCreatedColumn ? Qt::AlignCenter
                                    : section >= kSizeColumn ? Qt::AlignRight | Qt::AlignVCenter
                                                             : Qt::AlignLeft | Qt::AlignVCenter);
     if (role == Qt::ToolTipRole && section == kRecoverableColumn)
@@ -253,8 +263,8 @@ QVariant FoundFilesModel::headerData(int section, Qt::Orientation orientation, i
     switch (section) {
         case kNameColumn: return app_.Text("Drive", "File", "File");
         case kFolderColumn: return app_.Text("Drive", "Folder", "Folder");
-        case kDateColumn: return app_.Text("Drive", "Date", "Date");
-        case kTimeColumn: return app_.Text("Drive", "Time", "Time");
+        case kModifiedColumn: return app_.Text("Drive", "Modified", "Modified");
+        case kCreatedColumn: return app_.Text("Drive", "Created", "Created");
         case kSizeColumn: return app_.Text("Drive", "Size", "Size");
         case kRecoverableColumn: return app_.Text("Drive", "Recoverable", "Recoverable");
         default: return {};
@@ -270,8 +280,8 @@ QVariant FoundFilesModel::data(const QModelIndex& index, int role) const {
             switch (column) {
                 case kNameColumn: return QString::fromStdString(file->Name);
                 case kFolderColumn: return QString::fromStdString(app_.session->Found().Results.PathOf(rows_[static_cast<size_t>(index.row())].Folder));
-                case kDateColumn: return QString::fromStdString(platform::FormatFileTime(file->Times.Created).date);
-                case kTimeColumn: return QString::fromStdString(platform::FormatFileTime(file->Times.Created).time);
+                case kModifiedColumn: return TimeText(file->Times.Modified);
+                case kCreatedColumn: return TimeText(file->Times.Created);
                 case kSizeColumn: return SizeText(file->Size);
                 case kRecoverableColumn:
                     if (!file->Deleted) return app_.Text("Drive", "ExistingFile", "exists");
@@ -293,7 +303,7 @@ QVariant FoundFilesModel::data(const QModelIndex& index, int role) const {
         case Qt::DecorationRole:
             return column == kNameColumn ? QVariant(IconFor(QString::fromStdString(file->Name))) : QVariant();
         case Qt::TextAlignmentRole:
-            if (column == kDateColumn || column == kTimeColumn) return QVariant::fromValue(Qt::AlignCenter);
+            if (column == kModifiedColumn || column == kCreatedColumn) return QVariant::fromValue(Qt::AlignCenter);
             if (column == kSizeColumn || column == kRecoverableColumn)
                 return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
             return {};

@@ -23,7 +23,16 @@
 
 namespace vantrel::gui {
 
-enum FileColumn : int { kNameColumn, kFolderColumn, kDateColumn, kTimeColumn, kSizeColumn, kRecoverableColumn, kFileColumns };
+// Modified and Created show the date (its year's four digits) and the time.
+enum FileColumn : int {
+    kNameColumn,
+    kFolderColumn,
+    kModifiedColumn,
+    kCreatedColumn,
+    kSizeColumn,
+    kRecoverableColumn,
+    kFileColumns
+};
 
 struct ListedFile {
     uint32_t Folder;  // in the results
@@ -42,9 +51,10 @@ public:
     void List(size_t folder, const ResultFilter& filter);
     void Forget();        // no rows, no ticks: the results are gone or new
     void ListNothing();   // no rows; the ticks stay
-    // Sorts the rows by a column, ascending. Many rows sort on a thread of
-    // their own; the view keeps its order until the sorted one is there.
-    void Sort(int column);
+    // Sorts the rows by a column, either way; rows equal in it keep their
+    // order. Many rows sort on a thread of their own; the view keeps its
+    // order until the sorted one is there.
+    void Sort(int column, Qt::SortOrder order = Qt::AscendingOrder);
     bool Sorting() const { return sortThread_.joinable(); }
     // Runs on the window's thread when a sort has been applied (tests wait for it).
     std::function<void()> SortApplied;
@@ -71,6 +81,7 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
 private:
+    static QString TimeText(int64_t fileTime);  // date and time in the user's formats; "" when none
     QVariant Foreground(const FoundFile& file, int column) const;
     QString ToolTip(const FoundFile& file, int column) const;
     // The bytes of a deleted file that lie on sectors the drive could not

@@ -121,10 +121,16 @@ ResultsWindow::ResultsWindow(AppContext& app, InformationBox& information, Confi
     FileView->header()->setStretchLastSection(false);
     FileView->header()->setSectionResizeMode(kNameColumn, QHeaderView::Stretch);
     FileView->header()->setSectionsClickable(true);
-    FileView->header()->setSortIndicatorShown(false);
+    FileView->header()->setSortIndicatorShown(false);  // until a column is sorted
     FileView->setColumnHidden(kFolderColumn, true);
     connect(FileView->header(), &QHeaderView::sectionClicked, this, [this](int c) { SortByColumn(c); });
     connect(FileView->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { CurrentFileChanged(); });
+    // After a sort the current file keeps its place in view; the preview shows
+    // what is current, or nothing.
+    connect(Files, &QAbstractItemModel::layoutChanged, this, [this] {
+        if (FileView->currentIndex().isValid()) FileView->scrollTo(FileView->currentIndex());
+        CurrentFileChanged();
+    });
     Preview = new FilePreviewPane(app, rightSide);
     rightSide->setSizes({300, 200});
     ListSplitter->setSizes({lastTreeWidth_, kWindowWidth - 58 - lastTreeWidth_ - ListSplitter->handleWidth()});
@@ -212,6 +218,7 @@ void ResultsWindow::ShowListing() {
         filter->SetDeletedOnly(DeletedBox->currentIndex() == 1);
         filter->SetTypeGroup(kTypeGroups[std::clamp(TypeBox->currentIndex(), 0, 6)]);
         Files->List(allFolders_ ? ScanResults::kNoFolder : listedFolder_, *filter);
+        if (sortColumn_ >= 0) Files->Sort(sortColumn_, sortOrder_);  // the order the arrow shows
     }
     FitColumnsToTexts();
     if (Files->rowCount() > 0) FileView->setCurrentIndex(Files->index(0, kNameColumn));
@@ -220,16 +227,24 @@ void ResultsWindow::ShowListing() {
 
 void ResultsWindow::CurrentFileChanged() {
     if (app_.ResultsBusy) return;
-    Preview->Preview(Files->FileAt(FileView->currentIndex().row()));
+    const QModelIndex current = FileView->currentIndex();
+    const FoundFile* file = current.isValid() ? Files->FileAt(current.row()) : nullptr;
+    if (file != Preview->ShownFile() || !file) Preview->Preview(file);
 }
 
 QString ResultsWindow::ListedText(int row, int column) const {
     return Files->data(Files->index(row, column), Qt::DisplayRole).toString();
 }
 
+// A column's first click sorts by it ascending, the next descending, and so
+// on; the header's arrow shows which way.
 void ResultsWindow::SortByColumn(int column) {
-    if (app_.ResultsBusy || Files->rowCount() < 2) return;
-    Files->Sort(column);
+    if (app_.ResultsBusy || column < 0 || column >= kFileColumns) return;
+    sortOrder_ = column == sortColumn_ && sortOrder_ == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
+    sortColumn_ = column;
+    FileView->header()->setSortIndicator(column, sortOrder_);
+    FileView->header()->setSortIndicatorShown(true);
+    Files->Sort(column, sortOrder_);
 }
 
 void ResultsWindow::TickAll(bool ticked) {
@@ -341,6 +356,8 @@ void ResultsWindow::Clear() {
     listedFolder_ = ScanResults::kNoFolder;
     allFolders_ = false;
     SearchEdit->clear();
+    sortColumn_ = -1;  // new results list in the order found
+    FileView->header()->setSortIndicatorShown(false);
 }
 
 // --- Restore ---

@@ -114,6 +114,8 @@ private:
     QElapsedTimer restoreClock_;
     std::vector<std::string> restoringNames_;
     uint64_t restoringBytes_ = 0;
+    int sortColumn_ = -1;  // none: the order found
+    Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
     std::unique_ptr<WindowRestoreProgress> restoreProgress_;
     std::thread restoreThread_;
 };

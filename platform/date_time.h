@@ -16,6 +16,39 @@ struct LocalDateTimeText {
 // Empty texts for a time stamp that the calendar cannot show.
 LocalDateTimeText FormatFileTime(int64_t fileTimeUtc);
 
+// A strftime date format with its two-digit years made four ("%y", "%D").
+inline std::string FourDigitYearFormat(const std::string& pattern) {
+    std::string out;
+    for (size_t i = 0; i < pattern.size(); ++i) {
+        if (pattern[i] != '%' || i + 1 == pattern.size()) {
+            out += pattern[i];
+            continue;
+        }
+        const char c = pattern[++i];
+        out += c == 'y' ? std::string("%Y") : c == 'D' ? std::string("%m/%d/%Y") : std::string{'%', c};
+    }
+    return out;
+}
+
+// A Windows date picture ("dd.MM.yy") with its two-digit years made four;
+// text in single quotes is left alone.
+inline std::wstring FourDigitYearPicture(const std::wstring& picture) {
+    std::wstring out;
+    bool quoted = false;
+    for (size_t i = 0; i < picture.size();) {
+        if (picture[i] == L'\'') quoted = !quoted;
+        if (quoted || picture[i] != L'y') {
+            out += picture[i++];
+            continue;
+        }
+        size_t run = 0;
+        while (i + run < picture.size() && picture[i + run] == L'y') ++run;
+        out += run <= 2 ? L"yyyy" : picture.substr(i, run);
+        i += run;
+    }
+    return out;
+}
+
 inline std::string WithoutHash(std::string text) {
     for (char& c : text)
         if (c == '#') c = '-';

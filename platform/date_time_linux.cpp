@@ -1,4 +1,7 @@
+#include <langinfo.h>
+
 #include <ctime>
+#include <string>
 
 #include "platform/date_time.h"
 
@@ -13,13 +16,15 @@ std::string Format(const char* pattern, const std::tm& fields) {
 }
 }  // namespace
 
+
 LocalDateTimeText FormatFileTime(int64_t fileTimeUtc) {
     if (fileTimeUtc < 0) return {};
     std::time_t seconds = static_cast<std::time_t>(fileTimeUtc / 10000000 - kUnixEpochInFileTimeSeconds);
     std::tm fields{};
     if (!localtime_r(&seconds, &fields)) return {};
-    // %x and %X are the locale's date and time formats (LC_TIME).
-    return {Format("%x", fields), Format("%X", fields)};
+    // The locale's date and time formats (LC_TIME), the year always with
+    // its four digits: "06" could be 1906 or 2006.
+    return {Format(FourDigitYearFormat(nl_langinfo(D_FMT)).c_str(), fields), Format("%X", fields)};
 }
 
 }  // namespace vantrel::platform

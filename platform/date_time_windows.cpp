@@ -12,7 +12,12 @@ LocalDateTimeText FormatFileTime(int64_t fileTimeUtc) {
     // The zone rules in force now, as FileTimeToLocalFileTime applies them.
     if (!FileTimeToLocalFileTime(&utc, &local) || !FileTimeToSystemTime(&local, &fields)) return {};
     wchar_t date[128] = {}, time[128] = {};
-    if (!GetDateFormatW(LOCALE_USER_DEFAULT, DATE_SHORTDATE, &fields, nullptr, date, 128)) return {};
+    // The user's short date format, the year always with its four digits:
+    // "06" could be 1906 or 2006.
+    wchar_t shortDate[80] = {};
+    if (!GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SSHORTDATE, shortDate, 80)) return {};
+    const std::wstring format = FourDigitYearPicture(shortDate);
+    if (!GetDateFormatW(LOCALE_USER_DEFAULT, 0, &fields, format.c_str(), date, 128)) return {};
     if (!GetTimeFormatW(LOCALE_USER_DEFAULT, 0, &fields, nullptr, time, 128)) return {};
     return {WithoutHash(Utf8(date)), WithoutHash(Utf8(time))};
 }

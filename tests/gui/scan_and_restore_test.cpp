@@ -7,6 +7,7 @@
 #include <sstream>
 #include <unistd.h>
 #include <QDir>
+#include <QHeaderView>
 
 #include "app/confirmation_box.h"
 #include "app/main_window.h"
@@ -389,16 +390,18 @@ private slots:
         auto& results = context.app->session->Found().Results;
         struct Row {
             const char* name;
-            int day;
+            int day;  // created
+            int modifiedDay;
             int64_t size;
             bool deleted;
             int recoverable;
-        } rows[] = {{"b.txt", 3, 3000000000LL, true, 40},
-                    {"A.doc", 1, 2147483647LL, true, 100},
-                    {"c.", 2, 5, false, 100},
-                    {"d.Dir", 4, 0, true, kUnknownRecoverable}};
+        } rows[] = {{"b.txt", 3, 2, 3000000000LL, true, 40},
+                    {"A.doc", 1, 4, 2147483647LL, true, 100},
+                    {"c.", 2, 1, 5, false, 100},
+                    {"d.Dir", 4, 3, 0, true, kUnknownRecoverable}};
         for (const auto& r : rows) {
-            FoundFile file{r.name, 0, r.size, {132000000000000000LL + r.day * 864000000000LL}};
+            FoundFile file{r.name, 0, r.size,
+                           {132000000000000000LL + r.day * 864000000000LL, 132000000000000000LL + r.modifiedDay * 864000000000LL}};
             file.Deleted = r.deleted;
             file.RecoverablePercent = r.recoverable;
             results.Add("0\\Docs\\", std::move(file));
@@ -412,21 +415,45 @@ private slots:
         ModalScript script({{"ResultsWindow", [&](QWidget*) {
             p.results.FolderView->setCurrentItem(FindNode(p.results.FolderView, "Docs"));
             QCOMPARE(names(), QStringList({"b.txt", "A.doc", "c.", "d.Dir"}));  // stored order
+            // A column's first click sorts ascending, the next descending, the arrow showing which.
+            QHeaderView* header = p.results.FileView->header();
+            QVERIFY(!header->isSortIndicatorShown());
             p.results.SortByColumn(kNameColumn);
             QCOMPARE(names(), QStringList({"A.doc", "b.txt", "c.", "d.Dir"}));
+            QVERIFY(header->isSortIndicatorShown());
+            QCOMPARE(header->sortIndicatorSection(), int(kNameColumn));
+            QCOMPARE(header->sortIndicatorOrder(), Qt::AscendingOrder);
+            p.results.SortByColumn(kNameColumn);
+            QCOMPARE(names(), QStringList({"d.Dir", "c.", "b.txt", "A.doc"}));
+            QCOMPARE(header->sortIndicatorOrder(), Qt::DescendingOrder);
             p.results.SortByColumn(kSizeColumn);
             QCOMPARE(names(), QStringList({"d.Dir", "c.", "A.doc", "b.txt"}));
-            p.results.SortByColumn(kSizeColumn);  // the same order again
-            QCOMPARE(names(), QStringList({"d.Dir", "c.", "A.doc", "b.txt"}));
+            QCOMPARE(header->sortIndicatorOrder(), Qt::AscendingOrder);
+            p.results.SortByColumn(kSizeColumn);
+            QCOMPARE(names(), QStringList({"b.txt", "A.doc", "c.", "d.Dir"}));
             // Sizes as people read them, the exact bytes on the tooltip.
-            QCOMPARE(p.results.ListedText(0, kSizeColumn), QString("0 bytes"));
-            QCOMPARE(p.results.ListedText(2, kSizeColumn), QString("2 GB"));
-            QCOMPARE(p.results.ListedText(3, kSizeColumn), QString("2.8 GB"));
-            QCOMPARE(p.results.Files->data(p.results.Files->index(3, kSizeColumn), Qt::ToolTipRole).toString(),
+            QCOMPARE(p.results.ListedText(3, kSizeColumn), QString("0 bytes"));
+            QCOMPARE(p.results.ListedText(1, kSizeColumn), QString("2 GB"));
+            QCOMPARE(p.results.ListedText(0, kSizeColumn), QString("2.8 GB"));
+            QCOMPARE(p.results.Files->data(p.results.Files->index(0, kSizeColumn), Qt::ToolTipRole).toString(),
                      QLocale().toString(3000000000LL) + " bytes");
-            p.results.SortByColumn(kDateColumn);
+            // Modified and Created apart, each with the year's four digits.
+            p.results.SortByColumn(kCreatedColumn);
             QCOMPARE(names(), QStringList({"A.doc", "c.", "b.txt", "d.Dir"}));
-            p.results.SortByColumn(kTimeColumn);  // same time of day: stable
+            p.results.SortByColumn(kModifiedColumn);
+            QCOMPARE(names(), QStringList({"c.", "b.txt", "d.Dir", "A.doc"}));
+            QVERIFY(p.results.ListedText(0, kModifiedColumn).contains("2019"));
+            QVERIFY(p.results.ListedText(3, kCreatedColumn).contains("2019"));
+            QVERIFY(p.results.ListedText(0, kModifiedColumn) != p.results.ListedText(0, kCreatedColumn));
+            QCOMPARE(p.results.Files->headerData(kModifiedColumn, Qt::Horizontal, Qt::DisplayRole).toString(),
+                     QString("Modified"));
+            // The preview follows the current file through a sort.
+            p.results.FileView->setCurrentIndex(p.results.Files->index(1, kNameColumn));
+            const FoundFile* current = p.results.Files->FileAt(1);
+            QCOMPARE(p.results.Preview->ShownFile(), current);
+            p.results.SortByColumn(kModifiedColumn);
+            QCOMPARE(p.results.Files->FileAt(p.results.FileView->currentIndex().row()), current);
+            QCOMPARE(p.results.Preview->ShownFile(), current);
             QCOMPARE(p.results.ListedCount(), 4);
             // How much of each file is left, in words a person reads at a glance;
             // the existing file is told apart, and sorts after every deleted one.
