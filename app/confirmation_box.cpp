@@ -10,15 +10,18 @@ ConfirmationBox::ConfirmationBox(AppContext& app, QWidget* parent)
     InfoLabel = AddLabel("InfoLabel", QRect(18, 44, 284, 64), QString(), PixelFont("Arial", 12, true),
                          QColor(158, 205, 255), Qt::AlignCenter);
     InfoLabel->setWordWrap(true);
+    LinkLabel = AddLink("LinkLabel", QPoint(18, 108), QString(), QColor(255, 255, 255), [this] { LinkClicked(); });
+    LinkLabel->hide();
     AddButton("YesButton", QRect(47, 130, 106, 30), app.Text("Buttons", "Yes", "Yes"),
               [this] { YesClicked(); });
     AddButton("NoButton", QRect(167, 130, 106, 30), app.Text("Buttons", "No", "No"),
               [this] { NoClicked(); });
 }
 
-bool ConfirmationBox::Ask(const QString& question) {
-    InfoLabel->setText(question);
-    GrowToFit(InfoLabel);
+bool ConfirmationBox::Ask(const QString& question, const QString& link, std::function<QString()> follow) {
+    link_ = link;
+    follow_ = std::move(follow);
+    ShowWithLink(InfoLabel, question, LinkLabel, link_);
     CentreOver(nullptr);
     Answer = "No";
     exec();
@@ -28,6 +31,12 @@ bool ConfirmationBox::Ask(const QString& question) {
 void ConfirmationBox::showEvent(QShowEvent* event) {
     Answer = "No";
     SkinnedWindow::showEvent(event);
+}
+
+void ConfirmationBox::LinkClicked() {
+    if (!follow_) return;
+    const QString question = follow_();
+    if (!question.isEmpty()) ShowWithLink(InfoLabel, question, LinkLabel, link_);
 }
 
 void ConfirmationBox::Withdraw() {

@@ -10,13 +10,18 @@ InformationBox::InformationBox(AppContext& app, QWidget* parent)
     InfoLabel = AddLabel("InfoLabel", QRect(18, 40, 284, 84), QString(), PixelFont("Arial", 12, true),
                          QColor(158, 205, 255), Qt::AlignCenter);
     InfoLabel->setWordWrap(true);
+    LinkLabel = AddLink("LinkLabel", QPoint(18, 108), QString(), QColor(255, 255, 255), [this] {
+        if (follow_) follow_();
+        accept();
+    });
+    LinkLabel->hide();
     AddButton("CloseButton", QRect(107, 140, 106, 30), app.Text("Buttons", "Close", "Close"),
               [this] { CloseClicked(); });
 }
 
-void InformationBox::ShowMessage(const QString& message) {
-    InfoLabel->setText(message);
-    GrowToFit(InfoLabel);
+void InformationBox::ShowMessage(const QString& message, const QString& link, std::function<void()> follow) {
+    follow_ = std::move(follow);
+    ShowWithLink(InfoLabel, message, LinkLabel, link);
     CentreOver(nullptr);
     exec();
 }

@@ -42,10 +42,14 @@ void OptionsWindow::BrowseClicked() {
     if (!chosen.isEmpty()) RestoreFolderEdit->setText(chosen);
 }
 
+void KeepRestoreFolder(AppContext& app, const std::string& folder) {
+    app.folders.RestoreFolder = folder;
+    WriteRegString(platform::RegistryRoot::CurrentUser, kSettingsKey, "SaveDir", folder);
+}
+
 void OptionsWindow::ApplyClicked() {
     app_.settings.ShowAllFiles = ShowAllFilesCheck->isChecked();
-    app_.folders.RestoreFolder = RestoreFolderEdit->text().toStdString();
-    WriteRegString(platform::RegistryRoot::CurrentUser, kSettingsKey, "SaveDir", app_.folders.RestoreFolder);
+    KeepRestoreFolder(app_, RestoreFolderEdit->text().toStdString());
     WriteRegBool(platform::RegistryRoot::CurrentUser, kSettingsKey, "ShowAllFiles", app_.settings.ShowAllFiles);
     accept();
 }

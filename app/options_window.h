@@ -29,4 +29,7 @@ private:
     AppContext& app_;
 };
 
+// Makes folder the restore folder, and keeps it in the settings for the next start.
+void KeepRestoreFolder(AppContext& app, const std::string& folder);
+
 }  // namespace vantrel::gui

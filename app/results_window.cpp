@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "app/note_window.h"
+#include "app/options_window.h"
 #include "app/pause_gate.h"
 #include "frontend/restore_texts.h"
 #include "platform/paths.h"
@@ -36,6 +37,11 @@ ResultsWindow::ResultsWindow(AppContext& app, InformationBox& information, Confi
       app_(app), information_(information), confirmation_(confirmation) {
     SetTitleText("Vantrel");
     escapeCloses_ = false;  // the results window has no keys of its own
+    // The options (the restore folder) can be changed with the results open.
+    auto& options = AddButton("OptionsButton", QRect(kWindowWidth - 112, 4, 30, 22), {}, [this] { OptionsClicked(); },
+                              ButtonKind::Title, skin::Symbol::Options);
+    options.A->setToolTip(app.Text("Buttons", "Options", "Options"));
+    options.B->setToolTip(options.A->toolTip());
     auto& minimise = AddButton("MinimiseButton", QRect(kWindowWidth - 81, 4, 30, 22), {}, [this] { MinimiseClicked(); },
                                ButtonKind::Title, skin::Symbol::Minimise);
     minimise.A->setToolTip(app.Text("Buttons", "Minimize", "Minimize"));
@@ -165,7 +171,7 @@ QTreeWidgetItem* ResultsWindow::DriveNode() const {
 }
 
 bool ResultsWindow::InDragStrip(const QPoint& client) const {
-    return client.y() < 30 && client.x() < FindButtonConst("MinimiseButton")->A->x();
+    return client.y() < 30 && client.x() < FindButtonConst("OptionsButton")->A->x();
 }
 
 void ResultsWindow::ShowResults() {
@@ -270,6 +276,13 @@ void ResultsWindow::FitColumnsToTexts() {
         for (int row = 0; row < measured; ++row) widest = std::max(widest, metrics.horizontalAdvance(ListedText(row, c)));
         FileView->setColumnWidth(c, std::clamp(widest + 12, 40, c == kFolderColumn ? 220 : 160));
     }
+}
+
+void ResultsWindow::OptionsClicked() {
+    if (app_.ResultsBusy) return;
+    OptionsWindow options(app_, this);
+    options.CentreOver(this);
+    options.exec();
 }
 
 void ResultsWindow::MinimiseClicked() {
@@ -447,6 +460,14 @@ void ResultsWindow::RestoreClicked() {
         note.CentreOver(nullptr);
         note.exec();
     }
+    std::vector<RestoreItem> items = TickedItems();
+    restoringNames_.clear();
+    restoringBytes_ = 0;
+    for (const RestoreItem& item : items) {
+        restoringNames_.push_back(item.File->Name);
+        restoringBytes_ += static_cast<uint64_t>(std::max<int64_t>(item.File->Size, 0));
+    }
+    if (!ConfirmRestore(items.size(), restoringBytes_)) return;
     const std::string folder = app_.folders.RestoreFolder;
     // Writing onto the partition being recovered could overwrite the very
     // clusters still to be read: never where it does, and only when the user
@@ -468,15 +489,7 @@ void ResultsWindow::RestoreClicked() {
         information_.ShowMessage(app_.Text("Drive", "Message2", "Folder to save restored files does not exist!"));
         return;
     }
-    if (!confirmation_.Ask(app_.Text("Drive", "Message4", "Restore selected files?"))) return;
 
-    std::vector<RestoreItem> items = TickedItems();
-    restoringNames_.clear();
-    restoringBytes_ = 0;
-    for (const RestoreItem& item : items) {
-        restoringNames_.push_back(item.File->Name);
-        restoringBytes_ += static_cast<uint64_t>(std::max<int64_t>(item.File->Size, 0));
-    }
     Preview->StopReading();  // the restore reads the same disks
     SetRestoreBusy(true);
     restoreProgress_ = std::make_unique<WindowRestoreProgress>(*this);
@@ -500,6 +513,25 @@ void ResultsWindow::AskToStopRestore(const QString& question) {
     restoreProgress_->Gate().Resume();
 }
 
+// Where the files go, how many and how much, before anything is written;
+// "Change folder…" picks another folder, kept as the options window keeps it.
+bool ResultsWindow::ConfirmRestore(size_t files, uint64_t bytes) {
+    auto question = [this, files, bytes] {
+        return app_.Text("Drive", "RestoreWhere", "Restore %1 file(s), %2, into this folder?")
+                   .arg(QLocale().toString(static_cast<qulonglong>(files)), Files->SizeText(static_cast<int64_t>(bytes))) +
+               "\n" + QString::fromStdString(app_.folders.RestoreFolder);
+    };
+    return confirmation_.Ask(question(), app_.Text("Drive", "ChangeFolder", "Change folder…"), [this, question] {
+        const QString chosen =
+            app_.ChooseFolder ? app_.ChooseFolder(this, app_.Text("Drive", "ChangeFolder", "Change folder…"),
+                                                  QString::fromStdString(app_.folders.RestoreFolder))
+                              : QString();
+        if (chosen.isEmpty()) return QString();
+        KeepRestoreFolder(app_, chosen.toStdString());
+        return question();
+    });
+}
+
 // Back on the window's thread once the restore has ended.
 void ResultsWindow::RestoreFinished(const RestoreTally& tally, const std::string& folder) {
     confirmation_.Withdraw();  // a stop question the restore ended under
@@ -514,8 +546,12 @@ void ResultsWindow::RestoreFinished(const RestoreTally& tally, const std::string
         return;
     }
     if (tally.Left == 0) Files->UntickAll();  // ticks stay for files the restore did not reach
-    information_.ShowMessage(RestoreSummaryText(tally));
-    if (app_.Open && tally.Restored > 0) app_.Open(QString::fromStdString(folder));
+    // The summary offers to open the folder the files went into.
+    if (app_.Open && tally.Restored > 0)
+        information_.ShowMessage(RestoreSummaryText(tally), app_.Text("Drive", "OpenFolder", "Open folder"),
+                                 [this, folder] { app_.Open(QString::fromStdString(folder)); });
+    else
+        information_.ShowMessage(RestoreSummaryText(tally));
     emit RestoreEnded();
 }
 

@@ -47,6 +47,7 @@ public:
     void RestoreClicked();  // Restore, or the stop question while restoring: a restore runs on a thread of its own
     void MinimiseClicked();
     void TitleCloseClicked() { close(); }
+    void OptionsClicked();  // the options window, over the results
     // Lists anew with the search text and the quick filters as they stand
     // (the search field waits for a short pause in typing, or Enter).
     void ApplyFilters();
@@ -100,6 +101,7 @@ private:
     void SetRestoreBusy(bool busy);
     void RestoreFinished(const RestoreTally& tally, const std::string& folder);
     void AskToStopRestore(const QString& question);
+    bool ConfirmRestore(size_t files, uint64_t bytes);
     std::vector<RestoreItem> TickedItems() const;
     QString RestoreSummaryText(const RestoreTally& tally) const;
 

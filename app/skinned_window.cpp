@@ -87,6 +87,20 @@ QLabel* SkinnedWindow::AddLink(const QString& name, const QPoint& at, const QStr
     return link;
 }
 
+void SkinnedWindow::ShowWithLink(QLabel* label, const QString& text, QLabel* link, const QString& linkText) {
+    label->setText(linkText.isEmpty() ? text : text + "\n ");
+    GrowToFit(label);
+    link->setVisible(!linkText.isEmpty());
+    if (linkText.isEmpty()) return;
+    link->setText(linkText);
+    link->adjustSize();
+    // The label centres its text: the empty last line is the link's.
+    const int textHeight = label->heightForWidth(label->width());
+    const int lastLine = label->y() + (label->height() + textHeight) / 2 - label->fontMetrics().lineSpacing();
+    link->move(label->x() + (label->width() - link->width()) / 2, lastLine);
+    link->raise();
+}
+
 PictureButton& SkinnedWindow::AddButton(const QString& name, const QRect& pictures, const QString& caption,
                                         std::function<void()> click, ButtonKind kind, skin::Symbol symbol) {
     PictureButton b;

@@ -74,6 +74,9 @@ protected:
     // room than the label has, by what it lacks: the label grows, and the
     // buttons below it move down. Never smaller than the window was made.
     void GrowToFit(QLabel* label);
+    // Shows text (a message ending in an empty line) in label, and link,
+    // centred in that last line; an empty link hides it.
+    void ShowWithLink(QLabel* label, const QString& text, QLabel* link, const QString& linkText);
     // Esc closes the window without acting, on the window and on these controls too.
     void CloseOnEscape(std::initializer_list<QWidget*> controls);
     // A click on the label toggles the box.

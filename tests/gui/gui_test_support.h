@@ -158,6 +158,10 @@ inline QTreeWidgetItem* FindNode(QTreeWidget* tree, const QString& caption) {
     return nullptr;
 }
 
-inline QString InfoText(QWidget* w) { return w->findChild<QLabel*>("InfoLabel")->text(); }
+// A box's message, without the empty last line it keeps for a link.
+inline QString InfoText(QWidget* w) {
+    const QString text = w->findChild<QLabel*>("InfoLabel")->text();
+    return text.endsWith("\n ") ? text.chopped(2) : text;
+}
 
 }  // namespace vantrel::gui::test

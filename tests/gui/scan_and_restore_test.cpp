@@ -98,10 +98,28 @@ private slots:
                 p.results.ClickButton("RestoreButton");
             }},
             {"NoteWindow", Press("ContinueButton")},  // the note: Continue
-            {"ConfirmationBox", Press("YesButton")},  // Restore selected files? Yes
-            {"InformationBox", [](QWidget* summary) {
+            // Where the files go, how many and how much; "Change folder…" picks another.
+            {"ConfirmationBox", [&](QWidget* box) {
+                const QString before = InfoText(box);
+                QVERIFY2(before.startsWith("Restore 2 file(s), ") && before.endsWith("\n" + QString::fromStdString(
+                                                                                          context.app->folders.RestoreFolder)),
+                         qPrintable(before));
+                context.chosenFolder = QString::fromStdString(context.File("Chosen Folder"));
+                auto* link = box->findChild<QLabel*>("LinkLabel");
+                QVERIFY(link->isVisible());
+                QCOMPARE(link->text(), QString("Change folder…"));
+                QTest::mouseClick(link, Qt::LeftButton);
+                QVERIFY(InfoText(box).endsWith("\n" + context.chosenFolder));
+                QCOMPARE(QString::fromStdString(context.app->folders.RestoreFolder), context.chosenFolder);
+                Press("YesButton")(box);
+            }},
+            // The summary offers the folder the files went into.
+            {"InformationBox", [&](QWidget* summary) {
                 QCOMPARE(InfoText(summary), QString("2 file(s) restored!"));
-                QTest::keyClick(summary, Qt::Key_Return);
+                auto* link = summary->findChild<QLabel*>("LinkLabel");
+                QCOMPARE(link->text(), QString("Open folder"));
+                QVERIFY(context.opened.empty());
+                QTest::mouseClick(link, Qt::LeftButton);
             }},
             {"ResultsWindow", [&](QWidget*) {
                 for (int i = 0; i < 5; ++i) QCOMPARE(p.results.IsTicked(i), false);
@@ -111,7 +129,7 @@ private slots:
         p.Start();
         QVERIFY(script.Done());
         QCOMPARE(script.seen, (std::vector<QString>{"ResultsWindow", "NoteWindow", "ConfirmationBox", "InformationBox", "ResultsWindow"}));
-        QCOMPARE(context.opened.back(), QString::fromStdString(context.app->folders.RestoreFolder));
+        QCOMPARE(context.opened, std::vector<QString>{context.chosenFolder});
         int checked = 0;
         for (const auto& e : manifest) {
             if (e.path != "Old Stuff/old 2.doc" && e.path != "Old Stuff/old 4.doc") continue;
@@ -500,6 +518,7 @@ private slots:
                                 p.results.Tick(0, true);
                                 p.results.ClickButton("RestoreButton");
                             }},
+                            {"ConfirmationBox", Press("YesButton")},  // Restore 1 file(s) … into this folder? Yes
                             // Results made by hand come from no drive: where the
                             // folder lies cannot be told, and the user is asked.
                             {"ConfirmationBox", [](QWidget* box) {
