@@ -485,6 +485,7 @@ void MainWindow::StartClicked() {
     request.Mask = MaskEdit->text().toStdString();
     request.ShowAllFiles = app_.settings.ShowAllFiles;
     request.Deep = DeepScanCheck->isChecked();
+    deepScanned_ = request.Deep;
     request.Carve = CarveCheck->isChecked();
     const PreparedScan scan = app_.session->PrepareScan(request, prompt, app_.texts);
     switch (scan.Refusal) {
@@ -538,9 +539,19 @@ void MainWindow::ScanFinished(const ScanOutcome& outcome) {
     app_.ScanRunning = false;
     ShowBusy(false);
     if (outcome.FoundCount == 0 && outcome.CarvedFiles == 0) {
-        information_->ShowMessage(app_.Text("General", "NotFound", "Found 0 deleted files on this drive!"));
+        // What to try next: the searches this scan did not do.
+        QString message = app_.Text("General", "NotFound", "Found 0 deleted files on this drive!");
+        if (!outcome.Stopped && !DeepScanCheck->isChecked())
+            message += "\n\n" + app_.Text("General", "TryDeepScan",
+                                           "Tick Deep scan and press Start again to read the whole partition for the "
+                                           "files of earlier file systems (after a format).");
+        if (!outcome.Stopped && !CarveCheck->isChecked())
+            message += "\n\n" + app_.Text("General", "TryCarve",
+                                           "Tick Look for files without a record to find files by their content in the "
+                                           "clusters no record claims.");
+        information_->ShowMessage(message);
     } else {
-        results_->ShowFolders();
+        results_->ShowFolders(deepScanned_);
         results_->ShowResults();
     }
     for (QLabel* l : {SizeLine, StartSectorLine}) {
@@ -628,8 +639,14 @@ void MainWindow::OptionsClicked() {
     options.exec();
 }
 
+// Windows opens the compiled help; other systems have no viewer for it, and
+// open its HTML pages in the desktop's browser.
 void MainWindow::HelpClicked() {
-    std::string help = platform::JoinPath(app_.folders.ResourceFolder, "Vantrel.chm");
+#ifdef _WIN32
+    const std::string help = platform::JoinPath(app_.folders.ResourceFolder, "Vantrel.chm");
+#else
+    const std::string help = platform::JoinPath(platform::JoinPath(app_.folders.ResourceFolder, "help"), "index.html");
+#endif
     if (platform::FileExists(help)) {
         if (app_.Open) app_.Open(QString::fromStdString(help));
     } else {

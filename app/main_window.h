@@ -154,6 +154,7 @@ private:
     std::atomic<bool> stopSearch_{false};
     bool searching_ = false;
     bool imaging_ = false;
+    bool deepScanned_ = false;  // the scan under way (or the last one) was asked to be deep
     std::unique_ptr<WindowScanEvents> scanEvents_;
     std::thread scanThread_;
     QElapsedTimer stepClock_;  // since the step under way began

@@ -89,7 +89,8 @@ ResultsWindow::ResultsWindow(AppContext& app, InformationBox& information, Confi
 
     ListSplitter = new QSplitter(Qt::Horizontal, this);
     ListSplitter->setObjectName("ListPanel");
-    ListSplitter->setGeometry(29, 72, kWindowWidth - 58, 500);
+    ListSplitter->setGeometry(29, 90, kWindowWidth - 58, 482);
+    FoundLabel = AddLabel("FoundLabel", QRect(29, 69, kWindowWidth - 58, 18), "", PixelFont("Arial", 12, true), Qt::white);
     ListSplitter->setChildrenCollapsible(false);
     FolderView = new QTreeWidget(ListSplitter);
     FolderView->setObjectName("FolderView");
@@ -156,6 +157,11 @@ ResultsWindow::ResultsWindow(AppContext& app, InformationBox& information, Confi
                                 Qt::white, Qt::AlignCenter);
     ProgressLabel->hide();
     CurrentFileLabel->hide();
+    CountsLabel = AddLabel("CountsLabel", QRect(210, bottom + 6, 440, 18), "", PixelFont("Arial", 12), Qt::white,
+                           Qt::AlignCenter);
+    connect(Files, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex&, const QModelIndex&, const QList<int>& roles) {
+        if (roles.contains(Qt::CheckStateRole)) ShowListedCounts();
+    });
     progressTimer_.setInterval(200);
     connect(&progressTimer_, &QTimer::timeout, this, [this] { ShowRestoreProgress(); });
     AddButton("RestoreButton", QRect(kWindowWidth - 235, bottom, 106, 30), app.Text("Buttons", "Restore", "Restore"),
@@ -226,6 +232,8 @@ void ResultsWindow::ShowListing() {
         Files->List(allFolders_ ? ScanResults::kNoFolder : listedFolder_, *filter);
         if (sortColumn_ >= 0) Files->Sort(sortColumn_, sortOrder_);  // the order the arrow shows
     }
+    ShowFolderCounts(filter && filter->FiltersAnything() ? &*filter : nullptr);
+    ShowListedCounts();
     FitColumnsToTexts();
     if (Files->rowCount() > 0) FileView->setCurrentIndex(Files->index(0, kNameColumn));
     else Preview->Preview(nullptr);
@@ -308,7 +316,7 @@ void ResultsWindow::closeEvent(QCloseEvent* event) {
 
 // --- The folder tree ---
 
-void ResultsWindow::ShowFolders() {
+void ResultsWindow::ShowFolders(bool deepScanned) {
     Clear();
     const ScanResults& results = app_.session->Found().Results;
     // A folder comes after the folder it lies in: each node's parent is made first.
@@ -334,30 +342,80 @@ void ResultsWindow::ShowFolders() {
         const bool open = folder.Parent == ScanResults::kNoFolder || platform::FolderExists(relative[f].toStdString());
         item->setIcon(0, FolderPicture(open ? 0 : 1));
     }
-    // How many deleted files lie under each folder, its subfolders' included:
-    // a folder's parent always comes before it, so counting from the end adds
-    // each folder's sum into its parent's once it is whole.
-    std::vector<uint64_t> deleted(results.FolderCount(), 0);
-    uint64_t allDeleted = 0;
-    for (size_t f = results.FolderCount(); f-- > 0;) {
-        for (const FoundFile& file : results.Folder(f).Files) deleted[f] += file.Deleted;
-        if (results.Folder(f).Parent != ScanResults::kNoFolder) deleted[results.Folder(f).Parent] += deleted[f];
-        else allDeleted += deleted[f];
-    }
-    const QColor countColour(128, 128, 128);
-    for (size_t f = 0; f < results.FolderCount(); ++f) {
-        items[f]->setText(1, QString::number(deleted[f]));
-        items[f]->setForeground(1, countColour);
-        items[f]->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
-    }
+    folderItems_ = std::move(items);
     if (results.FolderCount() > 0) {  // first, where a search looks
         AllFilesNode = new QTreeWidgetItem(QStringList(app_.Text("Drive", "AllFoundFiles", "All found files")));
         FolderView->insertTopLevelItem(0, AllFilesNode);
         AllFilesNode->setIcon(0, QIcon(skin::Folder(true)));
-        AllFilesNode->setText(1, QString::number(allDeleted));
-        AllFilesNode->setForeground(1, countColour);
-        AllFilesNode->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
     }
+    ShowFolderCounts(nullptr);
+    FoundLabel->setText(FoundSummary(deepScanned));
+    FoundLabel->setToolTip(FoundLabel->text());
+}
+
+// "380 deleted files in 42 folders; 2,500 more in an earlier file system;
+// 12 without a record": the files of the volume as it is, of the earlier
+// file systems a deep scan found, and those carved, told apart.
+QString ResultsWindow::FoundSummary(bool deepScanned) const {
+    const ScanResults& results = app_.session->Found().Results;
+    enum Area { kVolume, kEarlier, kCarved };
+    std::vector<Area> area(results.FolderCount(), kVolume);  // a folder's parent comes before it
+    uint64_t deleted = 0, folders = 0, earlier = 0, carved = 0;
+    for (size_t f = 0; f < results.FolderCount(); ++f) {
+        const FoundFolder& folder = results.Folder(f);
+        area[f] = folder.Key.Kind == FolderKind::EarlierFileSystem ? kEarlier
+                  : folder.Key.Kind == FolderKind::WithoutRecord   ? kCarved
+                  : folder.Parent != ScanResults::kNoFolder         ? area[folder.Parent]
+                                                                     : kVolume;
+        uint64_t inFolder = 0;
+        for (const FoundFile& file : folder.Files) inFolder += area[f] == kVolume ? file.Deleted : 1;
+        if (area[f] == kVolume) deleted += inFolder, folders += inFolder > 0;
+        else (area[f] == kEarlier ? earlier : carved) += inFolder;
+    }
+    const QLocale locale;
+    auto number = [&](uint64_t n) { return locale.toString(static_cast<qulonglong>(n)); };
+    QString text = app_.Text("Drive", "FoundSummary", "%1 deleted files in %2 folders").arg(number(deleted), number(folders));
+    if (earlier > 0) text += "; " + app_.Text("Drive", "FoundEarlier", "%1 more in an earlier file system").arg(number(earlier));
+    else if (deepScanned) text += "; " + app_.Text("Drive", "NoEarlierFound", "the deep scan found no earlier file system");
+    if (carved > 0) text += "; " + app_.Text("Drive", "FoundCarved", "%1 without a record").arg(number(carved));
+    return text;
+}
+
+void ResultsWindow::ShowFolderCounts(const ResultFilter* filter) {
+    const ScanResults& results = app_.session->Found().Results;
+    if (folderItems_.size() != results.FolderCount()) return;
+    // Counted from the end: a folder's sum is whole, its subfolders' added,
+    // before it is added into its parent's.
+    std::vector<uint64_t> counts(results.FolderCount(), 0);
+    uint64_t all = 0;
+    for (size_t f = results.FolderCount(); f-- > 0;) {
+        for (const FoundFile& file : results.Folder(f).Files) counts[f] += filter ? filter->Matches(file) : file.Deleted;
+        if (results.Folder(f).Parent != ScanResults::kNoFolder) counts[results.Folder(f).Parent] += counts[f];
+        else all += counts[f];
+    }
+    const QColor countColour(128, 128, 128);
+    auto show = [&](QTreeWidgetItem* item, uint64_t n) {
+        item->setText(1, QString::number(n));
+        item->setForeground(1, countColour);
+        item->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
+    };
+    for (size_t f = 0; f < results.FolderCount(); ++f) show(folderItems_[f], counts[f]);
+    if (AllFilesNode) show(AllFilesNode, all);
+}
+
+// "12 files listed; 3 ticked, 2.4 MB".
+void ResultsWindow::ShowListedCounts() {
+    if (app_.ResultsBusy) return;
+    const QLocale locale;
+    uint64_t bytes = 0;
+    const std::vector<ListedFile> ticked = Files->TickedFiles();
+    for (const ListedFile& t : ticked)
+        bytes += static_cast<uint64_t>(std::max<int64_t>(app_.session->Found().Results.Folder(t.Folder).Files[t.File].Size, 0));
+    QString text = app_.Text("Drive", "ListedCount", "%1 files listed").arg(locale.toString(Files->rowCount()));
+    if (!ticked.empty())
+        text += "; " + app_.Text("Drive", "TickedCount", "%1 ticked, %2")
+                           .arg(locale.toString(static_cast<qulonglong>(ticked.size())), Files->SizeText(static_cast<int64_t>(bytes)));
+    CountsLabel->setText(text);
 }
 
 void ResultsWindow::Clear() {
@@ -369,6 +427,9 @@ void ResultsWindow::Clear() {
     listedFolder_ = ScanResults::kNoFolder;
     allFolders_ = false;
     SearchEdit->clear();
+    folderItems_.clear();
+    FoundLabel->clear();
+    CountsLabel->clear();
     sortColumn_ = -1;  // new results list in the order found
     FileView->header()->setSortIndicatorShown(false);
 }
@@ -382,12 +443,14 @@ void ResultsWindow::SetRestoreBusy(bool busy) {
     CurrentFileLabel->clear();
     ProgressLabel->setVisible(busy);
     CurrentFileLabel->setVisible(busy);
+    CountsLabel->setVisible(!busy);  // the restore's progress takes its place
     SetCaption("RestoreButton", busy ? app_.Text("Buttons", "Stop", "Stop")
                                                : app_.Text("Buttons", "Restore", "Restore"));
     PictureButton* close = FindButton("CloseButton");
     for (QLabel* l : {close->A, close->B, close->Label}) l->setEnabled(!busy);
     for (QWidget* w : std::initializer_list<QWidget*>{SearchEdit, DeletedBox, RecoverableCheck, TypeBox}) w->setEnabled(!busy);
     app_.ResultsBusy = busy;
+    if (!busy) ShowListedCounts();
 }
 
 // The progress of a restore, from the restore's thread: counts the window

@@ -54,8 +54,10 @@ public:
     // The restore's progress lines, as the window's timer shows them while a restore runs.
     void ShowRestoreProgress();
 
-    // The folder tree of what the session's scan found, in the order the scan found the folders.
-    void ShowFolders();
+    // The folder tree of what the session's scan found, in the order the scan
+    // found the folders, and the line above it that sums up what was found
+    // (deepScanned: a deep scan was asked for, and says when it found nothing).
+    void ShowFolders(bool deepScanned = false);
     void Clear();
 
     // The listed files, as the list shows them.
@@ -79,6 +81,8 @@ public:
     QSplitter* ListSplitter;
     QLabel* SelectLabel;
     QLabel* DeselectLabel;
+    QLabel* FoundLabel;   // above the lists: what the scan found
+    QLabel* CountsLabel;  // below them: the files listed, and those ticked with their size
     QLabel* ProgressLabel;
     QLabel* CurrentFileLabel;  // the file being restored
     int damagedFiles = 0;  // of the last restore run
@@ -108,6 +112,14 @@ private:
     AppContext& app_;
     InformationBox& information_;
     ConfirmationBox& confirmation_;
+    // Each folder's node, by its place in the results.
+    std::vector<QTreeWidgetItem*> folderItems_;
+    // The counts beside the folders, of the files that pass filter (when it
+    // filters anything; else of the deleted files), and the line of the
+    // files listed and ticked.
+    void ShowFolderCounts(const ResultFilter* filter);
+    void ShowListedCounts();
+    QString FoundSummary(bool deepScanned) const;
     int lastTreeWidth_ = 200;
     size_t listedFolder_ = ScanResults::kNoFolder;  // in the session's results
     bool allFolders_ = false;  // "All found files" is listed

@@ -35,7 +35,7 @@ touch "$root/var/lib/dpkg/status"
 # The tree holds no other package: the dependencies are the running system's.
 dpkg --root="$root" --force-depends --force-not-root -i "$deb" >"$root/dpkg.log" 2>&1 || { cat "$root/dpkg.log" >&2; exit 1; }
 for f in usr/bin/vantrel usr/bin/vantrel-cli usr/libexec/vantrel/vantrel-open-drives usr/share/vantrel/English.ini \
-  usr/share/vantrel/Vantrel.chm usr/share/man/man1/vantrel.1.gz usr/share/man/man1/vantrel-cli.1.gz \
+  usr/share/vantrel/Vantrel.chm usr/share/vantrel/help/index.html usr/share/man/man1/vantrel.1.gz usr/share/man/man1/vantrel-cli.1.gz \
   usr/share/applications/org.example.vantrel.Vantrel.desktop usr/share/metainfo/org.example.vantrel.Vantrel.metainfo.xml \
   usr/share/polkit-1/actions/org.example.vantrel.open-drives.policy usr/share/icons/hicolor/256x256/apps/vantrel.png \
   usr/share/doc/vantrel/copyright; do

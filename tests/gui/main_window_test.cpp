@@ -339,12 +339,26 @@ private slots:
         context.app->ScanRunning = true;
         w.main.OptionsClicked();  // options: nothing
         w.main.AboutClicked();  // About: nothing
-        w.main.TitleCloseClicked();  // exit: nothing
-        QVERIFY(w.main.isVisible());
         QVERIFY(QApplication::activeModalWidget() == nullptr);
-        // Help acts: no help file in the test's program folder... the build puts one there.
-        std::string help = platform::JoinPath(context.app->folders.ResourceFolder, "Vantrel.chm");
+        // Exit is refused, and says why.
+        ModalScript refusal({{"ConfirmationBox", [](QWidget* box) {
+            QCOMPARE(InfoText(box), QString("Vantrel cannot close while it works. Stop operation?"));
+            Press("NoButton")(box);
+        }}});
+        w.main.TitleCloseClicked();
+        QTRY_VERIFY(refusal.Done());
+        QTRY_VERIFY(QApplication::activeModalWidget() == nullptr);
+        QVERIFY(w.main.isVisible());
+        // Help acts: the build puts the help beside the programs, a page the
+        // desktop's browser opens where there is no viewer of the compiled help.
+#ifdef _WIN32
+        const std::string help = platform::JoinPath(context.app->folders.ResourceFolder, "Vantrel.chm");
         if (platform::FileExists(help)) {
+#else
+        const std::string help = platform::JoinPath(context.app->folders.ResourceFolder, "help/index.html");
+        QVERIFY(platform::FileExists(help));
+        {
+#endif
             w.main.HelpClicked();
             QCOMPARE(context.opened.back(), QString::fromStdString(help));
         }

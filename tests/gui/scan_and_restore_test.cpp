@@ -331,12 +331,59 @@ private slots:
         map.Assign(0, image.Path());
         context.app->session = std::make_unique<RecoverySession>(std::move(map));
         Program p(context);
+        // An empty result says what to try next: the searches not done.
         ModalScript script({[](QWidget* box) {
-            QCOMPARE(InfoText(box), QString("Found 0 deleted files on this drive!"));
-            QTest::keyClick(box, Qt::Key_Return);
-        }});
+                                QVERIFY(InfoText(box).startsWith("Found 0 deleted files on this drive!\n\nTick Deep scan"));
+                                QVERIFY(InfoText(box).contains("Tick Look for files without a record"));
+                                QTest::keyClick(box, Qt::Key_Return);
+                            },
+                            [](QWidget* box) {
+                                QVERIFY(!InfoText(box).contains("Deep scan"));
+                                QVERIFY(InfoText(box).contains("Tick Look for files without a record"));
+                                QTest::keyClick(box, Qt::Key_Return);
+                            }});
+        p.Start();
+        p.main.DeepScanCheck->setChecked(true);
         p.Start();
         QVERIFY(script.Done());
+    }
+
+    // Above the lists, what the scan found; beside the folders and below the
+    // list, counts that follow the search and the filters, and the ticked
+    // files with their size.
+    void FoundLineAndCountsFollowTheFilters() {
+        TestContext context;
+        Program p(context);
+        auto& results = context.app->session->Found().Results;
+        for (const auto& [path, name, size, deleted] :
+             std::vector<std::tuple<const char*, const char*, int64_t, bool>>{{"0\\Docs\\", "a.doc", 2097152, true},
+                                                                             {"0\\Docs\\", "b.txt", 10, true},
+                                                                             {"0\\Docs\\Old\\", "c.doc", 3145728, true},
+                                                                             {"0\\Pics\\", "d.jpg", 5, false}}) {
+            FoundFile file{name, 0, size, {}};
+            file.Deleted = deleted;
+            results.Add(path, std::move(file));
+        }
+        p.results.ShowFolders(true);
+        QCOMPARE(p.results.FoundLabel->text(),
+                 QString("3 deleted files in 2 folders; the deep scan found no earlier file system"));
+        QTreeWidgetItem* docs = FindNode(p.results.FolderView, "Docs");
+        QCOMPARE(docs->text(1), QString("3"));
+        QCOMPARE(p.results.AllFilesNode->text(1), QString("3"));
+        p.results.FolderView->setCurrentItem(p.results.AllFilesNode);
+        QCOMPARE(p.results.CountsLabel->text(), QString("4 files listed"));
+        p.results.SearchEdit->setText("*.doc");
+        p.results.ApplyFilters();
+        QCOMPARE(p.results.AllFilesNode->text(1), QString("2"));
+        QCOMPARE(docs->text(1), QString("2"));
+        QCOMPARE(FindNode(p.results.FolderView, "Pics")->text(1), QString("0"));
+        QCOMPARE(p.results.CountsLabel->text(), QString("2 files listed"));
+        p.results.SelectAllClicked();
+        QCOMPARE(p.results.CountsLabel->text(), QString("2 files listed; 2 ticked, 5 MB"));
+        p.results.SearchEdit->clear();
+        p.results.ApplyFilters();
+        QCOMPARE(p.results.AllFilesNode->text(1), QString("3"));  // no filter: the deleted files again
+        QCOMPARE(p.results.CountsLabel->text(), QString("4 files listed; 2 ticked, 5 MB"));
     }
 
     void BootSectorCopyOfferedRefusedAndApplied() {
