@@ -5,6 +5,7 @@
 // left out.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -64,7 +65,7 @@ std::vector<unsigned char> Block(const std::vector<std::vector<unsigned char>>& 
     WriteU16(b.data() + at + 8, 0x10);
     WriteU16(b.data() + at + 12, 0x02);  // the end marker
     at += 0x10;
-    std::memcpy(b.data() + at, slack.data(), slack.size());
+    std::copy(slack.begin(), slack.end(), b.begin() + static_cast<long>(at));
     WriteU32(b.data() + 0x18, 0x40 - 0x18);
     WriteU32(b.data() + 0x1C, static_cast<uint32_t>(at - 0x18));
     WriteU32(b.data() + 0x20, 4096 - 0x18);
