@@ -24,6 +24,9 @@ struct FormatCheck {
     // Bytes from the start that every check passed over: a break in a file
     // that ends short lies past them (and before Length).
     uint64_t CheckedTo = 0;
+    // Complete by its structure alone: its data passed no check of its own
+    // (a JPEG coded arithmetically), so that a wrong join could pass too.
+    bool DataUnchecked = false;
 };
 
 struct CarvedFormat {

@@ -106,11 +106,30 @@ std::vector<uint64_t> GapsToTry(const CarvedFormat& format, const ByteSource& so
     return gaps;
 }
 
+// Where the first fragment may end, in the order tried: from the last
+// checked byte on where a check covers a whole part (an inflate or a chunk
+// may run on long past the break before its CRC fails); back from where it
+// broke for JPEG, whose decode fails within a few hundred bytes of the break.
+// No more than most of them: each costs a try at least.
+std::vector<uint64_t> SplitsToTry(const CarvedFormat& format, uint32_t clusterBytes, uint64_t first, uint64_t broke,
+                                  uint64_t most) {
+    std::vector<uint64_t> splits;
+    if (first > broke) return splits;
+    if (std::string(format.Kind) == "jpg") {
+        for (uint64_t split = broke / clusterBytes * clusterBytes; split >= first && splits.size() < most;
+             split -= clusterBytes)
+            splits.push_back(split);
+        return splits;
+    }
+    for (uint64_t split = first; split <= broke && splits.size() < most; split += clusterBytes) splits.push_back(split);
+    return splits;
+}
+
 }  // namespace
 
 bool JoinsAcrossGaps(const CarvedFormat& format) {
     const std::string kind = format.Kind;
-    return kind == "png" || kind == "zip" || kind == "gz";
+    return kind == "png" || kind == "zip" || kind == "gz" || kind == "jpg";
 }
 
 GapJoin JoinAcrossGap(const CarvedFormat& format, const ByteSource& source, uint32_t clusterBytes, uint64_t start,
@@ -127,7 +146,7 @@ GapJoin JoinAcrossGap(const CarvedFormat& format, const ByteSource& source, uint
     uint64_t budget = blind ? kBlindBytesBudget : kBytesBudget, tries = 0;
     const uint64_t mostTries = blind ? kBlindTries : kTries;
     const uint64_t first = std::max<uint64_t>(clusterBytes, (checked + clusterBytes - 1) / clusterBytes * clusterBytes);
-    for (uint64_t split = first; split <= broken.Length; split += clusterBytes) {
+    for (const uint64_t split : SplitsToTry(format, clusterBytes, first, broken.Length, mostTries)) {
         for (const uint64_t gap : gaps) {
             if (start + split + gap >= limit || AnyFormatStarts(source, start + split + gap)) continue;
             const TwoFragments fragments(source, start, limit, split, gap);
@@ -135,7 +154,7 @@ GapJoin JoinAcrossGap(const CarvedFormat& format, const ByteSource& source, uint
             budget -= std::min(budget, fragments.BytesRead());
             // The second fragment must hold some of the file: a walk that
             // ends inside the first passed no check of the join.
-            if (check.Complete && check.Length > split) {
+            if (check.Complete && !check.DataUnchecked && check.Length > split) {
                 join.Check = std::move(check);
                 join.Split = split;
                 join.Gap = gap;

@@ -1,7 +1,8 @@
 #pragma once
 // Files split in two by clusters of another (since freed and overwritten, or
 // never written): when a format whose checks cover every byte (PNG's chunk
-// CRCs, a ZIP entry's CRC, GZIP's CRC and length) breaks, the walk is tried
+// CRCs, a ZIP entry's CRC, GZIP's CRC and length, the decode of a JPEG's
+// every block) breaks, the walk is tried
 // again with the file's bytes taken as two fragments, the first ending at a
 // cluster boundary between the last byte its checks passed and where it
 // broke, the second starting some clusters on: where the part after the

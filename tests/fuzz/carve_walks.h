@@ -33,6 +33,9 @@ inline void WalkAll(const uint8_t* data, size_t size, std::initializer_list<Walk
 // "gz"): a join found lies inside the bytes, its first fragment ends at a
 // cluster boundary, and its second holds some of the file.
 inline void JoinAll(const uint8_t* data, size_t size, std::initializer_list<const char*> kinds) {
+    // Each try walks the file again: on inputs past a few clusters' worth the
+    // hundreds of tries would leave the fuzzer little time for anything else.
+    if (size > 16384) return;
     const MemorySource source(data, size);
     constexpr uint32_t kCluster = 512;
     for (const char* kind : kinds) {

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <set>
 
@@ -132,7 +133,66 @@ TEST(CarvedFormats, DamageTheChecksSeeMakesAFilePartial) {
 }
 
 size_t Find(const std::vector<unsigned char>& bytes, const std::string& text) {
-    return static_cast<size_t>(std::search(bytes.begin(), bytes.end(), text.begin(), text.end()) - bytes.begin());
+    const std::vector<unsigned char> wanted(text.begin(), text.end());
+    return static_cast<size_t>(std::search(bytes.begin(), bytes.end(), wanted.begin(), wanted.end()) - bytes.begin());
+}
+
+// libjpeg's djpeg, run on the same bytes, judges the decode: a JPEG whose
+// image data it finds corrupt (a warning) or cannot decode is never complete.
+// Bytes are changed at many places in each image's scan data, one at a time.
+TEST(CarvedFormats, NoJpegDjpegFindsCorruptIsComplete) {
+    test::TempDir work;
+    const std::string damaged = work.File("damaged.jpg");
+    size_t damages = 0, caught = 0;
+    for (const char* name : {"photo plain.jpg", "photo restart.jpg", "photo progressive.jpg", "camera photo.jpg"}) {
+        const std::vector<unsigned char> whole = Input(name);
+        const size_t scan = Find(whole, "\xFF\xDA");
+        ASSERT_LT(scan + 100, whole.size()) << name;
+        uint32_t seed = 38;
+        for (int i = 0; i < 40; ++i) {
+            seed = seed * 1103515245u + 12345u;
+            const size_t at = scan + 20 + (seed >> 8) % (whole.size() - scan - 30);
+            std::vector<unsigned char> bytes = whole;
+            // Neither a marker made nor one broken: the damage is to the data.
+            if (bytes[at] == 0xFF || bytes[at - 1] == 0xFF) continue;
+            bytes[at] = static_cast<unsigned char>((bytes[at] + 1 + (seed >> 20) % 200) % 0xFF);
+            {
+                std::ofstream out(damaged, std::ios::binary);
+                out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+            }
+            const bool djpegComplains =
+                !test::CommandOutput("djpeg -outfile /dev/null '" + damaged + "' 2>&1 || echo failed").empty();
+            const FormatCheck check = Walk(*FormatOf(name), bytes);
+            ++damages;
+            caught += !check.Complete;
+            if (djpegComplains) {
+                EXPECT_FALSE(check.Complete) << name << " changed at byte " << at;
+            }
+        }
+    }
+    // A byte changed may decode as other pixels, which nothing can tell; some are caught.
+    EXPECT_GT(caught, 0u);
+    EXPECT_GT(damages, 100u);
+}
+
+// What a fragment's break puts in a JPEG's data: a sector of another file's
+// bytes (or of zeros) in place of its own. Each is caught, near where it is.
+TEST(CarvedFormats, ASectorOfOtherBytesInAJpegsDataIsCaughtNearIt) {
+    const std::vector<unsigned char> other = Input("log.gz");
+    for (const char* name : {"photo plain.jpg", "photo restart.jpg", "photo progressive.jpg", "camera photo.jpg"}) {
+        const std::vector<unsigned char> whole = Input(name);
+        const size_t scan = Find(whole, "\xFF\xDA");
+        for (size_t at = (scan + 1024) / 512 * 512; at + 1024 < whole.size(); at += 4096) {
+            for (const bool zeros : {false, true}) {
+                std::vector<unsigned char> bytes = whole;
+                for (size_t i = 0; i < 512; ++i) bytes[at + i] = zeros ? 0 : other[at + i];
+                const FormatCheck check = Walk(*FormatOf(name), bytes);
+                const std::string what = std::string(name) + (zeros ? " zeros at " : " other bytes at ") + std::to_string(at);
+                EXPECT_FALSE(check.Complete) << what;
+                EXPECT_GE(check.Length, at) << what;
+            }
+        }
+    }
 }
 
 // Formats with no end marker and no CRC over their data: what tells their end
@@ -186,9 +246,13 @@ TEST(CarvedFormats, AFileSplitByAGapIsJoinedWhereItsChecksCoverEveryByte) {
         {"diagram.png", 4096, 40, 2, 0, true},       {"diagram.png", 512, 300, 7, 91, true},
         {"archive.zip", 4096, 12, 3, 17, true},      {"document.docx", 512, 60, 1, 0, true},
         {"log.gz", 4096, 13, 2, 0, true},            {"log.gz", 65536, 1, 2, 201, true},
-        {"photo plain.jpg", 4096, 5, 2, 33, false},  {"diagram.png", 4096, 40, 40, 5, true},
+        {"photo plain.jpg", 4096, 5, 2, 33, true},   {"photo restart.jpg", 512, 90, 11, 71, true},
+        {"photo progressive.jpg", 4096, 7, 3, 140, true}, {"camera photo.jpg", 512, 20, 4, 0, true},
+        {"diagram.png", 4096, 40, 40, 5, true},
         // Past the gaps looked for: left partial.
         {"diagram.png", 4096, 40, 5000, 5, false},
+        // A format whose checks leave bytes unchecked is never joined.
+        {"report.pdf", 4096, 3, 2, 33, false},
     };
     for (const Case& c : cases) {
         const std::vector<unsigned char> whole = Input(c.name);
@@ -231,10 +295,12 @@ std::map<uint64_t, std::vector<std::string>> FilesUnder(const std::filesystem::p
 
 // The records of the files whose clusters, in their order, leap over clusters
 // the volume now calls free: their parts lie apart with free clusters between
-// (the maker splits three so; the driver's allocator may split others). The
-// extents the maker wrote down (the last written of each record: a record
-// freed earlier may have held another file) against the volume's $Bitmap.
-std::set<uint64_t> SplitByFreeClusters(const std::string& image) {
+// (the maker splits four so; the driver's allocator may split others), each
+// with the clusters its first such leap passes over (UINT64_MAX when it
+// leaps back). The extents the maker wrote down (the last written of each
+// record: a record freed earlier may have held another file) against the
+// volume's $Bitmap.
+std::map<uint64_t, uint64_t> SplitByFreeClusters(const std::string& image) {
     std::map<uint64_t, std::vector<test::SampleExtent>> runs;
     uint64_t lastRecord = UINT64_MAX;
     for (const test::SampleExtent& e : test::ReadExtents(image)) {
@@ -244,31 +310,36 @@ std::set<uint64_t> SplitByFreeClusters(const std::string& image) {
     }
     const std::vector<unsigned char> bitmap = test::SleuthKitContent(image, 6);
     auto free = [&](uint64_t c) { return c / 8 < bitmap.size() && !(bitmap[c / 8] >> (c % 8) & 1); };
-    std::set<uint64_t> split;
+    std::map<uint64_t, uint64_t> split;
     for (const auto& [record, extents] : runs)
-        for (size_t i = 1; i < extents.size(); ++i) {
+        for (size_t i = 1; i < extents.size() && !split.count(record); ++i) {
             const uint64_t from = extents[i - 1].lcn + extents[i - 1].clusters, to = extents[i].lcn;
+            const uint64_t leap = to > from ? to - from : UINT64_MAX;
             for (uint64_t c = from; c < (to > from ? to : bitmap.size() * 8) && !split.count(record); ++c)
-                if (free(c)) split.insert(record);
+                if (free(c)) split[record] = leap;
             for (uint64_t c = 0; to < from && c < to && !split.count(record); ++c)
-                if (free(c)) split.insert(record);
+                if (free(c)) split[record] = leap;
         }
     return split;
 }
 
+// The clusters of the gap a join looks across, where the format does not
+// tell where its next part begins (JPEG, GZIP); the carving's own bound.
+constexpr uint64_t kBlindGapClusters = 16;
+
 TEST_P(CarveVolume, EveryFileWithoutARecordComesBackWholeAndPhotoRecRestoresNoMore) {
     std::set<uint64_t> carvedInputs, undeleted;  // the manifest's hashes
     std::map<uint64_t, std::string> names;          // of the carved inputs
-    std::set<uint64_t> gapped;                      // of those split by free clusters
-    const std::set<uint64_t> split = SplitByFreeClusters(Image());
+    std::map<uint64_t, uint64_t> gapped;            // of those split by free clusters: the gap's clusters
+    const std::map<uint64_t, uint64_t> split = SplitByFreeClusters(Image());
     for (const auto& e : test::ReadManifest(Image() + ".manifest.tsv")) {
         if (!e.deleted || e.kind == "dir") continue;
         (e.path.rfind("Carve/", 0) == 0 ? carvedInputs : undeleted).insert(e.fnv);
         if (e.path.rfind("Carve/", 0) != 0) continue;
         names[e.fnv] = e.path.substr(6);
-        if (split.count(e.record)) gapped.insert(e.fnv);
+        if (split.count(e.record)) gapped[e.fnv] = split.at(e.record);
     }
-    EXPECT_GE(gapped.size(), 3u) << "the maker splits three files by free clusters";
+    EXPECT_GE(gapped.size(), 3u) << "the maker splits four files by free clusters";
     ASSERT_GE(carvedInputs.size(), 15u);
     test::TempDir work;
     const std::string drive = "--drive 0='" + Image() + "' ";
@@ -283,12 +354,16 @@ TEST_P(CarveVolume, EveryFileWithoutARecordComesBackWholeAndPhotoRecRestoresNoMo
     const size_t foundAt = json.err.find("Files without a record: " + found + " found (");
     ASSERT_NE(foundAt, std::string::npos) << json.err;
     const size_t complete = std::stoul(json.err.substr(json.err.find('(', foundAt) + 1));
-    std::set<uint64_t> joinable, mustJoin;  // of the split files: a format checked whole; PNG and ZIP's kinds
-    for (const uint64_t hash : gapped) {
+    // Of the split files: a format checked whole; those whose gap the join
+    // reaches (PNG and ZIP tell where their next part begins, JPEG and GZIP
+    // are tried across a few clusters: a GZIP's inflate may run on too long).
+    std::set<uint64_t> joinable, mustJoin;
+    for (const auto& [hash, gap] : gapped) {
         const std::string& name = names[hash];
         if (!JoinsAcrossGaps(*FormatOf(name))) continue;
         joinable.insert(hash);
-        if (name.substr(name.rfind('.') + 1) != "gz") mustJoin.insert(hash);
+        const std::string kind = name.substr(name.rfind('.') + 1);
+        if (kind == "png" || kind == "zip" || (kind == "jpg" && gap <= kBlindGapClusters)) mustJoin.insert(hash);
     }
     EXPECT_GE(mustJoin.size(), 1u);
     if (!joinable.empty()) {

@@ -1,8 +1,8 @@
 /*
  * Files with no record left (--carve-files DIR): every file of DIR written
  * into the folder "Carve" (every third one split by a file in use, in the
- * folder "Spacers", written in turns with it; a PNG, a ZIP and a GZIP split
- * by clusters left free), then deleted, then their MFT records given to small new
+ * folder "Spacers", written in turns with it; a PNG, a ZIP, a GZIP and a
+ * JPEG split by clusters left free), then deleted, then their MFT records given to small new
  * files in the folder "Notes", whose data stays in their records: the
  * deleted files' clusters stay free and untouched, but no record describes
  * them any more. The manifest lists each file as deleted, with the hash of
@@ -43,7 +43,8 @@ static unsigned char *read_input(const char *path, u64 *size) {
 /* The files written in two parts with free clusters between: formats whose
  * checks cover every byte, which the carving joins across such a gap. */
 static int gapped(const char *name) {
-    return strcmp(name, "diagram.png") == 0 || strcmp(name, "log.gz") == 0 || strcmp(name, "archive.zip") == 0;
+    return strcmp(name, "diagram.png") == 0 || strcmp(name, "log.gz") == 0 || strcmp(name, "archive.zip") == 0 ||
+           strcmp(name, "photo plain.jpg") == 0;
 }
 
 static void write_bytes(OpenFile *f, u64 at, const unsigned char *bytes, u64 n) {
