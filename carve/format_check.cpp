@@ -11,7 +11,7 @@ const std::vector<CarvedFormat>& CarvedFormats() {
         {"pdf", StartsPdf, WalkPdf},   {"zip", StartsZip, WalkZip}, {"gz", StartsGzip, WalkGzip},
         {"bmp", StartsBmp, WalkBmp},   {"sqlite", StartsSqlite, WalkSqlite}, {"riff", StartsRiff, WalkRiff},
         {"tif", StartsTiff, WalkTiff}, {"ole", StartsOle2, WalkOle2}, {"mp4", StartsMp4, WalkMp4},
-        {"7z", StartsSevenZip, WalkSevenZip}, {"mp3", StartsMp3, WalkMp3},
+        {"7z", StartsSevenZip, WalkSevenZip}, {"rar", StartsRar, WalkRar}, {"mp3", StartsMp3, WalkMp3},
     };
     return formats;
 }

@@ -73,6 +73,8 @@ bool StartsMp3(const unsigned char* head, size_t n);
 FormatCheck WalkMp3(const ByteSource& source, uint64_t start, uint64_t limit);
 bool StartsSevenZip(const unsigned char* head, size_t n);
 FormatCheck WalkSevenZip(const ByteSource& source, uint64_t start, uint64_t limit);
+bool StartsRar(const unsigned char* head, size_t n);
+FormatCheck WalkRar(const ByteSource& source, uint64_t start, uint64_t limit);
 
 // Text from a file's metadata made fit for a file name: characters no file
 // system takes, and control characters, become "_"; spaces at either end go;

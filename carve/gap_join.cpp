@@ -12,8 +12,8 @@ namespace {
 // and where every gap is tried blind.
 constexpr uint64_t kTries = 4096, kBlindTries = 256;
 constexpr uint64_t kBytesBudget = uint64_t{512} << 20, kBlindBytesBudget = uint64_t{64} << 20;
-// Gaps looked for where the format tells where its next part must begin.
-constexpr uint64_t kLongestGapClusters = 4096;
+// Gaps looked for where the format tells where its next part must begin: a
+// read of a few bytes at each cluster start, a try only where a part begins.
 constexpr uint64_t kLongestGapBytes = uint64_t{16} << 20;
 // Gaps tried where it does not.
 constexpr uint64_t kBlindGapClusters = 16;
@@ -97,7 +97,7 @@ std::vector<uint64_t> GapsToTry(const CarvedFormat& format, const ByteSource& so
     const uint64_t next = NextPartAt(format, source, start, broken.CheckedTo);
     blind = next <= broken.CheckedTo;
     if (!blind) {
-        for (uint64_t g = 1; g <= kLongestGapClusters && g * clusterBytes <= kLongestGapBytes; ++g)
+        for (uint64_t g = 1; g * clusterBytes <= kLongestGapBytes; ++g)
             if (start + next + g * clusterBytes < limit && PartBeginsAt(format, source, start + next + g * clusterBytes))
                 gaps.push_back(g * clusterBytes);
         return gaps;

@@ -59,7 +59,7 @@ void AddScanOptions(CLI::App* command, ScanArguments& args) {
                       "whole) under \"Files without a record\", by kind");
     command->add_option("--carve-types", args.carveTypes,
                         "With --carve: only these kinds, by commas (jpg, png, gif, bmp, pdf, zip, docx, xlsx, pptx, "
-                        "odt, ods, epub, jar, apk, gz, 7z, sqlite, wav, avi, webp, tif, cr2, nef, arw, dng, ole, doc, "
+                        "odt, ods, epub, jar, apk, gz, 7z, rar, sqlite, wav, avi, webp, tif, cr2, nef, arw, dng, ole, doc, "
                         "xls, ppt, msg, mp4, mov, m4a, 3gp, mp3)");
     command->add_flag("--quiet,-q", args.quiet, "No progress display");
 }

@@ -163,7 +163,7 @@ if [ ! -d "$seeds/carve_media" ]; then
   cp build-fuzz/carve-inputs/*.wav build-fuzz/carve-inputs/*.mp4 build-fuzz/carve-inputs/*.mov \
     build-fuzz/carve-inputs/*.mp3 "$seeds/carve_media/"
   cp build-fuzz/carve-inputs/*.zip build-fuzz/carve-inputs/*.docx build-fuzz/carve-inputs/*.ods \
-    build-fuzz/carve-inputs/*.gz build-fuzz/carve-inputs/*.7z "$seeds/carve_archives/"
+    build-fuzz/carve-inputs/*.gz build-fuzz/carve-inputs/*.7z build-fuzz/carve-inputs/*.rar "$seeds/carve_archives/"
 fi
 
 # Seeds of the folders' index blocks: the first few of the sample volume.

@@ -217,6 +217,11 @@ TEST(CarvedFormats, DamageToWhatTellsTheEndMakesAFilePartial) {
         {"clip.mp4", [](const auto& b) { return Find(b, "stco") + 12; }, "outside its media data"},
         // A byte of the header at the archive's end.
         {"backup.7z", [](const auto& b) { return b.size() - 10; }, "CRC of its header"},
+        // RAR: a file's name in its header, a byte of a file stored, the end block.
+        {"backup.rar", [](const auto& b) { return Find(b, "notes.txt"); }, "CRC of the header"},
+        {"backup.rar", [](const auto& b) { return Find(b, "notes.txt") + 500; }, "CRC of the data"},
+        {"old backup.rar", [](const auto& b) { return Find(b, "table.bin") + 300; }, "CRC of the data"},
+        {"old backup.rar", [](const auto& b) { return b.size() - 3; }, "CRC of the block"},
     };
     for (const Case& c : cases) {
         std::vector<unsigned char> bytes = Input(c.name);
@@ -281,6 +286,11 @@ TEST(CarvedFormats, AFileSplitByAGapIsJoinedWhereItsChecksCoverEveryByte) {
 class CarveVolume : public ::testing::TestWithParam<const char*> {
 protected:
     std::string Image() const { return Fixtures() + "/" + GetParam() + ".img"; }
+    // As make_geometry_volumes.sh makes them.
+    uint64_t ClusterBytes() const {
+        const std::string name = GetParam();
+        return name == "carve" ? 4096 : std::stoull(name.substr(name.find("-c") + 2));
+    }
 };
 
 // The files in a folder's tree: the names of those of each hash.
@@ -326,6 +336,8 @@ std::map<uint64_t, uint64_t> SplitByFreeClusters(const std::string& image) {
 // The clusters of the gap a join looks across, where the format does not
 // tell where its next part begins (JPEG, GZIP); the carving's own bound.
 constexpr uint64_t kBlindGapClusters = 16;
+// The bytes of the gap looked across where it does (PNG, ZIP).
+constexpr uint64_t kToldGapBytes = uint64_t{16} << 20;
 
 TEST_P(CarveVolume, EveryFileWithoutARecordComesBackWholeAndPhotoRecRestoresNoMore) {
     std::set<uint64_t> carvedInputs, undeleted;  // the manifest's hashes
@@ -339,7 +351,15 @@ TEST_P(CarveVolume, EveryFileWithoutARecordComesBackWholeAndPhotoRecRestoresNoMo
         names[e.fnv] = e.path.substr(6);
         if (split.count(e.record)) gapped[e.fnv] = split.at(e.record);
     }
-    EXPECT_GE(gapped.size(), 3u) << "the maker splits four files by free clusters";
+    // The maker splits a PNG, a ZIP, a GZIP and a JPEG by free clusters, each longer than two clusters.
+    size_t splitByMaker = 0;
+    for (const auto& e : test::ReadManifest(Image() + ".manifest.tsv"))
+        for (const char* name : {"Carve/diagram.png", "Carve/archive.zip", "Carve/log.gz", "Carve/photo plain.jpg"})
+            if (e.path == name && e.size > 2 * ClusterBytes()) {
+                ++splitByMaker;
+                EXPECT_TRUE(gapped.count(e.fnv)) << name << " is not split by free clusters";
+            }
+    EXPECT_GE(splitByMaker, 1u);
     ASSERT_GE(carvedInputs.size(), 15u);
     test::TempDir work;
     const std::string drive = "--drive 0='" + Image() + "' ";
@@ -363,7 +383,9 @@ TEST_P(CarveVolume, EveryFileWithoutARecordComesBackWholeAndPhotoRecRestoresNoMo
         if (!JoinsAcrossGaps(*FormatOf(name))) continue;
         joinable.insert(hash);
         const std::string kind = name.substr(name.rfind('.') + 1);
-        if (kind == "png" || kind == "zip" || (kind == "jpg" && gap <= kBlindGapClusters)) mustJoin.insert(hash);
+        if (((kind == "png" || kind == "zip") && gap * ClusterBytes() <= kToldGapBytes) ||
+            (kind == "jpg" && gap <= kBlindGapClusters))
+            mustJoin.insert(hash);
     }
     EXPECT_GE(mustJoin.size(), 1u);
     if (!joinable.empty()) {

@@ -2,7 +2,8 @@
 """Files of every kind the carving checks, made at test time: pictures by
 libjpeg's cjpeg and libtiff's ppm2tiff and tiffcp (from a PPM written here)
 and written here by their formats' rules (PNG, GIF, BMP), archives by
-Python's zipfile and gzip and by 7-Zip, a compound document by libgsf, a
+Python's zipfile and gzip and by 7-Zip, RAR archives written here by their
+formats' rules (no free tool writes RAR) and tested whole by 7-Zip, a compound document by libgsf, a
 database by Python's sqlite3, a sound by its wave module and by LAME, a
 video's box tree and a PDF with its cross-reference table written here.
 Deterministic: the same bytes on every run.
@@ -291,6 +292,59 @@ def movie(brand, samples, seed):
     return ftyp + mdat + moov
 
 
+def vint(n):
+    """A RAR 5 number: 7 bits a byte, low first, the high bit set on all but the last."""
+    out = bytearray()
+    while True:
+        low, n = n & 0x7F, n >> 7
+        out.append(low | (0x80 if n else 0))
+        if not n:
+            return bytes(out)
+
+
+def rar5_header(kind, fields, data_size=None):
+    body = vint(kind) + vint(2 if data_size is not None else 0)
+    if data_size is not None:
+        body += vint(data_size)
+    body += fields
+    size = vint(len(body))
+    return struct.pack("<I", zlib.crc32(size + body)) + size + body
+
+
+def rar5(entries):
+    """RAR 5 with its files stored: the main header, a file header (time and CRC-32 given) before each file's
+    bytes, the end of archive."""
+    out = b"Rar!\x1a\x07\x01\x00" + rar5_header(1, vint(0))
+    for name, data in entries:
+        fields = vint(0x0002 | 0x0004) + vint(len(data)) + vint(0x20) + struct.pack("<II", 1704067200, zlib.crc32(data))
+        fields += vint(0) + vint(0) + vint(len(name)) + name  # stored; written on Windows
+        out += rar5_header(2, fields, data_size=len(data)) + data
+    return out + rar5_header(5, vint(0))
+
+
+def rar4_block(kind, flags, body, data_size=None):
+    if data_size is not None:
+        flags |= 0x8000
+    head = bytes([kind]) + struct.pack("<HH", flags, 7 + (4 if data_size is not None else 0) + len(body))
+    head += (struct.pack("<I", data_size) if data_size is not None else b"") + body
+    return struct.pack("<H", zlib.crc32(head) & 0xFFFF) + head
+
+
+def rar4(entries):
+    """RAR 2.9 to 4.x with its files stored: the marker block, the archive header, a file block before each
+    file's bytes, the end of archive."""
+    out = b"Rar!\x1a\x07\x00" + rar4_block(0x73, 0, bytes(6))
+    for name, data in entries:
+        body = struct.pack("<IBIIBBHI", len(data), 2, zlib.crc32(data), 0x58210000, 20, 0x30, len(name), 0x20) + name
+        out += rar4_block(0x74, 0, body, data_size=len(data)) + data
+    return out + rar4_block(0x7B, 0x4000, b"")
+
+
+def rar(name, make, entries):
+    write(name, make(entries))
+    run("7z", "t", os.path.join(out, name))  # 7-Zip reads it whole, every CRC
+
+
 tiff("print.tif", 420, 300, 17)
 tiff("print big-endian.tif", 300, 200, 18, big_endian=True)
 tiff("camera.nef", 360, 240, 19, make="NIKON CORPORATION")
@@ -301,3 +355,5 @@ mp3("tagged song.mp3", 4, 24, "--resample", "44.1", "--tt", "A tagged song", "--
 seven_zip("backup.7z", [("a.txt", text(20000, 25)), ("b.txt", text(9000, 26))])
 write("clip.mp4", movie(b"isom", 40, 27))
 write("clip.mov", movie(b"qt  ", 25, 28))
+rar("backup.rar", rar5, [(b"notes.txt", text(8000, 30)), (b"photo.bin", bytes(rng.randrange(256) for _ in range(30000)))])
+rar("old backup.rar", rar4, [(b"list.txt", text(6000, 31)), (b"table.bin", bytes(rng.randrange(256) for _ in range(9000)))])
