@@ -3,13 +3,16 @@
 // the FAT itself, whose last sector in use ends the file, then the directory's
 // chain, the mini stream and mini FAT, and every stream's chain: each exactly
 // as long as its stream, ending where the FAT says, no sector past the file.
-// The streams' names tell the kind.
+// The streams' names tell the kind; the summary information's title (an
+// MSG's subject) names the file.
 #include <algorithm>
 #include <cstring>
 #include <vector>
 
 #include "carve/format_check.h"
+#include "carve/office_title.h"
 #include "carve/source_reader.h"
+#include "platform/text_encoding.h"
 
 namespace vantrel {
 namespace {
@@ -20,6 +23,7 @@ constexpr uint32_t kLastRegular = 0xFFFFFFFA;
 constexpr uint64_t kLargestCompound = uint64_t{4} << 30;
 constexpr size_t kHeaderFatSectors = 109;
 constexpr uint32_t kMostDirectoryEntries = 1 << 16;
+constexpr uint64_t kLongestTitleStream = 1 << 16;  // a summary's or a subject's: they are small
 
 uint32_t Le32(const unsigned char* p) { return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24; }
 
@@ -60,6 +64,7 @@ public:
         check.Length = length_;
         check.Complete = true;
         check.Kind = kind_;
+        check.Name = NameFromMetadata(Title());
         return check;
     }
 
@@ -209,6 +214,51 @@ private:
                 return false;
             }
         }
+        return true;
+    }
+
+    // The document's title: its summary information's, or an MSG's subject.
+    std::string Title() {
+        std::vector<unsigned char> bytes;
+        for (size_t at = 0; at + 128 <= directory_.size(); at += 128) {
+            const unsigned char* entry = &directory_[at];
+            if (entry[66] != 2) continue;
+            const std::string name = EntryName(entry);
+            if (name == "\x05SummaryInformation" && StreamBytes(entry, bytes)) return TitleOfPropertySet(bytes);
+            if (name == "__substg1.0_0037001F" && StreamBytes(entry, bytes))
+                return platform::Utf8FromUtf16Le(bytes.data(), bytes.size() / 2);
+        }
+        return {};
+    }
+
+    // A small stream's bytes, through its chain (checked whole by Streams).
+    bool StreamBytes(const unsigned char* entry, std::vector<unsigned char>& out) {
+        const uint64_t size = Le32(entry + 120);
+        if (size == 0 || size > kLongestTitleStream) return false;
+        std::vector<uint32_t> chain;
+        std::vector<unsigned char> bytes;
+        out.clear();
+        if (size >= 4096) {
+            if (!Chain(fat_, Le32(entry + 116), size / sector_ + 1, chain, "")) return false;
+            for (const uint32_t n : chain) {
+                if (!Sector(n, bytes)) return false;
+                out.insert(out.end(), bytes.begin(), bytes.end());
+            }
+        } else {
+            // In the mini stream: the root's chain in the FAT, 64 bytes a mini sector.
+            const unsigned char* root = &directory_[0];
+            std::vector<uint32_t> rootChain;
+            if (!Chain(miniFat_, Le32(entry + 116), size / 64 + 1, chain, "") ||
+                !Chain(fat_, Le32(root + 116), Le32(root + 120) / sector_ + 1, rootChain, ""))
+                return false;
+            for (const uint32_t mini : chain) {
+                const uint64_t at = uint64_t{mini} * 64;
+                if (at / sector_ >= rootChain.size() || !Sector(rootChain[at / sector_], bytes)) return false;
+                out.insert(out.end(), bytes.begin() + static_cast<long>(at % sector_),
+                           bytes.begin() + static_cast<long>(at % sector_ + 64));
+            }
+        }
+        out.resize(static_cast<size_t>(size));
         return true;
     }
 

@@ -6,7 +6,7 @@
 
 namespace vantrel {
 
-Inflated InflateRaw(SourceReader& in, uint64_t most) {
+Inflated InflateRaw(SourceReader& in, uint64_t most, std::string* keep, size_t keepMost) {
     Inflated out;
     z_stream z{};
     if (inflateInit2(&z, -15) != Z_OK) return out;
@@ -26,6 +26,8 @@ Inflated InflateRaw(SourceReader& in, uint64_t most) {
             status = inflate(&z, Z_NO_FLUSH);
             const size_t made = sizeof output - z.avail_out;
             crc = crc32(crc, output, static_cast<uInt>(made));
+            if (keep && keep->size() < keepMost)
+                keep->append(reinterpret_cast<const char*>(output), std::min(made, keepMost - keep->size()));
             out.Bytes += made;
         } while (status == Z_OK && z.avail_out == 0);
         in.MoveTo(at + (n - z.avail_in));

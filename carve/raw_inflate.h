@@ -2,7 +2,9 @@
 // A raw deflate stream (a ZIP entry's, a GZIP member's) inflated from the
 // reader's place to its end, the inflated bytes only counted and summed: the
 // reader is left just past the stream.
+#include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "carve/source_reader.h"
 
@@ -14,7 +16,8 @@ struct Inflated {
     uint64_t Bytes = 0;  // how many
 };
 
-// Reads no more than most bytes of compressed data.
-Inflated InflateRaw(SourceReader& in, uint64_t most = UINT64_MAX);
+// Reads no more than most bytes of compressed data. keep, when given, gets
+// the first keepMost inflated bytes.
+Inflated InflateRaw(SourceReader& in, uint64_t most = UINT64_MAX, std::string* keep = nullptr, size_t keepMost = 0);
 
 }  // namespace vantrel

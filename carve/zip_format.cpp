@@ -1,12 +1,15 @@
 // ZIP and the formats built on it (DOCX, XLSX, PPTX, ODT, ODS, EPUB, JAR,
 // APK): local entries one after the other, each entry's data inflated (or
 // read as stored) and its CRC-32 checked, then the central directory and its
-// end record. The entries' names tell the narrower kind.
+// end record. The entries' names tell the narrower kind; the title in the
+// document's properties (OOXML, OpenDocument, EPUB) names it.
 #include <zlib.h>
 
+#include <algorithm>
 #include <string>
 
 #include "carve/format_check.h"
+#include "carve/office_title.h"
 #include "carve/raw_inflate.h"
 #include "carve/source_reader.h"
 
@@ -16,6 +19,14 @@ namespace {
 constexpr uint32_t kLocal = 0x04034B50, kCentral = 0x02014B50, kEnd = 0x06054B50, kDescriptor = 0x08074B50,
                    kZip64End = 0x06064B50, kZip64Locator = 0x07064B50;
 constexpr uint16_t kHasDescriptor = 8, kEncrypted = 1;
+constexpr size_t kLongestProperties = 1 << 18;  // the properties' XML kept to find the title
+
+// The entries that hold a document's title: OOXML's core properties,
+// OpenDocument's meta, an EPUB's package.
+bool HoldsTitle(const std::string& name) {
+    return name == "docProps/core.xml" || name == "meta.xml" ||
+           (name.size() > 4 && name.compare(name.size() - 4, 4, ".opf") == 0);
+}
 
 struct Entry {
     uint16_t Flags = 0, Method = 0;
@@ -26,8 +37,9 @@ struct Entry {
 
 // The entry's data from here: its CRC-32 and the lengths read and made.
 // False when the data is broken or cut.
+// keep, when given, gets the data's first bytes.
 bool CheckData(SourceReader& in, const Entry& e, bool sizesKnown, uint32_t& crcOut, uint64_t& compressed,
-               uint64_t& inflated) {
+               uint64_t& inflated, std::string* keep) {
     const uint64_t begin = in.Offset();
     if (e.Method == 0) {
         unsigned char input[1 << 16];
@@ -36,13 +48,15 @@ bool CheckData(SourceReader& in, const Entry& e, bool sizesKnown, uint32_t& crcO
             const size_t n = static_cast<size_t>(left < sizeof input ? left : sizeof input);
             if (!in.Take(input, n)) return false;
             crc = crc32(crc, input, static_cast<uInt>(n));
+            if (keep && keep->size() < kLongestProperties)
+                keep->append(reinterpret_cast<const char*>(input), std::min(n, kLongestProperties - keep->size()));
             left -= n;
         }
         crcOut = static_cast<uint32_t>(crc);
         compressed = inflated = e.Compressed;
         return true;
     }
-    const Inflated made = InflateRaw(in, sizesKnown ? e.Compressed : UINT64_MAX);
+    const Inflated made = InflateRaw(in, sizesKnown ? e.Compressed : UINT64_MAX, keep, kLongestProperties);
     crcOut = made.Crc;
     compressed = in.Offset() - begin;
     inflated = made.Bytes;
@@ -117,7 +131,9 @@ FormatCheck WalkZip(const ByteSource& source, uint64_t start, uint64_t limit) {
         uint32_t crc = 0;
         uint64_t compressed = 0, inflated = 0;
         const uint64_t dataAt = in.Done();
-        if (!CheckData(in, e, !descriptor, crc, compressed, inflated))
+        std::string properties;
+        const bool titled = check.Name.empty() && HoldsTitle(e.Name);
+        if (!CheckData(in, e, !descriptor, crc, compressed, inflated, titled ? &properties : nullptr))
             return stop("the data of entry " + e.Name + " is broken or cut at " + AtByte(dataAt));
         if (descriptor) {
             uint32_t first = 0;
@@ -129,6 +145,7 @@ FormatCheck WalkZip(const ByteSource& source, uint64_t start, uint64_t limit) {
             return stop("entry " + e.Name + " is not as long as its header says");
         }
         if (crc != e.Crc) return stop("the CRC of entry " + e.Name + " does not match");
+        if (titled) check.Name = NameFromMetadata(TitleOfXml(properties));
         if (e.Name == "mimetype" && e.Method == 0 && inflated < 128) {
             // Read again: the stored bytes are the type of an OpenDocument or EPUB file.
             const uint64_t end = in.Offset();

@@ -48,11 +48,15 @@ std::vector<std::string> InputNames() {
     return names;
 }
 
-// What the files' own metadata calls them: EXIF, a PDF's document information.
+// What the files' own metadata calls them: EXIF, a PDF's document
+// information, the title in an Office document's properties.
 const std::map<std::string, std::string> kMetadataNames = {
     {"camera photo.jpg", "2024-05-17 14.03.22 NIKON D750"},
     {"camera.nef", "2023-08-09 10.11.12 D750"},
     {"letter.pdf", "Letter to the bank (copy)"},
+    {"document.docx", "Minutes of the May meeting & plans"},
+    {"sheet.ods", "Budget 2025 \u2013 Q3"},
+    {"letter.doc", "Lettre \u00e0 la banque"},
 };
 
 TEST(CarvedFormats, EveryWholeFileIsCompleteToItsLastByte) {
@@ -415,12 +419,12 @@ TEST_P(CarveVolume, EveryFileWithoutARecordComesBackWholeAndPhotoRecRestoresNoMo
         EXPECT_EQ(name, names[hash]);
         ++named;
     }
-    // The photo and the raw file whose index entries are gone are named by
-    // their EXIF (when they came back whole).
-    size_t photos = 0;
-    for (const auto& [hash, name] : names)
-        photos += (name == "camera photo.jpg" || name == "camera.nef") && carved.count(hash);
-    EXPECT_EQ(namedByMetadata, photos);
+    // A file whose metadata names it is named by the index or by its metadata, never by its cluster.
+    for (const auto& [hash, files] : carved)
+        if (kMetadataNames.count(names[hash])) {
+            EXPECT_TRUE(files[0] == names[hash] || files[0].rfind(kMetadataNames.at(names[hash]), 0) == 0) << files[0];
+        }
+    EXPECT_GE(namedByMetadata, 1u);
     // Every file called complete came back byte-exact; every one not split
     // by free clusters, and every split PNG and ZIP, did.
     EXPECT_EQ(whole, complete);

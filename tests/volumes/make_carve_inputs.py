@@ -17,6 +17,7 @@ import sqlite3
 import struct
 import subprocess
 import sys
+import uuid
 import wave
 import zipfile
 import zlib
@@ -201,9 +202,17 @@ write("report.pdf", pdf(12, 7))
 write("letter.pdf", pdf(3, 8, title=b"Letter to the bank \\(copy\\)"))
 write("archive.zip", zipped([("notes/a.txt", text(20000, 9)), ("notes/b.txt", text(15000, 10)),
                              ("picture.bin", bytes(rng.randrange(256) for _ in range(40000)))]))
+CORE = (b'<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n<cp:coreProperties '
+        b'xmlns:cp="http://schemas.openxmlformats.org/package/2006/metadata/core-properties" '
+        b'xmlns:dc="http://purl.org/dc/elements/1.1/"><dc:title>Minutes of the May meeting &amp; plans</dc:title>'
+        b'<dc:creator>test</dc:creator></cp:coreProperties>')
+META = (b'<?xml version="1.0" encoding="UTF-8"?><office:document-meta '
+        b'xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" xmlns:dc="http://purl.org/dc/elements/1.1/">'
+        b'<office:meta><dc:title>Budget 2025 &#x2013; Q3</dc:title></office:meta></office:document-meta>')
 write("document.docx", zipped([("[Content_Types].xml", b"<Types/>"), ("_rels/.rels", b"<Relationships/>"),
-                               ("word/document.xml", text(30000, 11))]))
-write("sheet.ods", zipped([("content.xml", text(25000, 12)), ("META-INF/manifest.xml", b"<manifest/>")],
+                               ("docProps/core.xml", CORE), ("word/document.xml", text(30000, 11))]))
+write("sheet.ods", zipped([("content.xml", text(25000, 12)), ("meta.xml", META),
+                           ("META-INF/manifest.xml", b"<manifest/>")],
                           stored_first=("mimetype", b"application/vnd.oasis.opendocument.spreadsheet")))
 write("log.gz", gzip.compress(text(60000, 13), mtime=0))
 write("scan.bmp", bmp(200, 150, 14))
@@ -242,6 +251,22 @@ def compound(name, streams):
     for stream, _ in streams:
         os.remove(os.path.join(folder, stream))
     os.rmdir(folder)
+
+
+def summary_information(title):
+    """A compound file's summary information as Office writes it: the property set stream's header, one
+    property set of the code page (Windows-1252) and the title."""
+    t = title.encode("cp1252") + b"\x00"
+    props = [(1, struct.pack("<HHhH", 2, 0, 1252, 0)),
+             (2, struct.pack("<HHI", 0x1E, 0, len(t)) + t + bytes(-len(t) % 4))]
+    table, body = b"", b""
+    for pid, value in props:
+        table += struct.pack("<II", pid, 8 + 8 * len(props) + len(body))
+        body += value
+    pset = struct.pack("<II", 8 + len(table) + len(body), len(props)) + table + body
+    fmtid = uuid.UUID("f29f85e0-4ff9-1068-ab91-08002b27b3d9").bytes_le
+    return (struct.pack("<HHI", 0xFFFE, 0, 0x00020006) + bytes(16) + struct.pack("<I", 1) + fmtid +
+            struct.pack("<I", 48) + pset)
 
 
 def mp3(name, seconds, seed, *options):
@@ -348,7 +373,12 @@ def rar(name, make, entries):
 tiff("print.tif", 420, 300, 17)
 tiff("print big-endian.tif", 300, 200, 18, big_endian=True)
 tiff("camera.nef", 360, 240, 19, make="NIKON CORPORATION")
-compound("letter.doc", [("WordDocument", text(9000, 20)), ("1Table", text(300, 21)), ("CompObj", b"\x01\xfe" + bytes(60))])
+compound("letter.doc", [("WordDocument", text(9000, 20)), ("1Table", text(300, 21)), ("CompObj", b"\x01\xfe" + bytes(60)),
+                        ("\x05SummaryInformation", summary_information("Lettre à la banque"))])
+# libgsf reads the title back as Office would.
+assert subprocess.run(["gsf", "props", os.path.join(out, "letter.doc"), "dc:title"], check=True, capture_output=True,
+                      text=True).stdout.strip() == '= "Lettre \\303\\240 la banque"'
+
 compound("budget.xls", [("Workbook", text(4000, 22)), ("SummaryInformation", bytes(200))])
 mp3("song.mp3", 5, 23)
 mp3("tagged song.mp3", 4, 24, "--resample", "44.1", "--tt", "A tagged song", "--ta", "Vantrel", "--add-id3v2")
