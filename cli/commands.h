@@ -17,6 +17,7 @@ struct ScanArguments {
     bool deep = false;
     bool carve = false;      // then look for files without a record
     std::string carveTypes;  // of these kinds, by commas ("jpg,pdf"); all when empty
+    bool carveAllocated = false;  // in the clusters in use that no record claims too
     bool quiet = false;
     // Filters on what the scan found (see ResultFilter).
     std::string name, minSize, maxSize, since;

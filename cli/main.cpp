@@ -61,6 +61,9 @@ void AddScanOptions(CLI::App* command, ScanArguments& args) {
                         "With --carve: only these kinds, by commas (jpg, png, gif, bmp, pdf, zip, docx, xlsx, pptx, "
                         "odt, ods, epub, jar, apk, gz, 7z, rar, sqlite, wav, avi, webp, tif, cr2, nef, arw, dng, ole, doc, "
                         "xls, ppt, msg, mp4, mov, m4a, 3gp, mp3)");
+    command->add_flag("--carve-allocated", args.carveAllocated,
+                      "With --carve: look also in the clusters the cluster bitmap marks in use but no record in use "
+                      "claims (left so by a crash or a quick format); only when every record of the MFT was read");
     command->add_flag("--quiet,-q", args.quiet, "No progress display");
 }
 

@@ -20,7 +20,8 @@ ScanOutcome ScanPartition(CliContext& context, const ScanArguments& args) {
     request.Mask = args.mask;
     request.ShowAllFiles = args.showAllFiles.value_or(context.settings.ShowAllFiles);
     request.Deep = args.deep;
-    request.Carve = args.carve || !args.carveTypes.empty();
+    request.Carve = args.carve || !args.carveTypes.empty() || args.carveAllocated;
+    request.CarveAllocated = args.carveAllocated;
     for (size_t from = 0; from < args.carveTypes.size();) {
         const size_t comma = std::min(args.carveTypes.find(',', from), args.carveTypes.size());
         if (comma > from) request.CarveKinds.push_back(args.carveTypes.substr(from, comma - from));
@@ -42,6 +43,12 @@ ScanOutcome ScanPartition(CliContext& context, const ScanArguments& args) {
     if (prepared.Carve)
         Print(stderr, "Files without a record: %zu found (%zu complete) in %llu MiB of unclaimed clusters.\n",
               outcome.CarvedFiles, outcome.CarvedComplete, static_cast<unsigned long long>(outcome.UnclaimedBytes >> 20));
+    if (args.carveAllocated && outcome.AllocatedRefused)
+        Print(stderr, "Clusters in use were not looked in: the MFT was not read whole, so a record that claims them "
+                      "may be missing.\n");
+    else if (args.carveAllocated)
+        Print(stderr, "Of them, %llu cluster(s) in use that no record claims.\n",
+              static_cast<unsigned long long>(outcome.AllocatedUnclaimedClusters));
     return outcome;
 }
 

@@ -156,7 +156,7 @@ ScanOutcome DeletedFileScan::Run(const NtfsVolume& volume, const ScanOptions& op
         session.Index.UseRecordOrder();
         survey.emplace(session.Image, session.ScannedPartition.Geometry.BytesPerRecord, session.Index,
                        options.ShowAllFiles);
-        if (options.Deep) survey->CollectClaims(&claims);
+        if (options.Deep || options.UnclaimedTakesAllocated) survey->CollectClaims(&claims);
         early.emplace(*survey, session.Records(), filter);
         const MftReadPlan plan = PlanMftReads(*location, reader.Geometry(), early.has_value());
         ReadMft(plan, reader, session.Image, *survey, early ? &*early : nullptr, pacer,
@@ -171,7 +171,7 @@ ScanOutcome DeletedFileScan::Run(const NtfsVolume& volume, const ScanOptions& op
         session.Index.ReadHeaders(session.Image, session.ScannedPartition.Geometry.BytesPerRecord);
         survey.emplace(session.Image, session.ScannedPartition.Geometry.BytesPerRecord, session.Index,
                        options.ShowAllFiles);
-        if (options.Deep) survey->CollectClaims(&claims);
+        if (options.Deep || options.UnclaimedTakesAllocated) survey->CollectClaims(&claims);
         // Every record is surveyed (its fix-ups put back) before any is read.
         if (session.Image.size() > session.ScannedPartition.Geometry.BytesPerRecord)
             survey->TakeUpTo(session.Image.size() - session.ScannedPartition.Geometry.BytesPerRecord);
@@ -204,15 +204,22 @@ ScanOutcome DeletedFileScan::Run(const NtfsVolume& volume, const ScanOptions& op
     // quick format the new bitmap can keep bits no record stands behind. The
     // claims are trusted only when every record of the current MFT was read.
     std::optional<ClusterBitmap> claimedBitmap;
-    if (bitmap && options.Deep && location && outcome.MftComplete && outcome.UnreadableMftRecords == 0 &&
-        !pacer.Stopped())
+    const bool claimsTrusted = location && outcome.MftComplete && outcome.UnreadableMftRecords == 0;
+    if (bitmap && (options.Deep || options.UnclaimedTakesAllocated) && claimsTrusted && !pacer.Stopped())
         claimedBitmap = claims.OnlyClaimed(*bitmap);
     listEarlier(CurrentMftBytes(location, chunks, volume.Partition.Geometry),
                 claimedBitmap ? &*claimedBitmap : bitmap ? &*bitmap : nullptr, listingFilter);
     if (options.KeepUnclaimed && bitmap && !pacer.Stopped()) {
-        const ClusterBitmap& current = claimedBitmap ? *claimedBitmap : *bitmap;
+        // Clusters in use that no record claims are carved only when asked:
+        // a deep scan judges earlier files by them, but they are not free.
+        const bool takeAllocated = options.UnclaimedTakesAllocated && claimedBitmap;
+        const ClusterBitmap& current = takeAllocated || (claimedBitmap && options.Deep) ? *claimedBitmap : *bitmap;
         session.Unclaimed = UnclaimedClusters(current, deletedClaims, session.ScannedPartition.Geometry.BytesPerCluster);
         current.AppendFree(0, current.ClusterCount(), session.Free);
+        if (takeAllocated)
+            outcome.AllocatedUnclaimedClusters = bitmap->CountInUse(0, bitmap->ClusterCount()) -
+                                                 claimedBitmap->CountInUse(0, claimedBitmap->ClusterCount());
+        outcome.AllocatedRefused = options.UnclaimedTakesAllocated && !takeAllocated;
     }
     return endScan();
 }

@@ -30,6 +30,10 @@ struct ScanOptions {
     // Then keep in the session the clusters no listed file claims
     // (ScanSession::Unclaimed), for a carving of their contents.
     bool KeepUnclaimed = false;
+    // With KeepUnclaimed: also the clusters the bitmap marks in use that no
+    // record in use claims (bits a crash or a quick format left behind), when
+    // every record of the MFT was read.
+    bool UnclaimedTakesAllocated = false;
 };
 
 struct ScanOutcome {
@@ -46,6 +50,10 @@ struct ScanOutcome {
     // Of the look for files without a record, when asked for.
     size_t CarvedFiles = 0, CarvedComplete = 0;
     uint64_t UnclaimedBytes = 0;
+    // With UnclaimedTakesAllocated: the clusters so taken, or that they could
+    // not be (the MFT was not read whole: a claim could be missing).
+    uint64_t AllocatedUnclaimedClusters = 0;
+    bool AllocatedRefused = false;
 };
 
 class DeletedFileScan {

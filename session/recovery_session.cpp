@@ -49,6 +49,7 @@ PreparedScan RecoverySession::PrepareScan(const ScanRequest& request, UserPrompt
     scan.Options.ShowAllFiles = request.ShowAllFiles;
     scan.Options.Deep = request.Deep;
     scan.Options.KeepUnclaimed = request.Carve;
+    scan.Options.UnclaimedTakesAllocated = request.Carve && request.CarveAllocated;
     scan.Carve = request.Carve;
     scan.CarveKinds = request.CarveKinds;
     const BootSectorCheck boot = CheckBootSector(disks_, scan.Partition);

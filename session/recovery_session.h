@@ -39,7 +39,9 @@ struct ScanRequest {
     // Then look for files without a record in the clusters no record claims
     // (of these kinds; every kind when none is named).
     bool Carve = false;
-    std::vector<std::string> CarveKinds;
+    std::vector<std::string> CarveKinds{};
+    // Carve also the clusters in use that no record claims.
+    bool CarveAllocated = false;
 };
 
 enum class ScanRefusal {
@@ -66,7 +68,7 @@ struct RescueMapReading {
     int Drive = 0;
     std::string Path;
     bool Given = false;        // named by the user, not found beside the image
-    std::string Error;         // why it could not be used; empty when it was
+    std::string Error{};       // why it could not be used; empty when it was
     uint64_t UnrescuedBytes = 0;
 };
 

@@ -450,6 +450,31 @@ TEST_P(CarveVolume, EveryFileWithoutARecordComesBackWholeAndPhotoRecRestoresNoMo
     EXPECT_GE(whole, photorecWhole);
 }
 
+// The maker left "lost chart.png" in clusters the bitmap marks in use that no
+// record claims: carved only with --carve-allocated, then byte-exact.
+TEST_P(CarveVolume, ClustersInUseThatNoRecordClaimsAreCarvedOnlyWhenAsked) {
+    const uint64_t lost = test::Fnv1a64(Input("lost chart.png"));
+    test::TempDir work;
+    const std::string drive = "--drive 0='" + Image() + "' ";
+    const test::CliRun plain =
+        test::RunCli(VANTREL_CLI_PATH, drive + "restore 1 --deleted-only --carve --to '" + work.File("plain") + "'", work);
+    ASSERT_EQ(plain.exitCode, 0) << plain.err;
+    EXPECT_FALSE(FilesUnder(work.File("plain")).count(lost)) << "clusters in use were carved unasked";
+    const test::CliRun asked = test::RunCli(
+        VANTREL_CLI_PATH, drive + "restore 1 --deleted-only --carve-allocated --to '" + work.File("asked") + "'", work);
+    ASSERT_EQ(asked.exitCode, 0) << asked.err;
+    const auto files = FilesUnder(work.File("asked"));
+    ASSERT_TRUE(files.count(lost)) << asked.err;
+    EXPECT_EQ(files.at(lost).size(), 1u);
+    // As many clusters in use as the file takes, at least, and none that a record claims.
+    const size_t at = asked.err.find("Of them, ");
+    ASSERT_NE(at, std::string::npos) << asked.err;
+    const uint64_t clusters = std::stoull(asked.err.substr(at + 9));
+    EXPECT_GE(clusters, (Input("lost chart.png").size() + ClusterBytes() - 1) / ClusterBytes());
+    for (const auto& [hash, names] : FilesUnder(work.File("plain")))
+        EXPECT_TRUE(files.count(hash)) << names[0] << " came back without the option only";
+}
+
 INSTANTIATE_TEST_SUITE_P(Clusters, CarveVolume, ::testing::Values("carve", "carve-c512", "carve-c65536"),
                          [](const auto& info) {
                              std::string name = info.param;

@@ -197,6 +197,7 @@ jpeg("photo plain.jpg", 500, 400, 2)
 jpeg("photo progressive.jpg", 480, 360, 3, "-progressive")
 write("diagram.png", png(400, 300, 4))
 write("small.png", png(60, 40, 5))
+write("lost chart.png", png(200, 160, 36))  # the maker leaves it in clusters in use that no record claims
 write("animation.gif", gif(300, 200, 6))
 write("report.pdf", pdf(12, 7))
 write("letter.pdf", pdf(3, 8, title=b"Letter to the bank \\(copy\\)"))

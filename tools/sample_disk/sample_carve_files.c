@@ -6,7 +6,9 @@
  * files in the folder "Notes", whose data stays in their records: the
  * deleted files' clusters stay free and untouched, but no record describes
  * them any more. The manifest lists each file as deleted, with the hash of
- * its bytes and the kind of its name's extension.
+ * its bytes and the kind of its name's extension. A file whose name begins
+ * with "lost " is written into clusters the bitmap marks in use but no
+ * record ever claims (as a crash leaves them), and is in no manifest.
  */
 #define _GNU_SOURCE
 #include <dirent.h>
@@ -19,6 +21,7 @@
 #include <sys/types.h>
 #include <sys/stat.h>
 
+#include <ntfs-3g/device.h>
 #include <ntfs-3g/lcnalloc.h>
 
 #include "sample_cases.h"
@@ -54,6 +57,23 @@ static void write_bytes(OpenFile *f, u64 at, const unsigned char *bytes, u64 n) 
     entries[f->index].hash = fnv1a64_update(entries[f->index].hash, bytes, (size_t)n);
 }
 
+/* Clusters taken from the bitmap and written through the device: no record
+ * claims them. */
+static void write_lost(ntfs_volume *vol, const char *name, const unsigned char *bytes, u64 size) {
+    const s64 clusters = (s64)((size + vol->cluster_size - 1) / vol->cluster_size);
+    runlist *rl = ntfs_cluster_alloc(vol, 0, clusters, -1, DATA_ZONE);
+    if (!rl) die("cannot take clusters for %s: %s", name, strerror(errno));
+    u64 at = 0;
+    for (runlist_element *r = rl; r->length && at < size; ++r) {
+        u64 n = (u64)r->length * vol->cluster_size;
+        if (n > size - at) n = size - at;
+        if (ntfs_pwrite(vol->dev, r->lcn << vol->cluster_size_bits, (s64)n, bytes + at) != (s64)n)
+            die("cannot write %s: %s", name, strerror(errno));
+        at += n;
+    }
+    free(rl);
+}
+
 void make_carve_files(ntfs_volume *vol, unsigned char *buffer, u64 seed, const char *dir_path) {
     DIR *dir = opendir(dir_path);
     if (!dir) die("cannot read the folder %s: %s", dir_path, strerror(errno));
@@ -87,6 +107,12 @@ void make_carve_files(ntfs_volume *vol, unsigned char *buffer, u64 seed, const c
         snprintf(path, sizeof path, "%s/%s", dir_path, names[i]);
         u64 size = 0;
         unsigned char *bytes = read_input(path, &size);
+        if (strncmp(names[i], "lost ", 5) == 0) {
+            write_lost(vol, names[i], bytes, size);
+            made[i] = (size_t)-1;
+            free(bytes);
+            continue;
+        }
         const char *dot = strrchr(names[i], '.');
         OpenFile f = open_new_file(vol, carve, names[i], dot ? strdup(dot + 1) : "bin", 0, size);
         entries[f.index].hash = FNV1A64_INIT;
@@ -132,9 +158,12 @@ void make_carve_files(ntfs_volume *vol, unsigned char *buffer, u64 seed, const c
      * from its end, its bytes left in the index block's slack. Then each one's record given to a
      * note: the driver takes the first free record from where it is told to
      * look. */
-    for (size_t i = 0; i < count / 3; ++i) delete_entry(vol, made[i]);
-    for (size_t i = count; i-- > count / 3;) delete_entry(vol, made[i]);
+    for (size_t i = 0; i < count / 3; ++i)
+        if (made[i] != (size_t)-1) delete_entry(vol, made[i]);
+    for (size_t i = count; i-- > count / 3;)
+        if (made[i] != (size_t)-1) delete_entry(vol, made[i]);
     for (size_t i = 0; i < count; ++i) {
+        if (made[i] == (size_t)-1) continue;
         char name[64];
         snprintf(name, sizeof name, "note %04zu.txt", i);
         vol->mft_data_pos = (s64)entries[made[i]].record;
