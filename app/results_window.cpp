@@ -524,6 +524,7 @@ void ResultsWindow::RestoreClicked() {
         note.exec();
     }
     std::vector<RestoreItem> items = TickedItems();
+    if (!KeepPartlyFoundFiles(items)) return;
     restoringNames_.clear();
     restoringBytes_ = 0;
     for (const RestoreItem& item : items) {
@@ -564,6 +565,27 @@ void ResultsWindow::RestoreClicked() {
             app_.session->Restore(RestoreRequest{folder, trustFolder}, items, *restoreProgress_);
         QMetaObject::invokeMethod(this, [this, tally, folder] { RestoreFinished(tally, folder); }, Qt::QueuedConnection);
     });
+}
+
+// Files found without a record whose check failed (listed with "?") are
+// restored only when the user says so; false when nothing is left to restore.
+bool ResultsWindow::KeepPartlyFoundFiles(std::vector<RestoreItem>& items) {
+    const ScanSession& found = app_.session->Found();
+    auto partial = [&found](const RestoreItem& item) {
+        const CarvedFile* carved = found.CarvedOf(*item.File);
+        return carved && !carved->Complete;
+    };
+    const auto count = static_cast<size_t>(std::count_if(items.begin(), items.end(), partial));
+    if (count == 0) return true;
+    const bool keep = confirmation_.Ask(
+        app_.Text("Drive", "CarvedPartialAsk",
+                  "%1 of the ticked files were found without a record and did not pass the check of their format "
+                  "(\"?\" in Recoverable): they may come back damaged. Restore them too?")
+            .arg(QLocale().toString(static_cast<qulonglong>(count))));
+    if (!keep) items.erase(std::remove_if(items.begin(), items.end(), partial), items.end());
+    if (!items.empty()) return true;
+    information_.ShowMessage(app_.Text("Drive", "Message1", "No files selected!"));
+    return false;
 }
 
 // The restore waits while the question is open; Yes stops it.

@@ -106,6 +106,7 @@ private:
     void RestoreFinished(const RestoreTally& tally, const std::string& folder);
     void AskToStopRestore(const QString& question);
     bool ConfirmRestore(size_t files, uint64_t bytes);
+    bool KeepPartlyFoundFiles(std::vector<RestoreItem>& items);
     std::vector<RestoreItem> TickedItems() const;
     QString RestoreSummaryText(const RestoreTally& tally) const;
 

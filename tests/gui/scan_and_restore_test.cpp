@@ -688,6 +688,55 @@ private slots:
         QCOMPARE(recoverable, QString("100 %"));
     }
 
+    // A file found without a record whose check failed (the GZIP the 512-byte
+    // volume splits too far for the join) is restored only when asked: No
+    // leaves it out, Yes restores it.
+    void PartlyFoundFilesAreRestoredOnlyWhenAsked() {
+        platform::DriveMap drives;
+        drives.Assign(0, std::string(VANTREL_GEOMETRY_VOLUMES) + "/carve-c512.img");
+        TestContext context(std::move(drives));
+        context.app->settings.ShowNote = false;
+        Program p(context);
+        p.main.CarveCheck->setChecked(true);
+        auto restoreTheGzip = [&](QWidget*) {
+            p.results.FolderView->setCurrentItem(FindNode(p.results.FolderView, "gz"));
+            QCOMPARE(p.results.ListedCount(), 1);
+            QCOMPARE(p.results.Files->data(p.results.Files->index(0, kRecoverableColumn), Qt::DisplayRole).toString(),
+                     QString("?"));
+            p.results.Tick(0, true);
+            p.results.ClickButton("RestoreButton");
+        };
+        QString asked;
+        ModalScript script({
+            {"ResultsWindow", restoreTheGzip},
+            {"ConfirmationBox", [&](QWidget* box) {
+                asked = InfoText(box);
+                Press("NoButton")(box);
+            }},
+            {"InformationBox", [](QWidget* box) {
+                QCOMPARE(InfoText(box), QString("No files selected!"));
+                Key(Qt::Key_Return)(box);
+            }},
+            {"ResultsWindow", restoreTheGzip},
+            {"ConfirmationBox", Press("YesButton")},  // restore it too
+            {"ConfirmationBox", Press("YesButton")},  // Restore 1 file(s) … into this folder?
+            {"InformationBox", [](QWidget* box) {
+                QVERIFY2(InfoText(box).startsWith("1 file(s) restored!"), qPrintable(InfoText(box)));
+                Key(Qt::Key_Return)(box);
+            }},
+            {"ResultsWindow", Press("CloseButton")},
+        });
+        p.Start();
+        QVERIFY(script.Done());
+        QVERIFY2(asked.startsWith("1 of the ticked files were found without a record and did not pass the check"),
+                 qPrintable(asked));
+        QVERIFY(std::filesystem::exists(context.app->folders.RestoreFolder));
+        size_t restored = 0;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(context.app->folders.RestoreFolder))
+            restored += entry.is_regular_file();
+        QCOMPARE(restored, size_t{1});
+    }
+
     // Deleted files whose clusters files deleted later took say so, and name them.
     void OverwrittenAndContestedFilesNameTheirRivals() {
         TestContext context;
