@@ -2,7 +2,9 @@
 // The carving of the clusters no record claims: at each cluster's start (on
 // the volume's own grid) the formats are tried; a file that starts there is
 // walked to its end and checked whole. A complete file's clusters are passed
-// over; after a file that breaks, the next cluster is tried.
+// over; after a file that breaks, the next cluster is tried. A file of a
+// format that checks only its structure is complete only when its clusters
+// lie together on the volume.
 #include <cstdint>
 #include <functional>
 #include <string>

@@ -6,12 +6,23 @@
 namespace vantrel {
 
 const std::vector<CarvedFormat>& CarvedFormats() {
+    constexpr bool kStructureOnly = false;
     static const std::vector<CarvedFormat> formats = {
-        {"jpg", StartsJpeg, WalkJpeg}, {"png", StartsPng, WalkPng}, {"gif", StartsGif, WalkGif},
-        {"pdf", StartsPdf, WalkPdf},   {"zip", StartsZip, WalkZip}, {"gz", StartsGzip, WalkGzip},
-        {"bmp", StartsBmp, WalkBmp},   {"sqlite", StartsSqlite, WalkSqlite}, {"riff", StartsRiff, WalkRiff},
-        {"tif", StartsTiff, WalkTiff}, {"ole", StartsOle2, WalkOle2}, {"mp4", StartsMp4, WalkMp4},
-        {"7z", StartsSevenZip, WalkSevenZip}, {"rar", StartsRar, WalkRar}, {"mp3", StartsMp3, WalkMp3},
+        {"jpg", StartsJpeg, WalkJpeg},
+        {"png", StartsPng, WalkPng},
+        {"gif", StartsGif, WalkGif},
+        {"pdf", StartsPdf, WalkPdf, kStructureOnly},
+        {"zip", StartsZip, WalkZip},
+        {"gz", StartsGzip, WalkGzip},
+        {"bmp", StartsBmp, WalkBmp, kStructureOnly},
+        {"sqlite", StartsSqlite, WalkSqlite},
+        {"riff", StartsRiff, WalkRiff, kStructureOnly},
+        {"tif", StartsTiff, WalkTiff, kStructureOnly},
+        {"ole", StartsOle2, WalkOle2, kStructureOnly},
+        {"mp4", StartsMp4, WalkMp4, kStructureOnly},
+        {"7z", StartsSevenZip, WalkSevenZip, kStructureOnly},
+        {"rar", StartsRar, WalkRar},
+        {"mp3", StartsMp3, WalkMp3},
     };
     return formats;
 }

@@ -25,7 +25,8 @@ struct FormatCheck {
     // that ends short lies past them (and before Length).
     uint64_t CheckedTo = 0;
     // Complete by its structure alone: its data passed no check of its own
-    // (a JPEG coded arithmetically), so that a wrong join could pass too.
+    // (a JPEG coded arithmetically, a RAR whose files are packed), so that
+    // another file's bytes in its place, or a wrong join, could pass too.
     bool DataUnchecked = false;
 };
 
@@ -35,6 +36,11 @@ struct CarvedFormat {
     bool (*Starts)(const unsigned char* head, size_t n);
     // The walk from start, reading no byte at or past limit.
     FormatCheck (*Walk)(const ByteSource& source, uint64_t start, uint64_t limit);
+    // Its checks reach into its data all along (a CRC, a decode, a frame or
+    // page header every few hundred bytes), so that another file's cluster in
+    // its place breaks them; false where they check only its structure (a BMP's
+    // pixels, a PDF's streams, the packed data of a 7z).
+    bool ChecksData = true;
 };
 
 // Every format, in the order the carver tries them.

@@ -8,7 +8,7 @@
 // closes it. Every header's CRC is checked; the data of a file stored as it
 // is (no compression, no encryption) has its CRC-32 checked too. Packed data
 // is not unpacked: the header after it, at the place its size gives, and
-// that header's CRC vouch for its length. Archives whose headers are
+// that header's CRC vouch for its length, not for its bytes. Archives whose headers are
 // encrypted cannot be walked, and are said to be so.
 #include <zlib.h>
 
@@ -73,6 +73,7 @@ FormatCheck WalkRar5(SourceReader& in) {
     FormatCheck check;
     in.Skip(sizeof kRar5);
     enum : uint64_t { kMain = 1, kFile = 2, kService = 3, kEncryption = 4, kEnd = 5 };
+    bool packed = false;  // data passed over unchecked: packed, encrypted, split
     for (bool first = true;; first = false) {
         const uint64_t headerAt = in.Done();
         check.CheckedTo = headerAt;
@@ -102,6 +103,7 @@ FormatCheck WalkRar5(SourceReader& in) {
         if (type == kEnd) {
             check.Length = in.Done();
             check.Complete = true;
+            check.DataUnchecked = packed;
             return check;
         }
         if (dataSize > kLargestData) return stop("a header at " + AtByte(headerAt) + " gives more data than can be", in.Done());
@@ -134,6 +136,7 @@ FormatCheck WalkRar5(SourceReader& in) {
                 continue;
             }
         }
+        packed = packed || dataSize > 0;
         if (!in.Skip(dataSize)) return stop("the file ends inside the data after the header at " + AtByte(headerAt), in.Done());
     }
 }
@@ -142,6 +145,7 @@ FormatCheck WalkRar4(SourceReader& in) {
     FormatCheck check;
     in.Skip(sizeof kRar4);
     constexpr uint8_t kArchive = 0x73, kFile = 0x74, kNewSub = 0x7A, kEnd = 0x7B;
+    bool packed = false;  // data passed over unchecked: packed, encrypted, split
     for (bool first = true;; first = false) {
         const uint64_t blockAt = in.Done();
         check.CheckedTo = blockAt;
@@ -167,6 +171,7 @@ FormatCheck WalkRar4(SourceReader& in) {
         if (type == kEnd) {
             check.Length = in.Done();
             check.Complete = true;
+            check.DataUnchecked = packed;
             return check;
         }
         uint64_t dataSize = 0;
@@ -191,6 +196,7 @@ FormatCheck WalkRar4(SourceReader& in) {
                 continue;
             }
         }
+        packed = packed || dataSize > 0;
         if (dataSize > kLargestData || !in.Skip(dataSize))
             return stop("the file ends inside the data of the block at " + AtByte(blockAt));
     }

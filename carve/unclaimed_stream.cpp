@@ -5,8 +5,10 @@
 
 namespace vantrel {
 
-UnclaimedStream::UnclaimedStream(PartitionReader& reader, std::vector<std::pair<uint64_t, uint64_t>> clusters)
-    : reader_(reader), clusterBytes_(reader.Geometry().BytesPerCluster), clusters_(std::move(clusters)) {
+UnclaimedStream::UnclaimedStream(PartitionReader& reader, std::vector<std::pair<uint64_t, uint64_t>> clusters,
+                                 size_t blocks, std::mutex* diskTurn)
+    : reader_(reader), clusterBytes_(reader.Geometry().BytesPerCluster), clusters_(std::move(clusters)),
+      diskTurn_(diskTurn), blocks_(std::max<size_t>(blocks, 1)) {
     const uint64_t volumeClusters = reader.Geometry().ClusterCount();
     startsAt_.reserve(clusters_.size());
     for (auto& [first, end] : clusters_) {
@@ -22,6 +24,8 @@ size_t UnclaimedStream::StretchAt(uint64_t offset) const {
 }
 
 bool UnclaimedStream::ReadFromDisk(uint64_t offset, unsigned char* into, size_t n) const {
+    std::unique_lock<std::mutex> turn;
+    if (diskTurn_) turn = std::unique_lock<std::mutex>(*diskTurn_);
     while (n > 0) {
         const size_t s = StretchAt(offset);
         const uint64_t within = offset - startsAt_[s];
@@ -37,6 +41,7 @@ bool UnclaimedStream::ReadFromDisk(uint64_t offset, unsigned char* into, size_t 
 size_t UnclaimedStream::Read(uint64_t offset, unsigned char* into, size_t n) const {
     if (offset >= size_) return 0;
     n = static_cast<size_t>(std::min<uint64_t>(n, size_ - offset));
+    const std::lock_guard<std::mutex> lock(mutex_);
     size_t done = 0;
     while (done < n) {
         const uint64_t at = offset + done;
@@ -45,7 +50,8 @@ size_t UnclaimedStream::Read(uint64_t offset, unsigned char* into, size_t n) con
             if (b.at != UINT64_MAX && at >= b.at && at < b.at + b.has) block = &b;
         if (!block) {
             // The block used longest ago is read again, starting here.
-            block = blocks_[0].used <= blocks_[1].used ? &blocks_[0] : &blocks_[1];
+            block = &*std::min_element(blocks_.begin(), blocks_.end(),
+                                       [](const Block& a, const Block& b) { return a.used < b.used; });
             block->bytes.resize(kBlockBytes);
             block->at = at;
             block->has = static_cast<size_t>(std::min<uint64_t>(kBlockBytes, size_ - at));

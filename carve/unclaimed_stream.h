@@ -3,8 +3,11 @@
 // in the order they lie: a file whose clusters are split by clusters in use
 // (or claimed by a listed file) reads whole across them, as it was written.
 // Reads go through a cache of large blocks: the carver looks at every
-// cluster's first bytes in turn.
+// cluster's first bytes in turn, and walks files ahead of it. Reads may come
+// from several threads at once; they take turns.
+#include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -15,8 +18,11 @@ namespace vantrel {
 
 class UnclaimedStream final : public ByteSource {
 public:
-    // clusters: stretches [first, end) in order, of the reader's volume.
-    UnclaimedStream(PartitionReader& reader, std::vector<std::pair<uint64_t, uint64_t>> clusters);
+    // clusters: stretches [first, end) in order, of the reader's volume;
+    // blocks: how many blocks the cache keeps (the readers at once, and one);
+    // diskTurn: held while the reader reads, when other streams share it.
+    UnclaimedStream(PartitionReader& reader, std::vector<std::pair<uint64_t, uint64_t>> clusters, size_t blocks = 2,
+                    std::mutex* diskTurn = nullptr);
 
     uint64_t Size() const override { return size_; }
     size_t Read(uint64_t offset, unsigned char* into, size_t n) const override;
@@ -39,17 +45,19 @@ private:
     std::vector<std::pair<uint64_t, uint64_t>> clusters_;
     std::vector<uint64_t> startsAt_;  // each stretch's first byte in the stream
     uint64_t size_ = 0;
-    // Two blocks cached: the carver's sweep and a walk ahead of it.
-    static constexpr size_t kBlockBytes = 4u << 20;
+    // The blocks cached: the carver's sweep and the walks ahead of it.
+    static constexpr size_t kBlockBytes = 1u << 20;
     struct Block {
         uint64_t at = UINT64_MAX;
         size_t has = 0;
         std::vector<unsigned char> bytes;
         uint64_t used = 0;
     };
-    mutable Block blocks_[2];
+    mutable std::mutex mutex_;  // the cache and the reader, one read at a time
+    std::mutex* diskTurn_;
+    mutable std::vector<Block> blocks_;
     mutable uint64_t uses_ = 0;
-    mutable uint64_t bytesRead_ = 0;
+    mutable std::atomic<uint64_t> bytesRead_{0};
 };
 
 }  // namespace vantrel

@@ -4,9 +4,11 @@
 // Then volumes written by libntfs-3g whose files were deleted and their
 // records given to new files, with clusters of 512 bytes, 4 KiB and 64 KiB:
 // every file comes back byte-exact but those split by free clusters in a
-// format whose checks do not cover every byte (listed as partial), none that
-// the undelete restores is carved again, most take the names the folder's
-// index kept, and PhotoRec, run on the same image, restores no more of them.
+// format whose checks do not cover every byte; a file is called complete only
+// when it is (one in pieces whose format checks only its structure is listed
+// partial, and restored when asked); none that the undelete restores is
+// carved again; most take the names the folder's index kept; and PhotoRec,
+// run on the same image, restores no more of them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -337,6 +339,20 @@ std::map<uint64_t, uint64_t> SplitByFreeClusters(const std::string& image) {
     return split;
 }
 
+// How many pieces each record's file lies in (the last file written with it).
+std::map<uint64_t, size_t> PiecesOf(const std::string& image) {
+    std::map<uint64_t, size_t> pieces;
+    uint64_t lastRecord = UINT64_MAX, end = 0;
+    for (const test::SampleExtent& e : test::ReadExtents(image)) {
+        if (e.record != lastRecord) pieces[e.record] = 0;
+        else if (e.lcn == end) --pieces[e.record];  // goes on where the one before ended
+        ++pieces[e.record];
+        lastRecord = e.record;
+        end = e.lcn + e.clusters;
+    }
+    return pieces;
+}
+
 // The clusters of the gap a join looks across, where the format does not
 // tell where its next part begins (JPEG, GZIP); the carving's own bound.
 constexpr uint64_t kBlindGapClusters = 16;
@@ -346,6 +362,7 @@ constexpr uint64_t kToldGapBytes = uint64_t{16} << 20;
 TEST_P(CarveVolume, EveryFileWithoutARecordComesBackWholeAndPhotoRecRestoresNoMore) {
     std::set<uint64_t> carvedInputs, undeleted;  // the manifest's hashes
     std::map<uint64_t, std::string> names;          // of the carved inputs
+    std::map<uint64_t, uint64_t> records;           // the record each was written with
     std::map<uint64_t, uint64_t> gapped;            // of those split by free clusters: the gap's clusters
     const std::map<uint64_t, uint64_t> split = SplitByFreeClusters(Image());
     for (const auto& e : test::ReadManifest(Image() + ".manifest.tsv")) {
@@ -353,6 +370,7 @@ TEST_P(CarveVolume, EveryFileWithoutARecordComesBackWholeAndPhotoRecRestoresNoMo
         (e.path.rfind("Carve/", 0) == 0 ? carvedInputs : undeleted).insert(e.fnv);
         if (e.path.rfind("Carve/", 0) != 0) continue;
         names[e.fnv] = e.path.substr(6);
+        records[e.fnv] = e.record;
         if (split.count(e.record)) gapped[e.fnv] = split.at(e.record);
     }
     // The maker splits a PNG, a ZIP, a GZIP and a JPEG by free clusters, each longer than two clusters.
@@ -396,16 +414,27 @@ TEST_P(CarveVolume, EveryFileWithoutARecordComesBackWholeAndPhotoRecRestoresNoMo
         EXPECT_NE(json.out.find("\"fragments\": 2"), std::string::npos);
     }
 
+    // What is called complete (restored by default), and everything listed (--carve-partial).
     const test::CliRun restore = test::RunCli(
         VANTREL_CLI_PATH, drive + "restore 1 --deleted-only --carve --to '" + work.File("out") + "'", work);
     ASSERT_EQ(restore.exitCode, 0) << restore.err;
+    const test::CliRun restoreAll = test::RunCli(
+        VANTREL_CLI_PATH, drive + "restore 1 --deleted-only --carve --carve-partial --to '" + work.File("all") + "'", work);
+    ASSERT_EQ(restoreAll.exitCode, 0) << restoreAll.err;
     const auto carved = FilesUnder(work.File("out") + "/0/" + std::string(kWithoutRecordPathName));
-    size_t whole = 0, named = 0, namedByMetadata = 0;
+    const auto all = FilesUnder(work.File("all") + "/0/" + std::string(kWithoutRecordPathName));
+    size_t whole = 0, allWhole = 0, named = 0, namedByMetadata = 0;
     for (const auto& [hash, files] : carved) {
         EXPECT_TRUE(carvedInputs.count(hash)) << "a file called complete is not one of the files written";
         EXPECT_FALSE(undeleted.count(hash)) << "a file the undelete restores was carved again";
         ASSERT_EQ(files.size(), 1u);
         whole += carvedInputs.count(hash);
+    }
+    for (const auto& [hash, files] : all) {
+        EXPECT_FALSE(undeleted.count(hash)) << "a file the undelete restores was carved again";
+        if (!carvedInputs.count(hash)) continue;  // a file listed partial, as it broke
+        ASSERT_EQ(files.size(), 1u);
+        ++allWhole;
         // Named by its kind and first cluster ("jpg_9678.jpg"), by what its
         // metadata says, or by the name the folder's index kept, which must
         // be its own.
@@ -420,18 +449,26 @@ TEST_P(CarveVolume, EveryFileWithoutARecordComesBackWholeAndPhotoRecRestoresNoMo
         ++named;
     }
     // A file whose metadata names it is named by the index or by its metadata, never by its cluster.
-    for (const auto& [hash, files] : carved)
+    for (const auto& [hash, files] : all)
         if (kMetadataNames.count(names[hash])) {
             EXPECT_TRUE(files[0] == names[hash] || files[0].rfind(kMetadataNames.at(names[hash]), 0) == 0) << files[0];
         }
     EXPECT_GE(namedByMetadata, 1u);
-    // Every file called complete came back byte-exact; every one not split
-    // by free clusters, and every split PNG and ZIP, did.
+    // Every file called complete came back byte-exact. A split file is
+    // complete only in a format checked whole; one whose format checks only
+    // its structure is complete only when nothing lies between its pieces.
     EXPECT_EQ(whole, complete);
-    for (const auto& [hash, files] : carved)
+    const std::map<uint64_t, size_t> pieces = PiecesOf(Image());
+    for (const auto& [hash, files] : carved) {
         EXPECT_TRUE(!gapped.count(hash) || joinable.count(hash)) << files[0] << " is split and was not checked whole";
+        EXPECT_TRUE(FormatOf(names[hash])->ChecksData || pieces.at(records[hash]) == 1)
+            << files[0] << " lies in pieces and its format checks only its structure";
+    }
+    // Every file not split by free clusters (and every split one the join
+    // reaches) comes back byte-exact: complete, or partial where its format
+    // cannot tell that it goes on past the clusters between its pieces.
     for (const uint64_t hash : carvedInputs)
-        EXPECT_TRUE(carved.count(hash) || (gapped.count(hash) && !mustJoin.count(hash))) << names[hash] << " did not come back";
+        EXPECT_TRUE(all.count(hash) || (gapped.count(hash) && !mustJoin.count(hash))) << names[hash] << " did not come back";
     // The folder's index keeps the entries of two in three of the files (the
     // maker deleted those from the last name back): at least half are named.
     EXPECT_GE(named * 2, carvedInputs.size());
@@ -447,7 +484,7 @@ TEST_P(CarveVolume, EveryFileWithoutARecordComesBackWholeAndPhotoRecRestoresNoMo
     size_t photorecWhole = 0;
     for (const auto& [hash, files] : FilesUnder(photorec)) photorecWhole += carvedInputs.count(hash);
     EXPECT_GT(photorecWhole, 0u) << "PhotoRec did not run";
-    EXPECT_GE(whole, photorecWhole);
+    EXPECT_GE(allWhole, photorecWhole);
 }
 
 // The maker left "lost chart.png" in clusters the bitmap marks in use that no

@@ -7,7 +7,7 @@ formats' rules (no free tool writes RAR) and tested whole by 7-Zip, a compound d
 database by Python's sqlite3, a sound by its wave module and by LAME, a
 video's box tree and a PDF with its cross-reference table written here.
 Deterministic: the same bytes on every run.
-    make_carve_inputs.py FOLDER
+    make_carve_inputs.py FOLDER [VARIANTS]
 """
 import gzip
 import io
@@ -22,8 +22,8 @@ import wave
 import zipfile
 import zlib
 
-out = sys.argv[1]
-os.makedirs(out, exist_ok=True)
+out = ""  # where the files go (main)
+V = 0  # added to every seed: a variant's files are of other bytes
 rng = random.Random(38)
 
 
@@ -34,7 +34,7 @@ def write(name, data):
 
 def picture(width, height, seed):
     """RGB bytes of a picture with shapes and noise: it compresses, but not to nothing."""
-    r = random.Random(seed)
+    r = random.Random(seed + V)
     rows = bytearray()
     for y in range(height):
         for x in range(width):
@@ -88,7 +88,7 @@ def png(width, height, seed):
 
 def gif(width, height, seed):
     """An 8-bit GIF whose LZW codes are all literals, a clear code every 254 of them (the code size stays 9)."""
-    r = random.Random(seed)
+    r = random.Random(seed + V)
     palette = bytes(r.randrange(256) for _ in range(768))
     indices = [(x * 7 + y * 3 + r.randrange(4)) & 255 for y in range(height) for x in range(width)]
     codes = []
@@ -114,7 +114,7 @@ def gif(width, height, seed):
 
 
 def pdf(pages, seed, title=None):
-    r = random.Random(seed)
+    r = random.Random(seed + V)
     objects = [b"<< /Type /Catalog /Pages 2 0 R >>",
                b"<< /Type /Pages /Kids [" + b" ".join(b"%d 0 R" % (3 + 2 * i) for i in range(pages)) +
                b"] /Count %d >>" % pages]
@@ -140,7 +140,7 @@ def pdf(pages, seed, title=None):
 
 
 def text(words, seed):
-    r = random.Random(seed)
+    r = random.Random(seed + V)
     return " ".join("w%d" % r.randrange(5000) for _ in range(words)).encode()
 
 
@@ -167,7 +167,7 @@ def database(rows, seed):
     path = os.path.join(out, "contacts.sqlite")
     if os.path.exists(path):
         os.remove(path)
-    r = random.Random(seed)
+    r = random.Random(seed + V)
     db = sqlite3.connect(path)
     db.execute("CREATE TABLE people (id INTEGER PRIMARY KEY, name TEXT, notes TEXT)")
     db.executemany("INSERT INTO people (name, notes) VALUES (?, ?)",
@@ -177,7 +177,7 @@ def database(rows, seed):
 
 
 def sound(seconds, seed):
-    r = random.Random(seed)
+    r = random.Random(seed + V)
     buffer = io.BytesIO()
     with wave.open(buffer, "wb") as w:
         w.setnchannels(1)
@@ -188,37 +188,6 @@ def sound(seconds, seed):
     return buffer.getvalue()
 
 
-jpeg("photo restart.jpg", 640, 480, 1, "-restart", "2")
-jpeg("camera photo.jpg", 320, 240, 29)
-with open(os.path.join(out, "camera photo.jpg"), "rb") as f:
-    plain = f.read()
-write("camera photo.jpg", plain[:2] + exif_segment(b"NIKON D750", b"2024:05:17 14:03:22") + plain[2:])
-jpeg("photo plain.jpg", 500, 400, 2)
-jpeg("photo progressive.jpg", 480, 360, 3, "-progressive")
-write("diagram.png", png(400, 300, 4))
-write("small.png", png(60, 40, 5))
-write("lost chart.png", png(200, 160, 36))  # the maker leaves it in clusters in use that no record claims
-write("animation.gif", gif(300, 200, 6))
-write("report.pdf", pdf(12, 7))
-write("letter.pdf", pdf(3, 8, title=b"Letter to the bank \\(copy\\)"))
-write("archive.zip", zipped([("notes/a.txt", text(20000, 9)), ("notes/b.txt", text(15000, 10)),
-                             ("picture.bin", bytes(rng.randrange(256) for _ in range(40000)))]))
-CORE = (b'<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n<cp:coreProperties '
-        b'xmlns:cp="http://schemas.openxmlformats.org/package/2006/metadata/core-properties" '
-        b'xmlns:dc="http://purl.org/dc/elements/1.1/"><dc:title>Minutes of the May meeting &amp; plans</dc:title>'
-        b'<dc:creator>test</dc:creator></cp:coreProperties>')
-META = (b'<?xml version="1.0" encoding="UTF-8"?><office:document-meta '
-        b'xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" xmlns:dc="http://purl.org/dc/elements/1.1/">'
-        b'<office:meta><dc:title>Budget 2025 &#x2013; Q3</dc:title></office:meta></office:document-meta>')
-write("document.docx", zipped([("[Content_Types].xml", b"<Types/>"), ("_rels/.rels", b"<Relationships/>"),
-                               ("docProps/core.xml", CORE), ("word/document.xml", text(30000, 11))]))
-write("sheet.ods", zipped([("content.xml", text(25000, 12)), ("meta.xml", META),
-                           ("META-INF/manifest.xml", b"<manifest/>")],
-                          stored_first=("mimetype", b"application/vnd.oasis.opendocument.spreadsheet")))
-write("log.gz", gzip.compress(text(60000, 13), mtime=0))
-write("scan.bmp", bmp(200, 150, 14))
-database(3000, 15)
-write("voice.wav", sound(6, 16))
 
 
 def run(*command):
@@ -301,7 +270,7 @@ def box(kind, body):
 def movie(brand, samples, seed):
     """A box tree as a camera writes it: ftyp, the media data, then moov whose
     chunk offset table points into mdat."""
-    r = random.Random(seed)
+    r = random.Random(seed + V)
     chunks = [bytes(r.randrange(256) for _ in range(r.randrange(3000, 9000))) for _ in range(samples)]
     ftyp = box(b"ftyp", brand + struct.pack(">I", 0x200) + brand + b"isom")
     mdat_at = len(ftyp)
@@ -371,20 +340,69 @@ def rar(name, make, entries):
     run("7z", "t", os.path.join(out, name))  # 7-Zip reads it whole, every CRC
 
 
-tiff("print.tif", 420, 300, 17)
-tiff("print big-endian.tif", 300, 200, 18, big_endian=True)
-tiff("camera.nef", 360, 240, 19, make="NIKON CORPORATION")
-compound("letter.doc", [("WordDocument", text(9000, 20)), ("1Table", text(300, 21)), ("CompObj", b"\x01\xfe" + bytes(60)),
-                        ("\x05SummaryInformation", summary_information("Lettre à la banque"))])
-# libgsf reads the title back as Office would.
-assert subprocess.run(["gsf", "props", os.path.join(out, "letter.doc"), "dc:title"], check=True, capture_output=True,
-                      text=True).stdout.strip() == '= "Lettre \\303\\240 la banque"'
+def make_all():
+    """Every file, into out."""
+    global rng
+    rng = random.Random(38 + V)
+    jpeg("photo restart.jpg", 640, 480, 1, "-restart", "2")
+    jpeg("camera photo.jpg", 320, 240, 29)
+    with open(os.path.join(out, "camera photo.jpg"), "rb") as f:
+        plain = f.read()
+    write("camera photo.jpg", plain[:2] + exif_segment(b"NIKON D750", b"2024:05:17 14:03:22") + plain[2:])
+    jpeg("photo plain.jpg", 500, 400, 2)
+    jpeg("photo progressive.jpg", 480, 360, 3, "-progressive")
+    write("diagram.png", png(400, 300, 4))
+    write("small.png", png(60, 40, 5))
+    write("lost chart.png", png(200, 160, 36))  # the maker leaves it in clusters in use that no record claims
+    write("animation.gif", gif(300, 200, 6))
+    write("report.pdf", pdf(12, 7))
+    write("letter.pdf", pdf(3, 8, title=b"Letter to the bank \\(copy\\)"))
+    write("archive.zip", zipped([("notes/a.txt", text(20000, 9)), ("notes/b.txt", text(15000, 10)),
+                                 ("picture.bin", bytes(rng.randrange(256) for _ in range(40000)))]))
+    CORE = (b'<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n<cp:coreProperties '
+            b'xmlns:cp="http://schemas.openxmlformats.org/package/2006/metadata/core-properties" '
+            b'xmlns:dc="http://purl.org/dc/elements/1.1/"><dc:title>Minutes of the May meeting &amp; plans</dc:title>'
+            b'<dc:creator>test</dc:creator></cp:coreProperties>')
+    META = (b'<?xml version="1.0" encoding="UTF-8"?><office:document-meta '
+            b'xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" xmlns:dc="http://purl.org/dc/elements/1.1/">'
+            b'<office:meta><dc:title>Budget 2025 &#x2013; Q3</dc:title></office:meta></office:document-meta>')
+    write("document.docx", zipped([("[Content_Types].xml", b"<Types/>"), ("_rels/.rels", b"<Relationships/>"),
+                                   ("docProps/core.xml", CORE), ("word/document.xml", text(30000, 11))]))
+    write("sheet.ods", zipped([("content.xml", text(25000, 12)), ("meta.xml", META),
+                               ("META-INF/manifest.xml", b"<manifest/>")],
+                              stored_first=("mimetype", b"application/vnd.oasis.opendocument.spreadsheet")))
+    write("log.gz", gzip.compress(text(60000, 13), mtime=0))
+    write("scan.bmp", bmp(200, 150, 14))
+    database(3000, 15)
+    write("voice.wav", sound(6, 16))
 
-compound("budget.xls", [("Workbook", text(4000, 22)), ("SummaryInformation", bytes(200))])
-mp3("song.mp3", 5, 23)
-mp3("tagged song.mp3", 4, 24, "--resample", "44.1", "--tt", "A tagged song", "--ta", "Vantrel", "--add-id3v2")
-seven_zip("backup.7z", [("a.txt", text(20000, 25)), ("b.txt", text(9000, 26))])
-write("clip.mp4", movie(b"isom", 40, 27))
-write("clip.mov", movie(b"qt  ", 25, 28))
-rar("backup.rar", rar5, [(b"notes.txt", text(8000, 30)), (b"photo.bin", bytes(rng.randrange(256) for _ in range(30000)))])
-rar("old backup.rar", rar4, [(b"list.txt", text(6000, 31)), (b"table.bin", bytes(rng.randrange(256) for _ in range(9000)))])
+    tiff("print.tif", 420, 300, 17)
+    tiff("print big-endian.tif", 300, 200, 18, big_endian=True)
+    tiff("camera.nef", 360, 240, 19, make="NIKON CORPORATION")
+    compound("letter.doc", [("WordDocument", text(9000, 20)), ("1Table", text(300, 21)), ("CompObj", b"\x01\xfe" + bytes(60)),
+                            ("\x05SummaryInformation", summary_information("Lettre à la banque"))])
+    # libgsf reads the title back as Office would.
+    assert subprocess.run(["gsf", "props", os.path.join(out, "letter.doc"), "dc:title"], check=True, capture_output=True,
+                          text=True).stdout.strip() == '= "Lettre \\303\\240 la banque"'
+
+    compound("budget.xls", [("Workbook", text(4000, 22)), ("SummaryInformation", bytes(200))])
+    mp3("song.mp3", 5, 23)
+    mp3("tagged song.mp3", 4, 24, "--resample", "44.1", "--tt", "A tagged song", "--ta", "Vantrel", "--add-id3v2")
+    seven_zip("backup.7z", [("a.txt", text(20000, 25)), ("b.txt", text(9000, 26))])
+    write("clip.mp4", movie(b"isom", 40, 27))
+    write("clip.mov", movie(b"qt  ", 25, 28))
+    rar("backup.rar", rar5, [(b"notes.txt", text(8000, 30)), (b"photo.bin", bytes(rng.randrange(256) for _ in range(30000)))])
+    rar("old backup.rar", rar4, [(b"list.txt", text(6000, 31)), (b"table.bin", bytes(rng.randrange(256) for _ in range(9000)))])
+
+def main():
+    global out, V
+    # FOLDER [VARIANTS]: with VARIANTS, that many sets in FOLDER/0, FOLDER/1, ..., each of other bytes.
+    variants = int(sys.argv[2]) if len(sys.argv) > 2 else 0
+    for variant in range(max(variants, 1)):
+        out = os.path.join(sys.argv[1], str(variant)) if variants else sys.argv[1]
+        os.makedirs(out, exist_ok=True)
+        V = 1000 * variant
+        make_all()
+
+
+main()
