@@ -29,6 +29,9 @@ std::unique_ptr<AppContext> MakeAppContext(platform::DriveMap drives) {
     app->ChooseFolder = [](QWidget* parent, const QString& title, const QString& initial) {
         return QFileDialog::getExistingDirectory(parent, title, initial);
     };
+    app->ChooseFile = [](QWidget* parent, const QString& title, const QString& filter) {
+        return QFileDialog::getOpenFileName(parent, title, QString(), filter);
+    };
     return app;
 }
 

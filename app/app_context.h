@@ -44,6 +44,8 @@ struct AppContext {
     std::vector<std::string> DriveOpener;
     // The folder chooser: (title, initial folder) -> chosen folder, or "" when cancelled.
     std::function<QString(QWidget*, const QString&, const QString&)> ChooseFolder;
+    // The file chooser: (title, name filter) -> chosen file, or "" when cancelled.
+    std::function<QString(QWidget*, const QString&, const QString&)> ChooseFile;
 
     QString Text(const char* section, const char* key, const char* fallback) const;
 };

@@ -1,7 +1,10 @@
 #pragma once
 // BitLockerWindow: asks for the key of an encrypted partition before it is
-// scanned: its recovery password, its password, or its startup key file.
-// What is typed stays in the window only until the key is taken.
+// scanned: its recovery password, its password, or its startup key file
+// (chosen with a file chooser or typed). A recovery password is checked
+// group by group before the window closes: a mistyped group is marked in
+// what was typed, which stays for mending. What is typed stays in the window
+// only until the key is taken.
 #include <QComboBox>
 #include <QLineEdit>
 
@@ -22,12 +25,18 @@ public:
     QComboBox* KindBox;  // recovery password, password, startup key file
     QLineEdit* KeyEdit;
     void UnlockClicked();
+    void BrowseClicked();
 
     // The key as typed, and the typing wiped from the window.
     bitlocker::BitLockerKey TakeKey();
 
 private:
+    void KindChosen(int kind);
     AppContext& app_;
+    QString ask_;  // what InfoLabel says until a problem is said
 };
+
+// A message of the core's as a sentence: its first letter a capital, a full stop at its end.
+QString AsSentence(const QString& text);
 
 }  // namespace vantrel::gui

@@ -17,6 +17,9 @@
 
 #include "app/about_window.h"
 #include "app/bitlocker_window.h"
+#include "app/drive_tree.h"
+#include "frontend/restore_texts.h"
+#include "frontend/size_text.h"
 #include "app/check_box.h"
 #include "app/gui_prompt.h"
 #include "app/options_window.h"
@@ -246,8 +249,14 @@ void MainWindow::ListDrives() {
     app_.session->ReadDriveTables();
     drivesNeedRights_ = app_.session->DrivesNeedRights();
     if (drivesNeedRights_ && !openerAsked_) AskDriveOpener();
+    // The volumes a search found in an earlier session, where they still are.
+    app_.session->RecallFoundVolumes(ReadRememberedVolumes(FoundVolumesPath()));
     app_.session->AddLostVolumes(false);
     ShowPartitions();
+}
+
+std::string MainWindow::FoundVolumesPath() const {
+    return platform::JoinPath(app_.folders.WritableFolder, kFoundVolumesFileName);
 }
 
 void MainWindow::AskDriveOpener() {
@@ -277,14 +286,6 @@ void MainWindow::DrivesOpened(const platform::DriveOpenerOutcome& outcome) {
     if (!outcome.Opened.empty() && !Busy()) ListDrives();
 }
 
-// "Device 0" for a disk or image, "Volume C:" for a Windows volume read through its letter.
-QString MainWindow::DeviceCaption(int32_t drive) const {
-    const platform::DriveSource* source = app_.session->Disks().Drives().Find(std::to_string(drive));
-    if (const char letter = source ? platform::VolumeLetterOf(source->path) : 0)
-        return app_.Text("Drive", "VolumeNode", "Volume") + " " + QChar(letter) + ":";
-    return app_.Text("Drive", "DeviceNode", "Device") + " " + QString::number(drive);
-}
-
 void MainWindow::ShowPartitions() {
     // A number chosen from the list before holds for that list only.
     app_.selectedPartition = 0;
@@ -293,23 +294,7 @@ void MainWindow::ShowPartitions() {
     doc.Clear();
     WriteDriveList(partitions, doc);
     app_.driveList->Flush();
-    DriveList->clear();
-    QTreeWidgetItem* device = nullptr;
-    int32_t lastDrive = 0;
-    const QString partitionWord = app_.Text("Drive", "PartitionNode", "Drive");
-    for (size_t n = 1; n <= partitions.size(); ++n) {
-        const PartitionEntry& e = partitions[n - 1];
-        if (n == 1 || e.Drive != lastDrive || !device) {
-            device = new QTreeWidgetItem(DriveList, QStringList(DeviceCaption(e.Drive)));
-            lastDrive = e.Drive;
-        }
-        const std::string size = e.SizeGiB > 0 ? std::to_string(e.SizeGiB) + " Gb" : std::to_string(e.SizeMiB()) + " Mb";
-        const QString type = e.Type == kFoundVolumeType ? app_.Text("Drive", "FoundType", "NTFS (found)")
-                                                        : QString::fromStdString(e.Type);
-        new QTreeWidgetItem(device, QStringList(partitionWord + " " + QString::number(n) + " (" + type + "," +
-                                                QString::fromStdString(size) + ")"));
-    }
-    DriveList->expandAll();
+    FillDriveTree(DriveList, app_);
 }
 
 void MainWindow::SearchClicked() {
@@ -320,18 +305,23 @@ void MainWindow::SearchClicked() {
     InfoLabel->setText(app_.Text("Drive", "Searching", "Searching the drives for lost partitions"));
     // The search runs on a thread of its own: until it ends nothing else touches the session.
     scanThread_ = std::thread([this] {
-        app_.session->AddLostVolumes(true, [this](uint64_t done, uint64_t total) {
+        const size_t found = app_.session->AddLostVolumes(true, [this](uint64_t done, uint64_t total) {
             const int percent = total ? static_cast<int>(std::min<uint64_t>(done * 100 / total, 100)) : 0;
             QMetaObject::invokeMethod(this, [this, percent] { ProgressBar->setValue(percent); }, Qt::QueuedConnection);
             return !stopSearch_.load();
         });
         QMetaObject::invokeMethod(
             this,
-            [this] {
+            [this, found] {
                 if (scanThread_.joinable()) scanThread_.join();
                 searching_ = false;
+                WriteRememberedVolumes(FoundVolumesPath(), app_.session->FoundVolumes());
                 ShowPartitions();
                 ShowBusy(false);
+                information_->ShowMessage(
+                    found == 0 ? app_.Text("Drive", "NoLostFound", "No lost volume found.")
+                               : app_.Text("Drive", "LostFound", "%1 lost volume(s) found: they are listed as NTFS (found).")
+                                     .arg(QLocale().toString(static_cast<qulonglong>(found))));
                 emit SearchEnded();
             },
             Qt::QueuedConnection);
@@ -349,15 +339,7 @@ void MainWindow::ShowBusy(bool busy) {
     SetCaption("CloseButton", busy ? app_.Text("Buttons", "Stop", "Stop") : app_.Text("Buttons", "Close", "Close"));
 }
 
-int MainWindow::PartitionNumberOf(QTreeWidgetItem* node) const {
-    if (!node || node->childCount() > 0) return 0;
-    int n = 0;
-    for (QTreeWidgetItemIterator it(DriveList); *it; ++it) {
-        if ((*it)->childCount() == 0) ++n;
-        if (*it == node) return n;
-    }
-    return 0;
-}
+int MainWindow::PartitionNumberOf(QTreeWidgetItem* node) const { return PartitionNumberOfNode(node); }
 
 void MainWindow::DriveSelected() {
     for (QLabel* l : {TypeLine, SizeLine, StartSectorLine, SectorsLine}) l->clear();
@@ -368,8 +350,9 @@ void MainWindow::DriveSelected() {
     app_.selection = e.Selection();
     app_.selectedPartition = n;
     TypeLine->setText(app_.Text("Drive", "Type", "Type") + ": " + QString::fromStdString(e.Type));
+    const SizeUnits units = SizeUnitsOf(app_.texts, QLocale().decimalPoint().toStdString());
     SizeLine->setText(app_.Text("Drive", "Size", "Size") + ": " +
-                      (e.SizeGiB > 0 ? QString::number(e.SizeGiB) + " Gb" : QString::number(e.SizeMiB()) + " Mb"));
+                      QString::fromStdString(SizeText(static_cast<int64_t>(e.Sectors * e.BytesPerSector), units)));
     StartSectorLine->setText(app_.Text("Drive", "StartSector", "Start sector") + ": " +
                         QString::number(e.StartSector));
     SectorsLine->setText(app_.Text("Drive", "Sectors", "Sectors") + ": " + QString::number(e.ListedSectorCount()));
@@ -390,7 +373,7 @@ void MainWindow::UnlockBitLocker(size_t n, const QString& facts) {
     }
     const UnlockOutcome outcome = UnlockWithProgress(n, key);
     if (!outcome.Unlocked) {
-        information_->ShowMessage(QString::fromStdString(outcome.Failure));
+        information_->ShowMessage(AsSentence(QString::fromStdString(outcome.Failure)));
         return;
     }
     if (outcome.Suspended)
@@ -500,6 +483,9 @@ void MainWindow::StartClicked() {
                                           QString::fromStdString(BitLockerNote(app_.texts)));
             return;
         }
+        case ScanRefusal::UnlockedNotNtfs:
+            information_->ShowMessage(app_.Text("Drive", "BitLockerNotNtfs", "The unlocked volume holds no NTFS file system."));
+            return;
         case ScanRefusal::BadMask:
             MaskEdit->setText(QString::fromStdString(scan.Mask.Text()));
             information_->ShowMessage(app_.Text("General", "BadMask", "This file mask cannot be used:") + " " +

@@ -64,7 +64,6 @@ public:
     void RestoreAndRaise();
     // The partition number of a node of DriveList, 0 for a device node.
     int PartitionNumberOf(QTreeWidgetItem* node) const;
-    QString DeviceCaption(int32_t drive) const;
     // The deep scan's tip: what it does and how long it is likely to take (0: no partition chosen).
     void ShowDeepScanEstimate(uint64_t partitionBytes);
     void ShowPartitionRead(uint64_t done, uint64_t total);
@@ -136,6 +135,8 @@ private:
     void CloseRefused();
     void SetControlsEnabled(bool enabled);
     void ShowPartitions();
+    // Where the volumes found are kept for the next session: beside the drive list file.
+    std::string FoundVolumesPath() const;
     // Asks the drive opener, once, for the drives the system refused; lists
     // the drives again when it opened any.
     void AskDriveOpener();

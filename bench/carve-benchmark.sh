@@ -70,7 +70,8 @@ median() { printf '%s\n' $1 | sort -g | sed -n "$(( (runs + 1) / 2 ))p"; }
 for _ in $(seq "$runs"); do
   measure vantrel "$work/vantrel" build/bin/vantrel-cli --drive "0=$image" restore 1 --deleted-only --carve \
     --carve-partial --to "$work/vantrel" --quiet
-  measure photorec "$work/photorec" photorec /log /d "$work/photorec/r" /cmd "$image" \
+  # PhotoRec writes its log where it runs: in the work folder.
+  measure photorec "$work/photorec" env -C "$work" photorec /log /d "$work/photorec/r" /cmd "$PWD/$image" \
     partition_i386,1,options,mode_ext2,fileopt,everything,enable,freespace,search
 done
 

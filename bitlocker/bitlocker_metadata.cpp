@@ -96,6 +96,8 @@ std::optional<BitLockerMetadata> ParseBitLockerMetadata(const unsigned char* blo
     BitLockerMetadata out;
     out.EncryptionMethod = ReadU16(header + 36);
     if (ReadU16(block + 10) >= 2) {  // the block header of Windows 7 and later
+        out.CurrentState = ReadU16(block + 12);
+        out.NextState = ReadU16(block + 14);
         out.EncryptedBytes = ReadU64(block + 16);
         out.VolumeHeaderSectors = ReadU32(block + 28);
         for (int i = 0; i < 3; ++i) out.MetadataOffsets.push_back(ReadU64(block + 32 + 8 * i));
@@ -163,10 +165,23 @@ std::string ProtectorName(uint16_t type) {
     }
 }
 
-std::string MetadataSummary(const BitLockerMetadata& metadata) {
+bool BitLockerMetadata::PartlyConverted() const {
+    return CurrentState == kConverting || CurrentState == kConversionPaused || CurrentState == kEncryptingOnWrite ||
+           (CurrentState == kEncrypted && NextState != 0 && NextState != kEncrypted);
+}
+
+std::string MetadataSummary(const BitLockerMetadata& metadata, uint64_t volumeBytes) {
     std::string text = EncryptionMethodName(metadata.EncryptionMethod) + "; key protectors:";
     for (size_t i = 0; i < metadata.Protectors.size(); ++i)
         text += (i ? ", " : " ") + ProtectorName(metadata.Protectors[i].Type);
+    if (!metadata.PartlyConverted()) return text;
+    const bool decrypting = metadata.NextState == kDecrypted;
+    text += metadata.CurrentState == kConversionPaused ? (decrypting ? "; decryption paused" : "; encryption paused")
+            : metadata.CurrentState == kEncryptingOnWrite ? "; being encrypted as data is written"
+            : decrypting                                  ? "; being decrypted"
+                                                          : "; being encrypted";
+    if (volumeBytes > 0 && metadata.EncryptedBytes > 0 && metadata.EncryptedBytes < volumeBytes)
+        text += ": " + std::to_string(metadata.EncryptedBytes * 100 / volumeBytes) + " % encrypted, the rest in clear";
     return text;
 }
 

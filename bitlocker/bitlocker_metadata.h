@@ -47,6 +47,9 @@ struct BitLockerMetadata {
     // offsets, and where the volume's first sectors are kept (encrypted)
     // instead of their own place, and how many bytes of them.
     uint64_t EncryptedBytes = 0;
+    // From the block header: the volume's state of conversion now and the
+    // one it is going to (kEncrypted both, once Windows has encrypted it all).
+    uint16_t CurrentState = 0, NextState = 0;
     std::vector<uint64_t> MetadataOffsets;
     uint64_t VolumeHeaderOffset = 0;
     uint64_t VolumeHeaderBytes = 0;
@@ -54,6 +57,9 @@ struct BitLockerMetadata {
 
     // Protection suspended: a clear key protector opens the volume without any key of the user's.
     bool ProtectionSuspended() const;
+    // Windows has not done converting it: encrypting or decrypting, going on
+    // or paused. Its first EncryptedBytes are encrypted, the rest is in clear.
+    bool PartlyConverted() const;
     // Whether a protector needs what stays with the computer the volume was
     // made on (its TPM) or a smart card: read elsewhere, such a volume opens
     // with its recovery password.
@@ -78,7 +84,12 @@ bool BitLockerMetadataChecksumHolds(const unsigned char* block, size_t size);
 std::string EncryptionMethodName(uint16_t method);
 // "password", "recovery password", "startup key", "TPM", "TPM and PIN", "smart card", "clear key", ...
 std::string ProtectorName(uint16_t type);
-// "AES-XTS 128; key protectors: password, recovery password".
-std::string MetadataSummary(const BitLockerMetadata& metadata);
+// The states of conversion a block header names.
+inline constexpr uint16_t kDecrypted = 1, kConverting = 2, kEncryptingOnWrite = 3, kEncrypted = 4, kConversionPaused = 5;
+
+// "AES-XTS 128; key protectors: password, recovery password", and how far a
+// conversion has come ("; being encrypted: 40 % encrypted, the rest in
+// clear") for a volume of volumeBytes (0: not known).
+std::string MetadataSummary(const BitLockerMetadata& metadata, uint64_t volumeBytes = 0);
 
 }  // namespace vantrel::bitlocker

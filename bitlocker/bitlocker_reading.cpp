@@ -27,9 +27,9 @@ bool BitLockerProtectionSuspended(SectorAccess& disks, const std::string& drive,
     return metadata && metadata->ProtectionSuspended();
 }
 
-std::string BitLockerSummary(SectorAccess& disks, const std::string& drive, uint64_t startSector) {
+std::string BitLockerSummary(SectorAccess& disks, const std::string& drive, uint64_t startSector, uint64_t volumeBytes) {
     const std::optional<BitLockerMetadata> metadata = ReadBitLockerMetadata(disks, drive, startSector);
-    return metadata ? MetadataSummary(*metadata) : std::string();
+    return metadata ? MetadataSummary(*metadata, volumeBytes) : std::string();
 }
 
 }  // namespace vantrel::bitlocker

@@ -17,6 +17,6 @@ std::optional<BitLockerMetadata> ReadBitLockerMetadata(SectorAccess& disks, cons
 bool BitLockerProtectionSuspended(SectorAccess& disks, const std::string& drive, uint64_t startSector);
 
 // "AES-XTS 128; key protectors: password, recovery password"; empty when the metadata cannot be read.
-std::string BitLockerSummary(SectorAccess& disks, const std::string& drive, uint64_t startSector);
+std::string BitLockerSummary(SectorAccess& disks, const std::string& drive, uint64_t startSector, uint64_t volumeBytes = 0);
 
 }  // namespace vantrel::bitlocker

@@ -14,7 +14,8 @@ unsigned long GroupValue(std::string_view text, size_t at) {
 
 }  // namespace
 
-std::optional<platform::SecretText> CheckRecoveryPassword(std::string_view typed, std::string* error) {
+std::optional<platform::SecretText> CheckRecoveryPassword(std::string_view typed, std::string* error, int* wrongGroup) {
+    if (wrongGroup) *wrongGroup = 0;
     platform::SecretText digits;
     for (char c : typed) {
         if (c >= '0' && c <= '9') digits.Append(c);
@@ -32,6 +33,7 @@ std::optional<platform::SecretText> CheckRecoveryPassword(std::string_view typed
         const unsigned long value = GroupValue(digits.View(), g * kGroupDigits);
         if (value % 11 != 0 || value >= 720896) {
             if (error) *error = "group " + std::to_string(g + 1) + " of the recovery password is mistyped";
+            if (wrongGroup) *wrongGroup = static_cast<int>(g + 1);
             return std::nullopt;
         }
         if (g) out.Append('-');

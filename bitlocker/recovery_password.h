@@ -13,9 +13,11 @@
 namespace vantrel::bitlocker {
 
 // The password in the form "111111-222222-...", or nullopt with the reason
-// (which group is wrong, counted from 1; never the digits typed) in *error.
+// (which group is wrong, counted from 1; never the digits typed) in *error,
+// and that group's number in *wrongGroup (0 when no one group is wrong).
 // Every copy of the digits is wiped when it goes.
-std::optional<platform::SecretText> CheckRecoveryPassword(std::string_view typed, std::string* error);
+std::optional<platform::SecretText> CheckRecoveryPassword(std::string_view typed, std::string* error,
+                                                          int* wrongGroup = nullptr);
 
 // The 128-bit key a recovery password stands for: each group divided by 11,
 // as 16-bit little-endian values; nullopt when it is no recovery password.

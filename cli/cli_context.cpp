@@ -3,6 +3,7 @@
 #include "cli/terminal.h"
 #include "frontend/scan_texts.h"
 #include "platform/drive_map.h"
+#include "platform/paths.h"
 
 namespace vantrel::cli {
 namespace {
@@ -99,12 +100,19 @@ CliContext CliContext::Make(const std::vector<std::string>& driveAssignments, bo
         session.ReadDriveTables();  // the clear volumes too
         for (int drive : added)
             if (session.FirstPartitionOn(drive) == 0)
-                Print(stderr, "Drive %d: the unlocked volume is not NTFS (BitLocker To Go keeps FAT or exFAT inside).\n",
-                      drive);
+                Print(stderr, "Drive %d: the unlocked volume holds no NTFS file system.\n", drive);
     }
+    // The volumes a search found before, where they still are; a search now adds to them.
+    const std::string remembered = platform::JoinPath(context.folders.WritableFolder, kFoundVolumesFileName);
+    session.RecallFoundVolumes(ReadRememberedVolumes(remembered));
     TerminalSearchProgress progress;
-    session.AddLostVolumes(searchWholeDisks, std::ref(progress));
+    const size_t found = session.AddLostVolumes(searchWholeDisks, std::ref(progress));
     progress.End();
+    if (searchWholeDisks) {
+        Print(stderr, "%zu lost volume(s) found.\n", found);
+        if (found > 0 && !WriteRememberedVolumes(remembered, session.FoundVolumes()))
+            Print(stderr, "The volumes found could not be kept for the next run in %s.\n", remembered.c_str());
+    }
     return context;
 }
 
@@ -112,8 +120,11 @@ size_t CliContext::ScannablePartition(int n) const {
     const PartitionEntry* entry = n >= 1 ? session->Listed(static_cast<size_t>(n)) : nullptr;
     if (!entry)
         throw UsageError("no partition " + std::to_string(n) + " is listed; run 'vantrel-cli drives' to see the list");
-    if (entry->Type == kBitLockerType)
-        throw UsageError("partition " + std::to_string(n) + " is " + BitLockerNote(texts));
+    // Unlocked, a BitLocker partition is scanned through its clear volume.
+    if (entry->Type == kBitLockerType && session->UnlockedVolumeOf(static_cast<size_t>(n)) == 0)
+        throw UsageError(session->BitLockerUnlocked(static_cast<size_t>(n))
+                             ? "partition " + std::to_string(n) + " is unlocked, and its clear volume holds no NTFS file system"
+                             : "partition " + std::to_string(n) + " is " + BitLockerNote(texts));
     return static_cast<size_t>(n);
 }
 

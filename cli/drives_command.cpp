@@ -2,6 +2,7 @@
 
 #include "cli/terminal.h"
 #include "cli/commands.h"
+#include "frontend/drive_captions.h"
 #include "frontend/scan_texts.h"
 #include "platform/drive_map.h"
 
@@ -35,7 +36,16 @@ int RunDrivesCommand(CliContext& context) {
         Print(stderr, "No NTFS partitions found on the drives.\n");
         return kExitDone;
     }
-    Print(stdout, "%-4s %-6s %-20s %10s %14s %14s\n", "#", "Drive", "Type", "Size", "Start sector", "Sectors");
+    // What stands behind each drive: its image file, or its device and model.
+    const SizeUnits units;
+    int described = -1;
+    for (const PartitionEntry& e : entries) {
+        if (e.Drive == described) continue;
+        described = e.Drive;
+        const DriveDescription d = context.session->DescribeDrive(e.Drive);
+        Print(stderr, "Drive %d: %s\n", e.Drive, DeviceCaption(context.texts, units, e.Drive, d).c_str());
+    }
+    Print(stdout, "%-4s %-6s %-20s %10s %14s %14s  %s\n", "#", "Drive", "Type", "Size", "Start sector", "Sectors", "Label");
     int lastDrive = -1;
     for (size_t n = 0; n < entries.size(); ++n) {
         const PartitionEntry& e = entries[n];
@@ -43,8 +53,9 @@ int RunDrivesCommand(CliContext& context) {
             Print(stderr, "Drive %d: its GUID partition table is damaged; the backup copy at the disk's end was read.\n",
                          e.Drive);
         lastDrive = e.Drive;
-        Print(stdout, "%-4zu %-6d %-20s %10s %14llu %14llu\n", n + 1, e.Drive, e.Type.c_str(), SizeText(e).c_str(),
-                    static_cast<unsigned long long>(e.StartSector), static_cast<unsigned long long>(e.ListedSectorCount()));
+        Print(stdout, "%-4zu %-6d %-20s %10s %14llu %14llu  %s\n", n + 1, e.Drive, e.Type.c_str(), SizeText(e).c_str(),
+                    static_cast<unsigned long long>(e.StartSector), static_cast<unsigned long long>(e.ListedSectorCount()),
+                    e.Label.c_str());
         if (e.CutAtDiskEnd)
             Print(stderr, "Partition %zu: its table entry is damaged: it reaches past the disk's end, which is as far "
                           "as it is read.\n", n + 1);
@@ -61,6 +72,15 @@ int RunDrivesCommand(CliContext& context) {
         if (entries[n].Type == kBitLockerType) {
             const std::string facts = context.session->BitLockerFacts(n + 1);
             if (!facts.empty()) Print(stderr, "Partition %zu: BitLocker, %s.\n", n + 1, facts.c_str());
+            if (const size_t clear = context.session->UnlockedVolumeOf(n + 1)) {
+                Print(stderr, "Partition %zu: unlocked: its clear volume is partition %zu, which 'scan %zu' reads too.\n",
+                      n + 1, clear, n + 1);
+                continue;
+            }
+            if (context.session->BitLockerUnlocked(n + 1)) {
+                Print(stderr, "Partition %zu: unlocked; its clear volume holds no NTFS file system.\n", n + 1);
+                continue;
+            }
             Print(stderr, "Partition %zu: %s\n", n + 1, BitLockerNote(context.texts).c_str());
             // A volume whose protection is suspended was opened without a key (above).
             if (bitlocker::CanUnlockBitLocker() && !context.session->BitLockerSuspended(n + 1))

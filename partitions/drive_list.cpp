@@ -27,6 +27,11 @@ void WriteDriveList(const std::vector<PartitionEntry>& entries, util::IniDocumen
         driveList.WriteString(section, "SectorCount", std::to_string(e.ListedSectorCount()));
         driveList.WriteString(section, "SectorSize", std::to_string(e.BytesPerSector));
         driveList.WriteString(section, "Table", e.Table);
+        // A label that a line of the file could not hold whole is left out.
+        if (!e.Label.empty() && std::none_of(e.Label.begin(), e.Label.end(), [](char c) {
+                return static_cast<unsigned char>(c) < 0x20;
+            }))
+            driveList.WriteString(section, "Label", e.Label);
     }
 }
 
@@ -47,6 +52,7 @@ PartitionEntry ReadPartitionEntry(const util::IniDocument& driveList, const std:
                            ? static_cast<uint32_t>(sectorSize)
                            : 512;
     e.Table = driveList.ReadString(section, "Table", "MBR");
+    e.Label = driveList.ReadString(section, "Label", "");
     return e;
 }
 
@@ -58,6 +64,33 @@ std::vector<PartitionEntry> ReadPartitionEntries(const util::IniDocument& driveL
 
 DriveListFile::DriveListFile(std::string path) : path_(std::move(path)) {
     if (std::remove(path_.c_str()) != 0) doc_ = util::IniDocument::Load(path_);
+}
+
+std::vector<RememberedVolume> ReadRememberedVolumes(const std::string& path) {
+    const util::IniDocument doc = util::IniDocument::Load(path);
+    std::vector<RememberedVolume> out;
+    for (const std::string& section : doc.SectionNames()) {
+        RememberedVolume v;
+        v.DrivePath = doc.ReadString(section, "Path", "");
+        const int64_t start = doc.ReadInteger64(section, "StartSector", -1), sectors = doc.ReadInteger64(section, "Sectors", 0);
+        if (v.DrivePath.empty() || start < 0 || sectors <= 0) continue;
+        v.StartSector = static_cast<uint64_t>(start);
+        v.Sectors = static_cast<uint64_t>(sectors);
+        out.push_back(v);
+    }
+    return out;
+}
+
+bool WriteRememberedVolumes(const std::string& path, const std::vector<RememberedVolume>& volumes) {
+    util::IniDocument doc;
+    size_t n = 0;
+    for (const RememberedVolume& v : volumes) {
+        const std::string section = std::to_string(++n);
+        doc.WriteString(section, "Path", v.DrivePath);
+        doc.WriteString(section, "StartSector", std::to_string(v.StartSector));
+        doc.WriteString(section, "Sectors", std::to_string(v.Sectors));
+    }
+    return doc.SaveAtomically(path);
 }
 
 }  // namespace vantrel

@@ -9,7 +9,8 @@
 // own: SectorSize (bytes per sector of the drive, 512 when missing) and Table
 // ("MBR", "GPT", "GPT backup" when the primary GPT was damaged and its backup
 // was read, "none" for a volume that fills its drive or one found where no
-// table lists it). A volume found so has the Type "NTFS found".
+// table lists it) and Label (the volume's label, when it has one). A volume
+// found so has the Type "NTFS found".
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -43,6 +44,9 @@ struct PartitionEntry {
     // disk's end (ReadableSectors). Not kept in the drive list.
     bool CutAtDiskEnd = false;
     uint64_t ReadableSectors = 0;
+    // The volume's label, as its $Volume file keeps it ("" when none); kept
+    // in the drive list as Label.
+    std::string Label;
 
     // The sector count as the drive list and its views show it: one less than the table's.
     uint64_t ListedSectorCount() const { return Sectors > 0 ? Sectors - 1 : 0; }
@@ -51,6 +55,20 @@ struct PartitionEntry {
     // The partition as the scan and the restore see it.
     SelectedPartition Selection() const;
 };
+
+// A volume found where no table lists it, kept from one session to the next
+// by the path of its drive (an image's file, a device's path).
+struct RememberedVolume {
+    std::string DrivePath;
+    uint64_t StartSector = 0;
+    uint64_t Sectors = 0;
+};
+
+// The file "FoundVolumes.txt" beside the drive list file: a numbered section
+// per volume with the keys Path, StartSector and Sectors.
+inline constexpr const char* kFoundVolumesFileName = "FoundVolumes.txt";
+std::vector<RememberedVolume> ReadRememberedVolumes(const std::string& path);
+bool WriteRememberedVolumes(const std::string& path, const std::vector<RememberedVolume>& volumes);
 
 // Writes one numbered section per entry, in order, after those already there.
 void WriteDriveList(const std::vector<PartitionEntry>& entries, util::IniDocument& driveList);

@@ -49,6 +49,11 @@ public:
 
     std::vector<PartitionEntry>& Found() { return found_; }
     void RememberPlaces() { rememberPlaces_ = true; }
+    // A volume found before: its first sector, or its backup at its end.
+    void LookAtVolume(uint64_t start, uint64_t sectors) {
+        LookAt(start, true, false);
+        if (sectors > 0 && (found_.empty() || found_.back().StartSector != start)) LookAt(start + sectors - 1, false, true);
+    }
 
 private:
     // Reads the sector once, as the first sector of a volume, the last, or both.
@@ -173,11 +178,30 @@ std::vector<PartitionEntry> SearchLostVolumes(SectorAccess& disks, int drive, Se
     return found;
 }
 
+std::vector<PartitionEntry> RecheckLostVolumes(SectorAccess& disks, int drive, const std::vector<PartitionEntry>& listed,
+                                               const std::vector<std::pair<uint64_t, uint64_t>>& volumes) {
+    const std::string driveText = std::to_string(drive);
+    const std::optional<uint64_t> sectors = disks.SectorCount(driveText);
+    if (!sectors || *sectors == 0) return {};
+    const SearchProgress none;
+    Search search(disks, drive, *sectors, listed, none, 0);
+    search.RememberPlaces();
+    for (const auto& [start, count] : volumes) {
+        const size_t before = search.Found().size();
+        search.LookAtVolume(start, count);
+        // Only the volume remembered, not another that begins or ends at its places.
+        auto& found = search.Found();
+        found.erase(std::remove_if(found.begin() + static_cast<long>(before), found.end(),
+                                   [&](const PartitionEntry& e) { return e.StartSector != start || e.Sectors != count; }),
+                    found.end());
+    }
+    return std::move(search.Found());
+}
+
 void AddLostVolumes(SectorAccess& disks, DriveSurvey& survey, bool wholeDisks, const SearchProgress& progress) {
-    std::vector<PartitionEntry> all;
+    // The tables' partitions keep their numbers: the volumes found come after all of them.
+    std::vector<PartitionEntry> all = survey.Partitions;
     for (int drive : disks.Drives().Numbers()) {
-        for (const PartitionEntry& p : survey.Partitions)
-            if (p.Drive == drive) all.push_back(p);
         const bool withoutTable =
             std::find(survey.WithoutTable.begin(), survey.WithoutTable.end(), drive) != survey.WithoutTable.end();
         if (!wholeDisks && !withoutTable) continue;

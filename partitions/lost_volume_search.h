@@ -38,9 +38,16 @@ std::vector<PartitionEntry> SearchLostVolumes(SectorAccess& disks, int drive, Se
                                               const std::vector<PartitionEntry>& listed,
                                               const SearchProgress& progress = nullptr);
 
-// Adds to the survey's partitions, after each drive's own, the volumes found
-// on it: on the drives without a table by the quick search, and on every
-// drive by the whole search when wholeDisks. progress as above, per drive.
+// Adds to the survey's partitions, after all the tables' own (whose numbers
+// then stay as they were), the volumes found: on the drives without a table
+// by the quick search, and on every drive by the whole search when
+// wholeDisks; drive by drive, each drive's in the order they lie. progress as
+// above, per drive.
 void AddLostVolumes(SectorAccess& disks, DriveSurvey& survey, bool wholeDisks, const SearchProgress& progress = nullptr);
+
+// Of the volumes (first sector, sectors) found on the drive before, those
+// that are still there, checked as the search checks them.
+std::vector<PartitionEntry> RecheckLostVolumes(SectorAccess& disks, int drive, const std::vector<PartitionEntry>& listed,
+                                               const std::vector<std::pair<uint64_t, uint64_t>>& volumes);
 
 }  // namespace vantrel

@@ -17,6 +17,7 @@
 
 #include "bitlocker/bitlocker_metadata.h"
 #include "bitlocker/bitlocker_unlock.h"
+#include "partitions/drive_description.h"
 #include "partitions/partition_discovery.h"
 #include "disk/sector_access.h"
 #include "frontend/boot_sector_repair.h"
@@ -48,6 +49,7 @@ enum class ScanRefusal {
     None,
     NoSuchPartition,
     LockedBitLocker,  // a BitLocker partition: its clear volume is to be unlocked first
+    UnlockedNotNtfs,  // a BitLocker partition unlocked, whose clear volume holds no NTFS
     BadMask,
 };
 
@@ -95,19 +97,31 @@ public:
     const ScanSession& Found() const { return found_; }
 
     // ---- Drives ----
-    // Reads the drives' tables again: the listed partitions are then the tables' own.
+    // Reads the drives' tables again; the volumes found before (below) stay listed.
+    //
+    // A partition keeps its number for as long as the session lists it: one
+    // listed later (a volume found, the clear volume of a BitLocker partition
+    // unlocked, the partitions of a drive added) takes the next free number.
     void ReadDriveTables();
     // Adds the volumes that no table lists: found by a quick search on the
     // drives without a table, or on the whole of every drive when
-    // wholeDisks (the progress may stop that search). Runs over the tables
-    // read last; the volumes found before are replaced.
-    void AddLostVolumes(bool wholeDisks, const SearchProgress& progress = nullptr);
+    // wholeDisks (the progress may stop that search). A volume once found
+    // stays listed for the session. Answers how many were found that were
+    // not listed before.
+    size_t AddLostVolumes(bool wholeDisks, const SearchProgress& progress = nullptr);
     // Both: the drives listed afresh.
     void ListDrives(bool searchWholeDisks = false, const SearchProgress& progress = nullptr) {
         ReadDriveTables();
         AddLostVolumes(searchWholeDisks, progress);
     }
-    // The partitions as listed: the tables' partitions, then the volumes found.
+    // What stands behind a drive number.
+    DriveDescription DescribeDrive(int drive);
+    // The volumes found so far, by the path of their drive, for the next session.
+    std::vector<RememberedVolume> FoundVolumes() const;
+    // Lists again the volumes a session found before, those still found
+    // where they were (their drives given to this session by the same paths).
+    void RecallFoundVolumes(const std::vector<RememberedVolume>& volumes);
+    // The partitions as listed, by their numbers.
     const std::vector<PartitionEntry>& Partitions() const { return partitions_; }
     // Partition n as listed (from 1), or null.
     const PartitionEntry* Listed(size_t n) const {
@@ -140,6 +154,14 @@ public:
     // ---- BitLocker ----
     // What the metadata of listed BitLocker partition n says, in a few words ("" when unread).
     std::string BitLockerFacts(size_t n);
+    // The listed partition of the clear volume that unlocking BitLocker
+    // partition n added, or 0; and, the other way, the BitLocker partition a
+    // listed partition is the clear volume of, or 0.
+    size_t UnlockedVolumeOf(size_t n) const;
+    size_t BitLockerPartitionOf(size_t n) const;
+    // BitLocker partition n was unlocked in this session (its clear volume
+    // may hold no NTFS: BitLocker To Go keeps FAT or exFAT inside).
+    bool BitLockerUnlocked(size_t n) const;
     // Listed BitLocker partition n has its protection suspended: it opens without a key.
     bool BitLockerSuspended(size_t n);
     // Unlocks listed BitLocker partition n with the key (a recovery password
@@ -169,9 +191,17 @@ private:
     // clusters, under "Files without a record" by kind.
     void CarveFiles(const PreparedScan& scan, ScanEvents& events, ScanOutcome& outcome);
 
+    // The tables' partitions and the volumes found, in the order of their numbers.
+    void Relist();
+    // The BitLocker partition whose clear volume is the drive, or 0.
+    size_t BitLockerPartitionUnlockedAs(int clearDrive) const;
+
     SectorAccess disks_;
     DriveSurvey survey_;                      // what the drives' tables list
-    std::vector<PartitionEntry> partitions_;  // as listed
+    std::vector<PartitionEntry> lost_;        // the volumes found, in the order found
+    std::vector<PartitionEntry> partitions_;  // as listed: partition n at n - 1
+    // The clear volumes' drives, by the first sector and drive of the BitLocker partition each was unlocked from.
+    std::map<std::pair<int, uint64_t>, int> unlocked_;
     ScanSession found_;
 };
 

@@ -9,7 +9,8 @@ namespace vantrel {
 std::string RecoverySession::BitLockerFacts(size_t n) {
     const PartitionEntry* entry = Listed(n);
     if (!entry || entry->Type != kBitLockerType) return {};
-    return bitlocker::BitLockerSummary(disks_, std::to_string(entry->Drive), entry->StartSector);
+    return bitlocker::BitLockerSummary(disks_, std::to_string(entry->Drive), entry->StartSector,
+                                       entry->Sectors * entry->BytesPerSector);
 }
 
 bool RecoverySession::BitLockerSuspended(size_t n) {
@@ -51,7 +52,36 @@ UnlockOutcome RecoverySession::UnlockBitLocker(size_t n, bitlocker::BitLockerKey
     outcome.Note = volume->Note();
     outcome.Drive = disks_.AddUnlocked(path + " (BitLocker partition " + std::to_string(n) + ", unlocked)", volume, path,
                                        entry.StartSector * sector);
+    unlocked_[{entry.Drive, entry.StartSector}] = outcome.Drive;
     return outcome;
+}
+
+size_t RecoverySession::UnlockedVolumeOf(size_t n) const {
+    const PartitionEntry* entry = Listed(n);
+    if (!entry || entry->Type != kBitLockerType) return 0;
+    const auto clear = unlocked_.find({entry->Drive, entry->StartSector});
+    return clear == unlocked_.end() ? 0 : FirstPartitionOn(clear->second);
+}
+
+bool RecoverySession::BitLockerUnlocked(size_t n) const {
+    const PartitionEntry* entry = Listed(n);
+    return entry && entry->Type == kBitLockerType && unlocked_.count({entry->Drive, entry->StartSector}) > 0;
+}
+
+size_t RecoverySession::BitLockerPartitionOf(size_t n) const {
+    const PartitionEntry* entry = Listed(n);
+    return entry ? BitLockerPartitionUnlockedAs(entry->Drive) : 0;
+}
+
+size_t RecoverySession::BitLockerPartitionUnlockedAs(int clearDrive) const {
+    for (const auto& [place, drive] : unlocked_) {
+        if (drive != clearDrive) continue;
+        for (size_t m = 1; m <= partitions_.size(); ++m)
+            if (partitions_[m - 1].Drive == place.first && partitions_[m - 1].StartSector == place.second &&
+                partitions_[m - 1].Type == kBitLockerType)
+                return m;
+    }
+    return 0;
 }
 
 }  // namespace vantrel

@@ -7,11 +7,15 @@
 // opens with the template's recovery password, in libbde as in Vantrel, and
 // holds the sample volume's files, whose contents the sample's manifest
 // knows: deleted files can be judged after decryption.
-//   encrypt-sample-volume TEMPLATE.img RECOVERY-PASSWORD NTFS-VOLUME OUT.img
+//   encrypt-sample-volume TEMPLATE.img RECOVERY-PASSWORD NTFS-VOLUME OUT.img [ENCRYPTED-BYTES]
 // The NTFS volume must be no larger than the template, and must hold no data
 // where the template keeps its metadata and first sectors (it fails, saying
-// so, otherwise).
+// so, otherwise). With ENCRYPTED-BYTES, the volume is as Windows leaves it
+// while it encrypts a drive: only its first bytes encrypted, the rest in
+// clear, its metadata saying so (the state of conversion "encrypting", the
+// bytes encrypted so far) with each copy's checksum made again.
 #include <openssl/evp.h>
+#include <zlib.h>
 
 #include <cstdio>
 #include <fstream>
@@ -43,10 +47,11 @@ std::vector<unsigned char> ReadFile(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 5) {
-        std::fprintf(stderr, "usage: encrypt-sample-volume TEMPLATE.img RECOVERY-PASSWORD NTFS-VOLUME OUT.img\n");
+    if (argc != 5 && argc != 6) {
+        std::fprintf(stderr, "usage: encrypt-sample-volume TEMPLATE.img RECOVERY-PASSWORD NTFS-VOLUME OUT.img [ENCRYPTED-BYTES]\n");
         return 2;
     }
+    const uint64_t encryptedBytes = argc == 6 ? std::stoull(argv[5]) : 0;
     const std::vector<unsigned char> templ = ReadFile(argv[1]);
     std::vector<unsigned char> ntfs = ReadFile(argv[3]);
     if (templ.size() < kRegion || ntfs.size() > templ.size()) return Fail("the NTFS volume is larger than the template");
@@ -90,15 +95,30 @@ int main(int argc, char** argv) {
     for (uint64_t at = 0; at < ntfs.size(); at += kSector) {
         if (kept(at)) continue;
         const bool header = at < headerBytes;  // the first sectors are kept encrypted elsewhere
+        if (encryptedBytes != 0 && !header && at >= encryptedBytes) {
+            std::copy(ntfs.begin() + static_cast<std::ptrdiff_t>(at), ntfs.begin() + static_cast<std::ptrdiff_t>(at + kSector),
+                      out.begin() + static_cast<std::ptrdiff_t>(at));
+            continue;
+        }
         if (!encrypt(at, header ? metadata->VolumeHeaderOffset + at : at)) return Fail("AES-XTS failed");
     }
     EVP_CIPHER_CTX_free(xts);
     // The template's first sector in the first sectors' place, and its metadata copies.
     std::fill(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(headerBytes), 0);
     std::copy(templ.begin(), templ.begin() + kSector, out.begin());
-    for (uint64_t region : offsets)
+    for (uint64_t region : offsets) {
         std::copy(templ.begin() + static_cast<std::ptrdiff_t>(region), templ.begin() + static_cast<std::ptrdiff_t>(region + kRegion),
                   out.begin() + static_cast<std::ptrdiff_t>(region));
+        if (encryptedBytes == 0) continue;
+        // The block header: encrypting, to be encrypted, so many bytes done; then its checksum.
+        unsigned char* block = out.data() + region;
+        for (int i = 0; i < 2; ++i) block[12 + i] = static_cast<unsigned char>(bitlocker::kConverting >> (8 * i));
+        for (int i = 0; i < 2; ++i) block[14 + i] = static_cast<unsigned char>(bitlocker::kEncrypted >> (8 * i));
+        for (int i = 0; i < 8; ++i) block[16 + i] = static_cast<unsigned char>(encryptedBytes >> (8 * i));
+        const uint64_t validation = (64 + uint64_t{ReadU32(block + 64)} + 15) / 16 * 16;
+        const uint32_t crc = static_cast<uint32_t>(crc32(0L, block, static_cast<uInt>(validation)));
+        for (int i = 0; i < 4; ++i) block[validation + 4 + i] = static_cast<unsigned char>(crc >> (8 * i));
+    }
     std::ofstream(argv[4], std::ios::binary).write(reinterpret_cast<const char*>(out.data()), static_cast<std::streamsize>(out.size()));
     return 0;
 }

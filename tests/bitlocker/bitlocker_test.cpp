@@ -123,10 +123,20 @@ TEST_F(BitLockerVolumes, EachVolumeOpensWithItsKeys) {
     const test::CliRun smartCard =
         Cli("bitlk-aes-xts-128-smart-card", "--recovery-password '" + keys_["bitlk-aes-xts-128-smart-card"]["RP"] + "' scan 2 --quiet");
     EXPECT_EQ(smartCard.exitCode, 0) << smartCard.err;
-    // To Go keeps FAT inside: unlocked, and said not to be NTFS.
+    // To Go keeps FAT inside: unlocked, and said not to be NTFS; its key is not asked for again.
     const test::CliRun toGo = Cli("bitlk-togo-aes-xts-128", "--recovery-password '" + keys_["bitlk-togo-aes-xts-128"]["RP"] + "' drives");
     EXPECT_EQ(toGo.exitCode, 0) << toGo.err;
-    EXPECT_NE(toGo.err.find("the unlocked volume is not NTFS"), std::string::npos) << toGo.err;
+    EXPECT_NE(toGo.err.find("the unlocked volume holds no NTFS file system"), std::string::npos) << toGo.err;
+    EXPECT_NE(toGo.err.find("Partition 1: unlocked; its clear volume holds no NTFS file system."), std::string::npos) << toGo.err;
+    EXPECT_EQ(toGo.err.find("give its key"), std::string::npos) << toGo.err;
+    // An unlocked partition's number scans its clear volume, and the list says it is unlocked.
+    const std::string xts = "bitlk-aes-xts-128", key = "--recovery-password '" + keys_[xts]["RP"] + "' ";
+    const test::CliRun listed = Cli(xts, key + "drives");
+    EXPECT_NE(listed.err.find("Partition 1: unlocked: its clear volume is partition 2"), std::string::npos) << listed.err;
+    EXPECT_EQ(listed.err.find("give its key"), std::string::npos) << listed.err;
+    const test::CliRun throughItsNumber = Cli(xts, key + "scan 1 --all-files --quiet");
+    EXPECT_EQ(throughItsNumber.exitCode, 0) << throughItsNumber.err;
+    EXPECT_NE(throughItsNumber.err.find("MFT from the boot sector"), std::string::npos) << throughItsNumber.err;
 }
 
 // A volume whose protection is suspended opens without a key (libbde does
@@ -308,6 +318,93 @@ TEST_F(BitLockerVolumes, DeletedFilesComeBackThroughDecryption) {
         if (!e.deleted || e.kind == "dir") continue;
         const std::string file = dir_.File("out/1/" + e.path);
         if (!std::filesystem::exists(file)) continue;  // a file of a deleted folder lies elsewhere
+        ++deleted;
+        EXPECT_EQ(test::Fnv1a64(test::ReadWholeFile(file)), e.fnv) << e.path;
+    }
+    EXPECT_GE(deleted, 15u);
+}
+
+// A volume Windows is still encrypting: its first 64 MiB encrypted, the rest
+// in clear, as its metadata says. It is said to be so, libbde reads the
+// sample's very bytes from it as Vantrel does, and every deleted file comes
+// back whole, those in the clear part as those in the encrypted one.
+TEST_F(BitLockerVolumes, AVolumeBeingEncryptedIsSaidSoAndReadWhereItIsClear) {
+    const std::string sample = dir_.File("sample.img"), converting = dir_.File("converting.img");
+    const std::string recovery = keys_["bitlk-aes-xts-128"]["RP"];
+    constexpr uint64_t kEncrypted = uint64_t{64} << 20;
+    ASSERT_EQ(std::system(("'" + std::string(VANTREL_SAMPLE_MAKER) + "' --out '" + sample +
+                           "' --size-mib 100 --files 60 --deleted 20 --keep-partition --seed 43 --quiet").c_str()), 0);
+    ASSERT_EQ(std::system(("'" + std::string(VANTREL_ENCRYPT_TOOL) + "' '" + Path("bitlk-aes-xts-128.img") + "' '" + recovery +
+                           "' '" + sample + ".partition' '" + converting + "' " + std::to_string(kEncrypted)).c_str()), 0);
+    const std::vector<unsigned char> clear = test::ReadWholeFile(sample + ".partition");
+    const std::vector<unsigned char> stored = test::ReadWholeFile(converting);
+    ASSERT_GT(clear.size(), kEncrypted + (1 << 20));
+    // What lies past the encrypted part is the volume's own bytes, as they are.
+    EXPECT_TRUE(std::equal(clear.begin() + kEncrypted, clear.begin() + kEncrypted + (1 << 20), stored.begin() + kEncrypted));
+
+    platform::DriveMap drives;
+    drives.Assign(0, converting);
+    SectorAccess disks(std::move(drives));
+    const std::optional<bitlocker::BitLockerMetadata> metadata = bitlocker::ReadBitLockerMetadata(disks, "0", 0);
+    ASSERT_TRUE(metadata);
+    EXPECT_TRUE(metadata->PartlyConverted());
+    EXPECT_EQ(metadata->EncryptedBytes, kEncrypted);
+    EXPECT_EQ(bitlocker::MetadataSummary(*metadata, stored.size()),
+              "AES-XTS 128; key protectors: password, recovery password; being encrypted: 64 % encrypted, the rest in clear");
+
+    for (const bool ours : {true, false}) {
+        std::vector<unsigned char> read(1 << 20);
+        size_t differing = 0;
+        std::shared_ptr<platform::UnlockedVolume> own;
+        libbde_volume_t* bde = nullptr;
+        if (ours) {
+            bitlocker::BitLockerKey key;
+            key.How = bitlocker::BitLockerKey::Kind::RecoveryPassword;
+            key.Secret = platform::SecretText(recovery);
+            std::string why;
+            ASSERT_EQ(bitlocker::OpenWithPassword(converting, 0, stored.size(), key, {}, &own, &why), bitlocker::OwnUnlock::Opened)
+                << why;
+        } else {
+            ASSERT_EQ(libbde_volume_initialize(&bde, nullptr), 1);
+            ASSERT_EQ(libbde_volume_set_utf8_recovery_password(bde, reinterpret_cast<const uint8_t*>(recovery.data()),
+                                                              recovery.size(), nullptr),
+                      1);
+            ASSERT_EQ(libbde_volume_open(bde, converting.c_str(), LIBBDE_OPEN_READ, nullptr), 1);
+        }
+        std::unique_ptr<platform::BlockDevice> device = own ? own->Device() : nullptr;
+        for (size_t at = 0; at + read.size() <= clear.size(); at += read.size()) {
+            size_t got = read.size();
+            if (device) {
+                ASSERT_TRUE(device->ReadAt(at, read.data(), read.size(), &got));
+            } else {
+                // libbde counts a volume being converted a sector short: its last is not read.
+                const ssize_t n =
+                    libbde_volume_read_buffer_at_offset(bde, read.data(), read.size(), static_cast<off64_t>(at), nullptr);
+                ASSERT_TRUE(n == static_cast<ssize_t>(read.size()) || (n > 0 && at + read.size() == clear.size())) << n;
+                got = static_cast<size_t>(n);
+            }
+            differing += !std::equal(read.begin(), read.begin() + static_cast<std::ptrdiff_t>(got),
+                                     clear.begin() + static_cast<std::ptrdiff_t>(at));
+        }
+        EXPECT_EQ(differing, 0u) << (ours ? "Vantrel" : "libbde") << ": MiB that differ from the sample volume";
+        if (bde) {
+            libbde_volume_close(bde, nullptr);
+            libbde_volume_free(&bde, nullptr);
+        }
+    }
+
+    std::filesystem::rename(converting, dir_.File("converting"));
+    const test::CliRun listed = test::RunCli(VANTREL_CLI_PATH, "--drive '0=" + dir_.File("converting") + "' drives", dir_);
+    EXPECT_NE(listed.err.find("being encrypted: 64 % encrypted, the rest in clear"), std::string::npos) << listed.err;
+    const test::CliRun restored = test::RunCli(VANTREL_CLI_PATH, "--drive '0=" + dir_.File("converting") + "' --recovery-password '" +
+                                                                     recovery + "' restore 1 --deleted-only --quiet --to '" +
+                                                                     dir_.File("out") + "'", dir_);
+    EXPECT_EQ(restored.exitCode, 0) << restored.err;
+    size_t deleted = 0;
+    for (const test::ManifestEntry& e : test::ReadManifest(sample + ".manifest.tsv")) {
+        if (!e.deleted || e.kind == "dir") continue;
+        const std::string file = dir_.File("out/1/" + e.path);
+        if (!std::filesystem::exists(file)) continue;
         ++deleted;
         EXPECT_EQ(test::Fnv1a64(test::ReadWholeFile(file)), e.fnv) << e.path;
     }

@@ -86,7 +86,7 @@ private slots:
         context.app->session = std::make_unique<RecoverySession>(std::move(map));
         Windows w(context);
         w.main.show();
-        QCOMPARE(Tree(w.main.DriveList), QStringList({"Gerät 0", "  Laufwerk 1 (NTFS,74 Gb)"}));
+        QCOMPARE(Tree(w.main.DriveList), QStringList({"a.img (1 MB)", "  Laufwerk 1 (NTFS, 74 GB)"}));
     }
 
     void DriveTreeOfOneDrive() {
@@ -96,7 +96,7 @@ private slots:
         context.app->session = std::make_unique<RecoverySession>(std::move(map));
         Windows w(context);
         w.main.show();
-        QCOMPARE(Tree(w.main.DriveList), QStringList({"Device 0", "  Drive 1 (NTFS,74 Gb)"}));
+        QCOMPARE(Tree(w.main.DriveList), QStringList({"a.img (1 MB)", "  Drive 1 (NTFS, 74 GB)"}));
         QVERIFY(w.main.DriveList->topLevelItem(0)->isExpanded());
         QVERIFY(vantrel::test::ReadWholeFile(context.File("Drives.txt")).size() > 20);  // the list went to the file
     }
@@ -116,7 +116,7 @@ private slots:
         w.main.show();
         std::filesystem::current_path(before);
         QCOMPARE(Tree(w.main.DriveList),
-                 QStringList({"Device 0", "  Drive 1 (NTFS,20 Gb)", "Volume C:", "  Drive 2 (NTFS,7 Gb)"}));
+                 QStringList({"physical.img (1 MB)", "  Drive 1 (NTFS, 20 GB)", "Volume C: (1 MB)", "  Drive 2 (NTFS, 7 GB)"}));
     }
 
     void DriveTreeOfTwoDrivesAndSelection() {
@@ -128,13 +128,13 @@ private slots:
         Windows w(context);
         w.main.show();
         QCOMPARE(Tree(w.main.DriveList),
-                 QStringList({"Device 0", "  Drive 1 (NTFS,20 Gb)", "  Drive 2 (NTFS,6 Gb)", "Device 1", "  Drive 3 (NTFS,7 Gb)"}));
+                 QStringList({"a.img (1 MB)", "  Drive 1 (NTFS, 20 GB)", "  Drive 2 (NTFS, 6 GB)", "b.img (1 MB)", "  Drive 3 (NTFS, 7 GB)"}));
         QTreeWidgetItem* drive3 = w.main.DriveList->topLevelItem(1)->child(0);
         QCOMPARE(w.main.PartitionNumberOf(drive3), 3);
         w.main.DriveList->setCurrentItem(w.main.DriveList->topLevelItem(0)->child(1));
         QCOMPARE(context.app->selection.Drive, std::string("0"));
         QCOMPARE(w.main.TypeLine->text(), QString("Type: NTFS"));
-        QCOMPARE(w.main.SizeLine->text(), QString("Size: 6 Gb"));
+        QCOMPARE(w.main.SizeLine->text(), QString("Size: 6 GB"));
         QCOMPARE(w.main.StartSectorLine->text(), QString("Start sector: %1").arg(2048 + 20 * 2097152));
         QCOMPARE(w.main.SectorsLine->text(), QString("Sectors: %1").arg(6 * 2097152 - 1));
         // A device node clears the details and keeps the selection.
@@ -165,7 +165,7 @@ private slots:
         QVERIFY(UseBitLockerVolume(context, "bitlk-aes-xts-128"));
         Windows w(context);
         w.main.show();
-        QCOMPARE(Tree(w.main.DriveList), QStringList({"Device 0", "  Drive 1 (BitLocker,100 Mb)"}));
+        QCOMPARE(Tree(w.main.DriveList), QStringList({"bitlk-aes-xts-128.img (100 MB)", "  Drive 1 (BitLocker, 100 MB)"}));
         w.main.DriveList->setCurrentItem(w.main.DriveList->topLevelItem(0)->child(0));
         auto typeKey = [](int kind, const char* key) {
             return [kind, key](QWidget* window) {
@@ -179,7 +179,7 @@ private slots:
         };
         ModalScript wrong({{"BitLockerWindow", typeKey(1, "wrong")},
                            [](QWidget* box) {
-                               QCOMPARE(InfoText(box), QString("the password does not open this volume"));
+                               QCOMPARE(InfoText(box), QString("The password does not open this volume."));
                                QTest::keyClick(box, Qt::Key_Return);
                            }});
         w.main.StartClicked();
@@ -195,9 +195,54 @@ private slots:
         QVERIFY(!shown.empty());
         QVERIFY(std::is_sorted(shown.begin(), shown.end()));
         QCOMPARE(Tree(w.main.DriveList),
-                 QStringList({"Device 0", "  Drive 1 (BitLocker,100 Mb)", "Device 1", "  Drive 2 (NTFS,100 Mb)"}));
+                 QStringList({"bitlk-aes-xts-128.img (100 MB)", "  Drive 1 (BitLocker, 100 MB)",
+                              "Unlocked BitLocker drive 1 (100 MB)", "  Drive 2 (unlocked BitLocker drive 1)"}));
         QCOMPARE(w.main.DriveList->currentItem(), w.main.DriveList->topLevelItem(1)->child(0));
         QCOMPARE(context.app->selection.Drive, std::string("1"));
+    }
+
+    // The key's window: Cancel leaves the partition locked; a recovery
+    // password with a mistyped group keeps what was typed, marks that group
+    // and says so; the startup key's file is chosen by the file chooser.
+    void BitLockerWindowKeepsAMistypedKeyAndCancels() {
+        TestContext context;
+        QVERIFY(UseBitLockerVolume(context, "bitlk-aes-xts-128"));
+        Windows w(context);
+        w.main.show();
+        w.main.DriveList->setCurrentItem(w.main.DriveList->topLevelItem(0)->child(0));
+        const QString mistyped = "235818-357951-253979-013365-241121-245575-342914-591910";  // group 5 is no multiple of 11
+        QString said, marked, kept, chosenTitle;
+        bool browseShownForPassword = true, browseShownForKey = false;
+        context.app->ChooseFile = [&](QWidget*, const QString& title, const QString& filter) {
+            chosenTitle = title;
+            return filter.contains("*.BEK") ? QString("/keys/4381F759.BEK") : QString();
+        };
+        ModalScript script({{"BitLockerWindow", [&](QWidget* window) {
+            auto* bitLocker = static_cast<BitLockerWindow*>(window);
+            browseShownForPassword = bitLocker->FindButton("BrowseButton")->A->isVisible();
+            bitLocker->KeyEdit->setText(mistyped);
+            bitLocker->ClickButton("UnlockButton");
+            QVERIFY(bitLocker->isVisible());  // not closed: the key is to be mended
+            said = bitLocker->InfoLabel->text();
+            marked = bitLocker->KeyEdit->selectedText();
+            kept = bitLocker->KeyEdit->text();
+            bitLocker->KindBox->setCurrentIndex(2);
+            browseShownForKey = bitLocker->FindButton("BrowseButton")->A->isVisible();
+            bitLocker->ClickButton("BrowseButton");
+            QCOMPARE(bitLocker->KeyEdit->text(), QString("/keys/4381F759.BEK"));
+            bitLocker->ClickButton("CancelButton");
+        }}});
+        w.main.StartClicked();
+        QVERIFY(script.Done());
+        QCOMPARE(said, QString("Group 5 of the recovery password is mistyped."));
+        QCOMPARE(marked, QString("241121"));
+        QCOMPARE(kept, mistyped);
+        QVERIFY(!browseShownForPassword);
+        QVERIFY(browseShownForKey);
+        QVERIFY(chosenTitle.startsWith("Startup key file"));
+        // Cancelled: nothing was unlocked, nothing more was asked.
+        QCOMPARE(Tree(w.main.DriveList), QStringList({"bitlk-aes-xts-128.img (100 MB)", "  Drive 1 (BitLocker, 100 MB)"}));
+        QCOMPARE(script.seen, (std::vector<QString>{"BitLockerWindow"}));
     }
 
     // A volume whose protection is suspended asks for nothing: its own clear
@@ -217,7 +262,8 @@ private slots:
         QVERIFY(script.Done());
         QCOMPARE(script.seen, (std::vector<QString>{"InformationBox"}));
         QCOMPARE(Tree(w.main.DriveList),
-                 QStringList({"Device 0", "  Drive 1 (BitLocker,100 Mb)", "Device 1", "  Drive 2 (NTFS,100 Mb)"}));
+                 QStringList({"bitlk-clearkey-aes-cbc-128.img (100 MB)", "  Drive 1 (BitLocker, 100 MB)",
+                              "Unlocked BitLocker drive 1 (100 MB)", "  Drive 2 (unlocked BitLocker drive 1)"}));
         QCOMPARE(context.app->selection.Drive, std::string("1"));
     }
 
@@ -294,11 +340,14 @@ private slots:
     // A volume that no table lists: found without asking on a drive whose
     // table lists nothing, and by the search of the tree's menu on one whose
     // table lists something else; the tree and the drive list say "found".
+    // The volume found takes the next free number, the others keep theirs;
+    // the search says what it found, and the next session lists it again.
     void LostPartitionsAreFoundAndListed() {
         if (vantrel::test::SampleVolumePath().empty()) QSKIP("no test volume");
         TestContext context;
-        const std::string quick = context.File("no-table.img"), asked = context.File("other-table.img");
-        for (const std::string& image : {quick, asked})
+        const std::string quick = context.File("no-table.img"), asked = context.File("other-table.img"),
+                          listed = context.File("listed.img");
+        for (const std::string& image : {quick, asked, listed})
             QCOMPARE(std::system(("cp --sparse=always '" + vantrel::test::SampleVolumePath() + "' '" + image + "'").c_str()), 0);
         auto writeEntry = [](const std::string& image, const std::vector<char>& entry) {
             std::fstream io(image, std::ios::binary | std::ios::in | std::ios::out);
@@ -309,27 +358,55 @@ private slots:
         writeEntry(quick, entry);  // the table's one entry gone
         entry[4] = 0x0B, entry[9] = '\xE1', entry[10] = '\xF5', entry[12] = 0x10;  // a FAT32 entry past the disk's end
         writeEntry(asked, entry);
-        platform::DriveMap map;
-        map.Assign(0, quick);
-        map.Assign(1, asked);
-        context.app->session = std::make_unique<RecoverySession>(std::move(map));
-        Windows w(context);
-        w.main.show();
-        QCOMPARE(Tree(w.main.DriveList), QStringList({"Device 0", "  Drive 1 (NTFS (found),6 Gb)"}));
-        QSignalSpy ended(&w.main, &MainWindow::SearchEnded);
-        QAction* search = w.main.DriveList->findChild<QAction*>("SearchLostAction");
-        QVERIFY(search);
-        QCOMPARE(search->text(), QString("Search for lost partitions"));
-        search->trigger();
-        QVERIFY(w.main.Busy());
-        QVERIFY(ended.wait(60000));
-        QVERIFY(!w.main.Busy());
-        QCOMPARE(Tree(w.main.DriveList), QStringList({"Device 0", "  Drive 1 (NTFS (found),6 Gb)", "Device 1",
-                                                      "  Drive 2 (NTFS (found),6 Gb)"}));
-        const util::IniDocument list = util::IniDocument::Load(context.File("Drives.txt"));
-        QCOMPARE(list.ReadString("2", "Type", ""), std::string("NTFS found"));
-        QCOMPARE(list.ReadString("2", "Table", ""), std::string("none"));
-        QCOMPARE(list.ReadString("2", "StartSector", ""), std::string("2048"));
+        auto drives = [&] {
+            platform::DriveMap map;
+            map.Assign(0, quick);
+            map.Assign(1, asked);
+            map.Assign(2, listed);
+            return map;
+        };
+        context.app->session = std::make_unique<RecoverySession>(drives());
+        // The table's partition first, then what the quick search found; each volume's label ("Sample") after it.
+        const QStringList before{"no-table.img (6 GB)", "  Drive 2 (NTFS (found), 6 GB) Sample", "other-table.img (6 GB)",
+                                 "listed.img (6 GB)", "  Drive 1 (NTFS, 6 GB) Sample"};
+        const QStringList after{"no-table.img (6 GB)", "  Drive 2 (NTFS (found), 6 GB) Sample", "other-table.img (6 GB)",
+                                "  Drive 3 (NTFS (found), 6 GB) Sample", "listed.img (6 GB)", "  Drive 1 (NTFS, 6 GB) Sample"};
+        {
+            Windows w(context);
+            w.main.show();
+            QStringList shown = Tree(w.main.DriveList);
+            shown.removeAll("other-table.img (6 GB)");
+            QStringList expected = before;
+            expected.removeAll("other-table.img (6 GB)");
+            QCOMPARE(shown, expected);  // a drive with no partition listed has no node
+            QSignalSpy ended(&w.main, &MainWindow::SearchEnded);
+            QAction* search = w.main.DriveList->findChild<QAction*>("SearchLostAction");
+            QVERIFY(search);
+            QCOMPARE(search->text(), QString("Search for lost partitions"));
+            QString said;
+            ModalScript summary({{"InformationBox", [&](QWidget* box) {
+                                      said = InfoText(box);
+                                      QTest::keyClick(box, Qt::Key_Return);
+                                  }}});
+            search->trigger();
+            QVERIFY(w.main.Busy());
+            QVERIFY(ended.wait(60000));
+            QVERIFY(!w.main.Busy());
+            QCOMPARE(said, QString("1 lost volume(s) found: they are listed as NTFS (found)."));
+            QCOMPARE(Tree(w.main.DriveList), after);
+            const util::IniDocument list = util::IniDocument::Load(context.File("Drives.txt"));
+            QCOMPARE(list.ReadString("3", "Type", ""), std::string("NTFS found"));
+            QCOMPARE(list.ReadString("3", "Drive", ""), std::string("1"));
+            QCOMPARE(list.ReadString("3", "Table", ""), std::string("none"));
+            QCOMPARE(list.ReadString("3", "StartSector", ""), std::string("2048"));
+            QCOMPARE(list.ReadString("1", "Drive", ""), std::string("2"));
+            QCOMPARE(list.ReadString("1", "Label", ""), std::string("Sample"));
+        }
+        // The next start lists what the search found, without searching.
+        context.app->session = std::make_unique<RecoverySession>(drives());
+        Windows again(context);
+        again.main.show();
+        QCOMPARE(Tree(again.main.DriveList), after);
     }
 
     void TitleButtonsDuringAScan() {
@@ -431,7 +508,7 @@ private slots:
         };
         drop(QString::fromStdString(Disk(context, "b.img", {7})));
         QCOMPARE(Tree(w.main.DriveList),
-                 QStringList({"Device 0", "  Drive 1 (NTFS,74 Gb)", "Device 1", "  Drive 2 (NTFS,7 Gb)"}));
+                 QStringList({"a.img (1 MB)", "  Drive 1 (NTFS, 74 GB)", "b.img (1 MB)", "  Drive 2 (NTFS, 7 GB)"}));
         // A folder is no disk image: it is said so, and nothing is added.
         ModalScript script({[](QWidget* box) {
             QVERIFY(InfoText(box).contains("folder"));
