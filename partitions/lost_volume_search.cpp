@@ -186,7 +186,8 @@ std::vector<PartitionEntry> RecheckLostVolumes(SectorAccess& disks, int drive, c
     const SearchProgress none;
     Search search(disks, drive, *sectors, listed, none, 0);
     search.RememberPlaces();
-    for (const auto& [start, count] : volumes) {
+    for (const auto& volume : volumes) {
+        const uint64_t start = volume.first, count = volume.second;
         const size_t before = search.Found().size();
         search.LookAtVolume(start, count);
         // Only the volume remembered, not another that begins or ends at its places.

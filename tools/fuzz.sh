@@ -12,7 +12,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:-60}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(mft_record partition_table gpt boot_sector attribute_list lznt1 cluster_bitmap scan_image ini_file mask_matcher command_program_path recycle_bin_index recycle_bin_stage lost_volume_search earlier_records earlier_file_systems bitlocker_metadata bitlocker_opening bitlocker_password recovery_password restore_names preview_bytes rescue_map cluster_claims cluster_contests carve_pictures carve_documents carve_archives carve_media index_block)
+[ ${#targets[@]} -gt 0 ] || targets=(mft_record partition_table gpt boot_sector attribute_list lznt1 cluster_bitmap scan_image ini_file mask_matcher command_program_path recycle_bin_index recycle_bin_stage lost_volume_search earlier_records earlier_file_systems bitlocker_metadata bitlocker_opening bitlocker_password recovery_password restore_names preview_bytes rescue_map cluster_claims cluster_contests carve_pictures carve_documents carve_archives carve_media index_block volume_name)
 
 tools/install-dependencies.sh build fuzz
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DVANTREL_FUZZ=ON -DVANTREL_BUILD_TESTS=OFF \
@@ -180,6 +180,13 @@ for at in range(0, len(data), 4096):
         if found == 4:
             break
 PY
+fi
+
+# Seeds of the volume's label: the $Volume file's record of the sample volume.
+if [ ! -d "$seeds/volume_name" ]; then
+  mkdir -p "$seeds/volume_name"
+  mft=$((2048 * 512 + 4 * 4096))
+  dd if=build-fuzz/seed-volume.img of="$seeds/volume_name/record-3" bs=1024 skip=$((mft / 1024 + 3)) count=1 status=none
 fi
 
 # Seeds of BitLocker's metadata: a block of a volume Windows encrypted.
