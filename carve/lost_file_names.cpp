@@ -43,16 +43,18 @@ struct FolderIndex {
 };
 
 // One pass over the records the image keeps (folders, deleted files): every
-// name such a record holds, by folder, and the index of every folder.
+// name such a record holds, by folder, and the index of every folder. A large
+// folder's index allocation lies in records of its own (its attribute list
+// names them), in pieces by their first VCN: each is taken to its base record.
 void SurveyRecords(const MftRecords& records, std::unordered_set<uint64_t>& held, std::vector<FolderIndex>& folders) {
     const uint32_t size = records.RecordSize;
+    std::map<uint64_t, FolderIndex> byRecord;
+    std::map<uint64_t, std::map<uint64_t, RunList>> pieces;  // by base record, by first VCN
     for (uint64_t position = 0; position + size <= records.Image.size(); position += size) {
         const unsigned char* r = records.At(position);
         if (!r) continue;
         const RecordHeader header = ReadRecordHeader(r);
-        if (!header.IsBase()) continue;
-        FolderIndex folder;
-        folder.Record = header.Number;
+        const uint64_t base = header.IsBase() ? header.Number : header.BaseReference & kRecordNumberMask;
         ForEachAttribute(r, size, [&](uint32_t a) {
             const std::optional<AttributeHeader> attribute = AttributeAt(r, size, a);
             if (!attribute) return true;
@@ -62,20 +64,27 @@ void SurveyRecords(const MftRecords& records, std::unordered_set<uint64_t>& held
                 if (name && parent) held.insert(Hash(*parent & kRecordNumberMask, *name));
             } else if (attribute->Type == kIndexRootType && !attribute->NonResident && NamedI30(r, size, a)) {
                 if (const auto value = ResidentValueAt(r, size, a); value && value->second >= 12) {
+                    FolderIndex& folder = byRecord[base];
                     folder.BlockBytes = ReadU32(r + value->first + 8);
                     for (IndexedName& name : ReadIndexRoot(r + value->first, value->second))
                         folder.RootNames.push_back(std::move(name.Name));
                 }
             } else if (attribute->Type == kIndexAllocationType && attribute->NonResident && NamedI30(r, size, a)) {
-                if (const auto fields = NonResidentAt(r, size, a); fields && fields->FirstVcn == 0 && fields->RealSize > 0) {
-                    folder.Runs = DecodeRunList(r, fields->RunsOffset, size, [] {});
-                    folder.Bytes = static_cast<uint64_t>(fields->RealSize);
+                if (const auto fields = NonResidentAt(r, size, a)) {
+                    pieces[base][fields->FirstVcn] = DecodeRunList(r, fields->RunsOffset, size, [] {});
+                    if (fields->FirstVcn == 0 && fields->RealSize > 0) byRecord[base].Bytes = static_cast<uint64_t>(fields->RealSize);
                 }
             }
             return true;
         });
+    }
+    for (auto& [record, folder] : byRecord) {
+        folder.Record = record;
+        // The pieces in the order of their VCNs, from the first on.
+        if (const auto found = pieces.find(record); found != pieces.end() && found->second.count(0))
+            for (auto& [vcn, runs] : found->second) folder.Runs.insert(folder.Runs.end(), runs.begin(), runs.end());
         const uint32_t block = folder.BlockBytes;
-        if (!folder.Runs.empty() && block >= 512 && block <= (1u << 16) && (block & (block - 1)) == 0)
+        if (!folder.Runs.empty() && folder.Bytes > 0 && block >= 512 && block <= (1u << 16) && (block & (block - 1)) == 0)
             folders.push_back(std::move(folder));
     }
 }

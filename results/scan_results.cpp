@@ -123,6 +123,22 @@ bool ScanResults::Add(size_t folder, FoundFile file) {
     return true;
 }
 
+bool ScanResults::AddUnderFreeName(size_t folder, FoundFile file) {
+    const std::string name = file.Name;
+    for (uint64_t n = 2; Find(folder, file.Name); ++n) {
+        if (n > kMostNumbered) return false;
+        file.Name = Numbered(name, n);
+    }
+    return Add(folder, std::move(file));
+}
+
+std::string ScanResults::Numbered(const std::string& name, uint64_t n) {
+    const size_t dot = name.rfind('.');
+    const std::string number = " (" + std::to_string(n) + ")";
+    if (dot == std::string::npos || dot == 0) return name + number;
+    return name.substr(0, dot) + number + name.substr(dot);
+}
+
 const FoundFile* ScanResults::Find(size_t folder, std::string_view name) const {
     if (names_.empty()) return nullptr;
     const NameSlot& slot = names_[SlotOf(folder, name, FoldedNameHash(folding_, folder, name))];

@@ -110,6 +110,13 @@ public:
     // Appends the file to the folder; false, and nothing stored, when the
     // folder already holds that name.
     bool Add(size_t folder, FoundFile file);
+    // Appends the file under its name, or when the folder holds that name
+    // under the first of "name (2).ext", "name (3).ext", ... it does not; false
+    // only when even those are taken (up to kMostNumbered).
+    bool AddUnderFreeName(size_t folder, FoundFile file);
+    static constexpr uint64_t kMostNumbered = 100000;
+    // "Budget.xlsx" as the n-th of its name in a folder: "Budget (2).xlsx".
+    static std::string Numbered(const std::string& name, uint64_t n);
     const FoundFile* Find(size_t folder, std::string_view name) const;
     // The file'th file of the folder, to be changed in place (its name stays).
     FoundFile& FileAt(size_t folder, size_t file) { return folders_[folder].Files[file]; }

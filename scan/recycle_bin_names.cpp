@@ -41,14 +41,6 @@ std::vector<std::string> PathNames(const std::string& path) {
     return out;
 }
 
-// "Budget.xlsx" as the n-th of its name: "Budget (2).xlsx".
-std::string NumberedName(const std::string& name, uint64_t n) {
-    const size_t dot = name.rfind('.');
-    const std::string number = " (" + std::to_string(n) + ")";
-    if (dot == std::string::npos || dot == 0) return name + number;
-    return name.substr(0, dot) + number + name.substr(dot);
-}
-
 // The id that pairs a data file with its index: "$RKX81QZ.xlsx" and
 // "$IKX81QZ.xlsx" share "KX81QZ.XLSX"; "Dc7.doc" is record 7 of drive C:, "C7".
 std::optional<std::string> DataFileId(const std::string& name, BinKind kind, const util::CaseFolding& fold) {
@@ -229,7 +221,7 @@ void ListRecycledUnderOriginalNames(ScanResults& results, const MftRecords& reco
         // Numbered on from the last number this name took in this folder, without limit.
         uint64_t& number = nextNumber[{folder, fold.Fold(name)}];
         number = std::max<uint64_t>(number, 2);
-        do placement.file.Name = NumberedName(name, number++);
+        do placement.file.Name = ScanResults::Numbered(name, number++);
         while (!out.Add(folder, placement.file));
     }
     results = std::move(out);

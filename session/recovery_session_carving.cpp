@@ -57,7 +57,8 @@ void RecoverySession::CarveFiles(const PreparedScan& scan, ScanEvents& events, S
             found.Name = file.MetadataName + "." + file.Kind;
             file.NamedFrom = "metadata";
         }
-        if (!found_.Results.Add(folder, std::move(found))) continue;
+        // Files of one kind that call themselves alike ("Scan.pdf" twice) are numbered.
+        if (!found_.Results.AddUnderFreeName(folder, std::move(found))) continue;
         ++outcome.CarvedFiles;
         if (file.Complete) ++outcome.CarvedComplete;
         found_.Carved.push_back(std::move(file));

@@ -38,6 +38,20 @@ TEST(ScanResults, CaseInsensitiveAndInStoredOrder) {
     EXPECT_EQ(r.FileCount(), 0u);
 }
 
+// Files of one folder that call themselves alike are all kept, numbered,
+// letter case aside; "(2)" goes before the extension.
+TEST(ScanResults, ANameTakenIsNumbered) {
+    ScanResults r;
+    r.Start("0");
+    const size_t folder = r.FolderIn(ScanResults::kDriveFolder, FolderKey{FolderKind::Named, 1}, "Photos");
+    for (uint64_t i = 0; i < 3; ++i) EXPECT_TRUE(r.AddUnderFreeName(folder, File("Scan.pdf", i)));
+    EXPECT_TRUE(r.AddUnderFreeName(folder, File("SCAN (2).PDF", 3)));
+    EXPECT_TRUE(r.AddUnderFreeName(folder, File("notes", 4)));
+    EXPECT_TRUE(r.AddUnderFreeName(folder, File("notes", 5)));
+    EXPECT_EQ(Names(r.Folder(folder).Files),
+              (std::vector<std::string>{"Scan.pdf", "Scan (2).pdf", "Scan (3).pdf", "SCAN (2) (2).PDF", "notes", "notes (2)"}));
+}
+
 TEST(ScanResults, KeepsPositionsAndTimesBeyondThirtyTwoBits) {
     ScanResults r;
     FoundFile big = File("video.mkv", uint64_t{5} << 32, int64_t{3} << 40);

@@ -129,6 +129,42 @@ public:
         return *this;
     }
 
+    // A folder's $INDEX_ROOT named $I30 (its blocks blockBytes long), holding
+    // no entry but its end: the folder's entries lie in its index blocks.
+    RecordBuilder& IndexRootI30(uint32_t blockBytes) {
+        const size_t a = Begin(0x90, 0x20 + 0x30, false);
+        PutI30Name(a, 0x18);
+        Put16(a + 0x10, 0x30);  // the value: root header, node header, end entry
+        Put16(a + 0x14, 0x20);
+        const size_t v = a + 0x20;
+        Put32(v, 0x30);  // indexes $FILE_NAME
+        Put32(v + 4, 1);  // by file name
+        Put32(v + 8, blockBytes);
+        bytes_[v + 12] = 1;
+        Put32(v + 0x10, 0x10);  // entries at
+        Put32(v + 0x14, 0x20);  // bytes in use
+        Put32(v + 0x18, 0x20);
+        bytes_[v + 0x1C] = 1;  // large: its entries in blocks
+        Put16(v + 0x20 + 8, 0x10);
+        Put16(v + 0x20 + 12, 0x02);  // the end entry
+        return *this;
+    }
+
+    // A piece of a folder's $INDEX_ALLOCATION named $I30: its run list from
+    // firstVcn on (the piece at VCN 0 gives the blocks' bytes).
+    RecordBuilder& IndexAllocationI30(int64_t realSize, const std::vector<unsigned char>& runList, uint64_t firstVcn = 0) {
+        const size_t length = (0x48 + runList.size() + 7) & ~size_t{7};
+        const size_t a = Begin(0xA0, static_cast<uint16_t>(length), true);
+        PutI30Name(a, 0x40);
+        Put64(a + 0x10, firstVcn);
+        Put16(a + 0x20, 0x48);
+        Put64(a + 0x28, static_cast<uint64_t>(realSize));
+        Put64(a + 0x30, static_cast<uint64_t>(realSize));
+        Put64(a + 0x38, static_cast<uint64_t>(realSize));
+        if (!runList.empty()) std::memcpy(bytes_.data() + a + 0x48, runList.data(), runList.size());
+        return *this;
+    }
+
     RecordBuilder& Attribute(uint8_t type, uint16_t length) {
         Begin(type, length, false);
         return *this;
@@ -171,6 +207,13 @@ private:
         bytes_[a + 8] = nonResident ? 1 : 0;
         next_ += length;
         return a;
+    }
+    // The attribute's name "$I30", at offset at from its header.
+    void PutI30Name(size_t a, uint16_t at) {
+        bytes_[a + 9] = 4;
+        Put16(a + 0x0A, at);
+        const char16_t name[] = u"$I30";
+        for (size_t i = 0; i < 4; ++i) Put16(a + at + 2 * i, static_cast<uint16_t>(name[i]));
     }
     void Put16(size_t at, uint16_t v) {
         bytes_.at(at) = static_cast<unsigned char>(v);
