@@ -42,7 +42,7 @@ BitLockerWindow::BitLockerWindow(AppContext& app, const QString& facts, QWidget*
     KindBox->setGeometry(24, 128, 302, 22);
     KindBox->addItem(app.Text("Drive", "RecoveryPasswordKind", "Recovery password (48 digits)"));
     KindBox->addItem(app.Text("Drive", "PasswordKind", "Password"));
-    KindBox->addItem(app.Text("Drive", "StartupKeyKind", "Startup key file (.BEK): its path"));
+    KindBox->addItem(app.Text("Drive", "StartupKeyKind", "Startup key file (.BEK)"));
     KeyEdit = new QLineEdit(this);
     KeyEdit->setObjectName("KeyEdit");
     KeyEdit->setGeometry(24, 156, 302, 22);
@@ -70,7 +70,7 @@ void BitLockerWindow::KindChosen(int kind) {
 
 void BitLockerWindow::BrowseClicked() {
     if (!app_.ChooseFile) return;
-    const QString chosen = app_.ChooseFile(this, app_.Text("Drive", "StartupKeyKind", "Startup key file (.BEK): its path"),
+    const QString chosen = app_.ChooseFile(this, app_.Text("Drive", "StartupKeyKind", "Startup key file (.BEK)"),
                                            app_.Text("Drive", "StartupKeyFilter", "Startup keys (*.BEK *.bek);;All files (*)"));
     if (!chosen.isEmpty()) KeyEdit->setText(chosen);
 }

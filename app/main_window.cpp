@@ -165,6 +165,15 @@ MainWindow::MainWindow(AppContext& app, QWidget* parent)
         w->setToolTip(app.Text("Drive", "CarveHint",
                                "After the scan: reads the clusters no file claims and lists the files found there by "
                                "their content, each checked whole"));
+    // Each caption as wide as its words in this language; the second one cut
+    // short where the row ends (its tip says it whole).
+    constexpr int kRowEnd = 439;
+    DeepScanLabel->resize(std::min(DeepScanLabel->fontMetrics().horizontalAdvance(DeepScanLabel->text()) + 4, 200), 18);
+    CarveCheck->move(DeepScanLabel->geometry().right() + 14, CarveCheck->y());
+    CarveLabel->setGeometry(CarveCheck->x() + 20, CarveLabel->y(), kRowEnd - CarveCheck->x() - 20, 18);
+    const QString carveCaption = CarveLabel->text();
+    CarveLabel->setText(CarveLabel->fontMetrics().elidedText(carveCaption, Qt::ElideRight, CarveLabel->width()));
+    if (CarveLabel->text() != carveCaption) CarveLabel->setToolTip(carveCaption + "\n" + CarveLabel->toolTip());
 
     const QPoint box3 = ActionsBox->pos();
     AddButton("StartButton", QRect(box3 + QPoint(204, 122), QSize(106, 30)), app.Text("Buttons", "Start", "Start"),
@@ -622,7 +631,8 @@ void MainWindow::OptionsClicked() {
     if (Busy()) return;
     OptionsWindow options(app_, this);
     options.CentreOver(this);
-    options.exec();
+    if (options.exec() == QDialog::Accepted && !options.LanguageNote.isEmpty())
+        information_->ShowMessage(options.LanguageNote);
 }
 
 // Windows opens the compiled help; other systems have no viewer for it, and

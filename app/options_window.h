@@ -1,6 +1,9 @@
 #pragma once
-// OptionsWindow: "Show all files" and the restore folder.
+// OptionsWindow: "Show all files", the restore folder, and the language of
+// the windows (taken at the next start: the windows keep the words they were
+// made with, and the window says so).
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
 
 #include "app/app_context.h"
@@ -18,9 +21,13 @@ public:
     QLabel* CheckLabel;
     QLabel* RestoreFolderLabel;
     QLineEdit* RestoreFolderEdit;
+    QLabel* LanguageLabel;
+    QComboBox* LanguageBox;  // the five languages, in the order of the "Language" setting, each by its own name
     void BrowseClicked();  // browse
     void ApplyClicked();  // Apply
     void CloseClicked() { reject(); }
+    // After Apply with another language chosen: what to tell the user, in that language.
+    QString LanguageNote;
 
 protected:
     void showEvent(QShowEvent* event) override;  // fills the controls from the settings

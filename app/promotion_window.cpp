@@ -34,7 +34,7 @@ PromotionWindow::PromotionWindow(AppContext& app, QWidget* parent)
     Line5->setWordWrap(true);
     BuyLink = AddLink("BuyLink", QPoint(160, 208), app.Text("Hollin", "Buy", "Buy now !"), Qt::yellow,
                       open(app.links.PromotionOrderLink));
-    MakerLine = AddLabel("MakerLine", QRect(22, 262, 260, 16), "Vantrel and Hollin come from the Vantrel developers.",
+    MakerLine = AddLabel("MakerLine", QRect(22, 262, 290, 16), "Vantrel and Hollin come from the Vantrel developers.",
                        PixelFont("Arial", 10), Qt::white);
     HomePageLink = AddLink("HomePageLink", QPoint(22, 280), QString::fromStdString(app.links.HomePageLink), QColor(40, 60, 200),
                       open(app.links.HomePageLink));

@@ -38,18 +38,26 @@ ResultsWindow::ResultsWindow(AppContext& app, InformationBox& information, Confi
     SetTitleText("Vantrel");
     escapeCloses_ = false;  // the results window has no keys of its own
     // The options (the restore folder) can be changed with the results open.
-    auto& options = AddButton("OptionsButton", QRect(kWindowWidth - 112, 4, 30, 22), {}, [this] { OptionsClicked(); },
+    auto& options = AddButton("OptionsButton", QRect(kWindowWidth - 143, 4, 30, 22), {}, [this] { OptionsClicked(); },
                               ButtonKind::Title, skin::Symbol::Options);
     options.A->setToolTip(app.Text("Buttons", "Options", "Options"));
     options.B->setToolTip(options.A->toolTip());
-    auto& minimise = AddButton("MinimiseButton", QRect(kWindowWidth - 81, 4, 30, 22), {}, [this] { MinimiseClicked(); },
+    auto& minimise = AddButton("MinimiseButton", QRect(kWindowWidth - 112, 4, 30, 22), {}, [this] { MinimiseClicked(); },
                                ButtonKind::Title, skin::Symbol::Minimise);
     minimise.A->setToolTip(app.Text("Buttons", "Minimize", "Minimize"));
     minimise.B->setToolTip(minimise.A->toolTip());
+    // Made larger by its corner or maximised, the window gives the lists the room.
+    AllowResizing();
+    auto& maximise = AddButton("MaximiseButton", QRect(kWindowWidth - 81, 4, 30, 22), {}, [this] { ToggleMaximised(); },
+                               ButtonKind::Title, skin::Symbol::Maximise);
+    maximise.A->setToolTip(app.Text("Buttons", "Maximize", "Maximize"));
+    maximise.B->setToolTip(maximise.A->toolTip());
     auto& closer = AddButton("TitleCloseButton", QRect(kWindowWidth - 52, 5, 36, 22), {}, [this] { TitleCloseClicked(); },
                              ButtonKind::Title, skin::Symbol::Close);
     closer.A->setToolTip(app.Text("Buttons", "Close", "Close"));
     closer.B->setToolTip(closer.A->toolTip());
+    for (const char* button : {"OptionsButton", "MinimiseButton", "MaximiseButton", "TitleCloseButton"})
+        Anchor(*FindButton(button), kFollowRight);
 
     // The search field and the quick filters, above the lists.
     const QFont controlFont = PixelFont("Arial", 12);
@@ -86,12 +94,17 @@ ResultsWindow::ResultsWindow(AppContext& app, InformationBox& information, Confi
                        app.Text("Drive", "Audio", "Audio"), app.Text("Drive", "Video", "Video"),
                        app.Text("Drive", "OtherTypes", "Other types")});
     connect(TypeBox, &QComboBox::activated, this, [this] { ApplyFilters(); });
+    LayOutFilterRow();
+    Anchor(SearchEdit, kWiden);
+    for (QWidget* w : std::initializer_list<QWidget*>{DeletedBox, RecoverableCheck, TypeBox}) Anchor(w, kFollowRight);
 
     ListSplitter = new QSplitter(Qt::Horizontal, this);
     ListSplitter->setObjectName("ListPanel");
     ListSplitter->setGeometry(29, 90, kWindowWidth - 58, 482);
     FoundLabel = AddLabel("FoundLabel", QRect(29, 69, kWindowWidth - 58, 18), "", PixelFont("Arial", 12, true), Qt::white);
     ListSplitter->setChildrenCollapsible(false);
+    Anchor(ListSplitter, kWiden | kHeighten);
+    Anchor(FoundLabel, kWiden);
     FolderView = new QTreeWidget(ListSplitter);
     FolderView->setObjectName("FolderView");
     FolderView->setHeaderHidden(true);
@@ -142,7 +155,7 @@ ResultsWindow::ResultsWindow(AppContext& app, InformationBox& information, Confi
     rightSide->setSizes({300, 200});
     ListSplitter->setSizes({lastTreeWidth_, kWindowWidth - 58 - lastTreeWidth_ - ListSplitter->handleWidth()});
     connect(ListSplitter, &QSplitter::splitterMoved, this, [this](int position) {
-        if (!ResizeSplitter(position)) ListSplitter->setSizes({lastTreeWidth_, kWindowWidth - 58 - lastTreeWidth_});
+        if (!ResizeSplitter(position)) ListSplitter->setSizes({lastTreeWidth_, ListSplitter->width() - lastTreeWidth_});
     });
 
     const int bottom = kWindowHeight - 42;
@@ -168,6 +181,36 @@ ResultsWindow::ResultsWindow(AppContext& app, InformationBox& information, Confi
               [this] { RestoreClicked(); });
     AddButton("CloseButton", QRect(kWindowWidth - 121, bottom, 106, 30), app.Text("Buttons", "Close", "Close"),
               [this] { close(); });
+    for (const char* button : {"RestoreButton", "CloseButton"}) Anchor(*FindButton(button), kFollowRight | kFollowBottom);
+    for (QWidget* w : std::initializer_list<QWidget*>{SelectLabel, DeselectLabel}) Anchor(w, kFollowBottom);
+    for (QWidget* w : std::initializer_list<QWidget*>{ProgressLabel, CurrentFileLabel, CountsLabel})
+        Anchor(w, kFollowBottom | kFollowMiddle);
+}
+
+// The row of filters above the lists: each list and the box as wide as its
+// longest text in this language, the search field the rest, its hint cut
+// short (whole in its tip) where the field is too narrow for it.
+void ResultsWindow::LayOutFilterRow() {
+    constexpr int kLeft = 29, kRight = kWindowWidth - 29, kGap = 10, kArrow = 32, kTick = 26;
+    auto widest = [](const QComboBox* box) {
+        const QFontMetrics metrics(box->font());
+        int w = 0;
+        for (int i = 0; i < box->count(); ++i) w = std::max(w, metrics.horizontalAdvance(box->itemText(i)));
+        return w + kArrow;
+    };
+    const int deleted = std::max(120, widest(DeletedBox));
+    const int check = QFontMetrics(RecoverableCheck->font()).horizontalAdvance(RecoverableCheck->text()) + kTick;
+    const int type = std::max(140, widest(TypeBox));
+    const int search = kRight - kLeft - deleted - check - type - 3 * kGap;
+    SearchEdit->setGeometry(kLeft, 40, search, 24);
+    DeletedBox->setGeometry(kLeft + search + kGap, 40, deleted, 24);
+    RecoverableCheck->setGeometry(DeletedBox->geometry().right() + 1 + kGap, 40, check, 24);
+    TypeBox->setGeometry(kRight - type, 40, type, 24);
+    const QString hint = SearchEdit->placeholderText();
+    // The room the field leaves beside its clear button.
+    const QString shown = QFontMetrics(SearchEdit->font()).elidedText(hint, Qt::ElideRight, search - 34);
+    SearchEdit->setPlaceholderText(shown);
+    if (shown != hint) SearchEdit->setToolTip(hint);
 }
 
 QTreeWidgetItem* ResultsWindow::DriveNode() const {
@@ -290,7 +333,8 @@ void ResultsWindow::OptionsClicked() {
     if (app_.ResultsBusy) return;
     OptionsWindow options(app_, this);
     options.CentreOver(this);
-    options.exec();
+    if (options.exec() == QDialog::Accepted && !options.LanguageNote.isEmpty())
+        information_.ShowMessage(options.LanguageNote);
 }
 
 void ResultsWindow::MinimiseClicked() {

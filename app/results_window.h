@@ -99,6 +99,7 @@ protected:
 
 private:
     void TickAll(bool ticked);
+    void LayOutFilterRow();
     class WindowRestoreProgress;
     void ShowListing();
     void CurrentFileChanged();

@@ -51,6 +51,10 @@ void DrawSymbol(QPainter& p, const QRectF& r, Symbol symbol, const QColor& ink) 
             break;
         }
         case Symbol::Minimise: p.drawLine(QPointF(c.x() - s, c.y() + s * 0.6), QPointF(c.x() + s, c.y() + s * 0.6)); break;
+        case Symbol::Maximise:  // a window: its frame, its title bar thicker
+            p.drawRect(QRectF(c.x() - s * 0.8, c.y() - s * 0.7, s * 1.6, s * 1.4));
+            p.drawLine(QPointF(c.x() - s * 0.8, c.y() - s * 0.5), QPointF(c.x() + s * 0.8, c.y() - s * 0.5));
+            break;
         case Symbol::Close:
             p.drawLine(QPointF(c.x() - s * 0.8, c.y() - s * 0.8), QPointF(c.x() + s * 0.8, c.y() + s * 0.8));
             p.drawLine(QPointF(c.x() + s * 0.8, c.y() - s * 0.8), QPointF(c.x() - s * 0.8, c.y() + s * 0.8));

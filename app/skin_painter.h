@@ -9,7 +9,7 @@
 
 namespace vantrel::skin {
 
-enum class Symbol { None, Options, Help, About, Minimise, Close, Browse };
+enum class Symbol { None, Options, Help, About, Minimise, Maximise, Close, Browse };
 
 struct BackgroundStyle {
     QSize size;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QSizeGrip>
 #include <QWindow>
 #ifdef Q_OS_WIN
 #include <windows.h>
@@ -54,6 +55,60 @@ void SkinnedWindow::GrowToFit(QLabel* label) {
     setFixedSize(style_.size);
     BackgroundImage->setGeometry(0, 0, style_.size.width(), style_.size.height());
     BackgroundImage->setPixmap(skin::Background(style_));
+}
+
+void SkinnedWindow::AllowResizing() {
+    resizable_ = true;
+    setMinimumSize(madeSize_);
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    setSizeGripEnabled(false);
+    auto* grip = new QSizeGrip(this);
+    grip->setObjectName("SizeGrip");
+    grip->resize(16, 16);
+    grip_ = grip;
+    grip_->move(width() - grip_->width(), height() - grip_->height());
+}
+
+void SkinnedWindow::Anchor(QWidget* control, unsigned how) {
+    if (control) anchored_.push_back(Anchored{control, how, control->geometry()});
+}
+
+void SkinnedWindow::Anchor(const PictureButton& button, unsigned how) {
+    for (QLabel* part : {button.A, button.B, button.Label}) Anchor(part, how);
+}
+
+void SkinnedWindow::ToggleMaximised() {
+    if (!resizable_) return;
+    if (isMaximized()) showNormal();
+    else showMaximized();
+}
+
+void SkinnedWindow::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    if (!resizable_ || size() == style_.size) return;
+    style_.size = size();
+    BackgroundImage->setGeometry(0, 0, width(), height());
+    BackgroundImage->setPixmap(skin::Background(style_));
+    const int dx = width() - madeSize_.width(), dy = height() - madeSize_.height();
+    for (const Anchored& a : anchored_) {
+        QRect place = a.made;
+        if (a.how & kFollowRight) place.translate(dx, 0);
+        if (a.how & kFollowMiddle) place.translate(dx / 2, 0);
+        if (a.how & kFollowBottom) place.translate(0, dy);
+        if (a.how & kWiden) place.setWidth(place.width() + dx);
+        if (a.how & kHeighten) place.setHeight(place.height() + dy);
+        a.control->setGeometry(place);
+    }
+    if (grip_) {
+        grip_->move(width() - grip_->width(), height() - grip_->height());
+        grip_->raise();
+    }
+    Resized();
+}
+
+void SkinnedWindow::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && InDragStrip(event->position().toPoint())) ToggleMaximised();
+    QDialog::mouseDoubleClickEvent(event);
 }
 
 void SkinnedWindow::SetTitleText(const QString& text) {
@@ -273,6 +328,8 @@ bool SkinnedWindow::nativeEvent(const QByteArray& eventType, void* message, qint
         const qreal ratio = devicePixelRatioF();
         const QPoint client(qRound(point.x / ratio), qRound(point.y / ratio));
         if (*result == HTCLIENT && InDragStrip(client)) *result = HTCAPTION;
+        if (*result == HTCLIENT && resizable_ && !isMaximized() && client.x() >= width() - 16 && client.y() >= height() - 16)
+            *result = HTBOTTOMRIGHT;
         return true;
     }
     return QDialog::nativeEvent(eventType, message, result);

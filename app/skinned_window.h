@@ -1,5 +1,6 @@
 #pragma once
-// What every window of the desktop program shares: no border, a fixed size, a
+// What every window of the desktop program shares: no border, a fixed size
+// (or, for a window that allows it, the size it was made as the least), a
 // background picture that draws the whole window, buttons made of a normal
 // and a highlighted picture with a caption over them, a title at the top
 // left, a strip along the top by which the window is dragged, and buttons that
@@ -82,8 +83,29 @@ protected:
     // A click on the label toggles the box.
     void ToggleOnClick(QLabel* label, QAbstractButton* box);
 
+    // The window may be made larger than it was made, by the grip at its
+    // bottom right corner (the system's on Windows) and by maximising; each
+    // control anchored (below) keeps its place to the edges it is anchored to.
+    void AllowResizing();
+    enum Anchor : unsigned {
+        kStayTopLeft = 0,
+        kFollowRight = 1,   // moves with the right edge
+        kFollowBottom = 2,  // moves with the bottom edge
+        kWiden = 4,         // grows with the width
+        kHeighten = 8,      // grows with the height
+        kFollowMiddle = 16  // moves by half of what the width grows
+    };
+    void Anchor(QWidget* control, unsigned how);
+    void Anchor(const PictureButton& button, unsigned how);
+    // Maximised, or back to the size before.
+    void ToggleMaximised();
+    void resizeEvent(QResizeEvent* event) override;
+    // Runs after the anchored controls took their places for a new size.
+    virtual void Resized() {}
+
     bool eventFilter(QObject* watched, QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;  // on the drag strip: maximised, or back
     void keyPressEvent(QKeyEvent* event) override;  // Esc closes, where the window allows
 
     bool escapeCloses_ = true;
@@ -96,6 +118,14 @@ protected:
 private:
     skin::BackgroundStyle style_;
     QSize madeSize_;
+    bool resizable_ = false;
+    QWidget* grip_ = nullptr;
+    struct Anchored {
+        QWidget* control;
+        unsigned how;
+        QRect made;  // its place at the size the window was made
+    };
+    std::vector<Anchored> anchored_;
     int labelMadeHeight_ = -1;
     void StartDrag(const QPoint& client);
     std::vector<std::pair<QLabel*, std::function<void()>>> links_;

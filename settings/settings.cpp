@@ -105,7 +105,11 @@ void WriteRegString(RegistryRoot root, std::string_view keyPath, std::string_vie
 }
 
 void WriteRegBool(RegistryRoot root, std::string_view keyPath, std::string_view valueName, bool flag) {
-    if (auto key = platform::SettingsKey::Open(root, keyPath, true)) key->WriteInteger(valueName, flag ? 1 : 0);
+    WriteRegInt(root, keyPath, valueName, flag ? 1 : 0);
+}
+
+void WriteRegInt(RegistryRoot root, std::string_view keyPath, std::string_view valueName, int32_t value) {
+    if (auto key = platform::SettingsKey::Open(root, keyPath, true)) key->WriteInteger(valueName, value);
 }
 
 Settings LoadSettings() {

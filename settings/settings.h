@@ -48,6 +48,7 @@ std::string ReadRegString(platform::RegistryRoot root, std::string_view keyPath,
 void WriteRegString(platform::RegistryRoot root, std::string_view keyPath, std::string_view valueName,
                     std::string_view value);
 void WriteRegBool(platform::RegistryRoot root, std::string_view keyPath, std::string_view valueName, bool flag);
+void WriteRegInt(platform::RegistryRoot root, std::string_view keyPath, std::string_view valueName, int32_t value);
 
 // Reads the settings, writing each missing value with its default. Never fails:
 // a store that cannot be opened leaves the defaults.

@@ -1,12 +1,15 @@
-// Every caption of every window fits its control, in each of the five
-// languages the program ships: no button reads "Jbernehmer" for
-// "Übernehmen".
+// Every caption and text of every window fits its control, in each of the
+// five languages the program ships: no button reads "Jbernehmer" for
+// "Übernehmen", no field or list is cut off. Each window's picture is kept in
+// the build's test-screenshots folder, by language.
+#include <QDir>
 #include <QLabel>
 #include <QTest>
 #include <QTreeWidget>
 #include <filesystem>
 
 #include "app/about_window.h"
+#include "app/bitlocker_window.h"
 #include "app/confirmation_box.h"
 #include "app/information_box.h"
 #include "app/main_window.h"
@@ -48,10 +51,22 @@ private slots:
             AboutWindow about(app, &main);
             NoteWindow note(app, &main);
             PromotionWindow promotion(app, &main);
-            QStringList tooWide;
-            for (const QWidget* w : std::initializer_list<const QWidget*>{&main, &confirmation, &information, &results,
-                                                                          &options, &about, &note, &promotion})
+            BitLockerWindow bitLocker(app, "AES-XTS 128; key protectors: password, recovery password", &main);
+            QStringList tooWide, clipped;
+            const std::initializer_list<QWidget*> windows{&main,  &confirmation, &information, &results, &options,
+                                                          &about, &note,         &promotion,   &bitLocker};
+            for (QWidget* w : windows) {
                 tooWide << CaptionsTooWide(*w);
+                clipped << TextsClipped(*w);
+                // A picture of each, as the user sees it, for a look of one's own.
+                const QString shots = QString::fromStdString(std::string(VANTREL_SCREENSHOT_FOLDER) + "/" +
+                                                             kLanguages[language - 1]);
+                QDir().mkpath(shots);
+                w->show();
+                QVERIFY(w->grab().save(shots + "/" + w->objectName() + ".png"));
+                w->hide();
+            }
+            QVERIFY2(clipped.isEmpty(), qPrintable(QString(kLanguages[language - 1]) + ": " + clipped.join("; ")));
             // The captions the buttons take while a scan or a restore runs.
             main.SetCaption("StartButton", app.Text("Buttons", "Skip", "Skip"));
             main.SetCaption("CloseButton", app.Text("Buttons", "Stop", "Stop"));

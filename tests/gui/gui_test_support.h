@@ -3,6 +3,10 @@
 // settings folder and chosen drives, and a way to answer the modal boxes
 // that a handler opens. They need no Qt Test.
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
 #include <QKeyEvent>
 #include <QFontMetrics>
 #include <QLabel>
@@ -148,6 +152,46 @@ inline QStringList CaptionsTooWide(const QWidget& window) {
         if (metrics.horizontalAdvance(label->text()) > label->width() || metrics.height() > label->height())
             out << window.objectName() + "/" + label->objectName() + ": " + label->text();
     }
+    return out;
+}
+
+// Every text of a window that its control cannot show whole: a label's
+// (on its lines, when it wraps), a check box's, each entry of a drop-down
+// list (beside its arrow), a field's placeholder, a group box's title. A text
+// cut short on purpose ("…") with the whole of it in its tip is not.
+inline QStringList TextsClipped(const QWidget& window) {
+    QStringList out;
+    auto clipped = [&](const QWidget* w, const QString& text, int room, const QFont& font) {
+        if (text.isEmpty() || !w->isVisibleTo(&window)) return;
+        if (text.endsWith(QChar(0x2026)) && w->toolTip().size() > text.size()) return;
+        if (QFontMetrics(font).horizontalAdvance(text) > room)
+            out << window.objectName() + "/" + w->objectName() + ": " + text;
+    };
+    for (const QLabel* label : window.findChildren<QLabel*>()) {
+        if (label->text().isEmpty() || !label->isVisibleTo(&window) || label->textFormat() == Qt::RichText ||
+            label->text().contains('<'))
+            continue;
+        const QFontMetrics metrics(label->font());
+        if (label->wordWrap()) {
+            const QRect needed = metrics.boundingRect(QRect(0, 0, label->width(), 100000),
+                                                      Qt::TextWordWrap | label->alignment(), label->text());
+            if (needed.height() > label->height() + 1 || needed.width() > label->width())
+                out << window.objectName() + "/" + label->objectName() + " (" + QString::number(needed.height()) + " > " +
+                           QString::number(label->height()) + "): " + label->text();
+            continue;
+        }
+        for (const QString& line : label->text().split('\n')) clipped(label, line, label->width(), label->font());
+    }
+    for (const QCheckBox* box : window.findChildren<QCheckBox*>())
+        clipped(box, box->text(), box->width() - 22, box->font());
+    // A drop-down list but for its arrow (the main window's masks) shows no entry in itself.
+    for (const QComboBox* box : window.findChildren<QComboBox*>())
+        for (int i = 0; i < box->count() && box->width() > 40; ++i)
+            clipped(box, box->itemText(i), box->width() - 28, box->font());
+    for (const QLineEdit* edit : window.findChildren<QLineEdit*>())
+        clipped(edit, edit->placeholderText(), edit->width() - (edit->isClearButtonEnabled() ? 30 : 10), edit->font());
+    for (const QGroupBox* group : window.findChildren<QGroupBox*>())
+        clipped(group, group->title(), group->width() - 16, group->font());
     return out;
 }
 

@@ -117,6 +117,31 @@ private slots:
     // Ticks stay with their files while the listing changes; files ticked in
     // several folders come back each under its folder's path, so files of one
     // name in two folders are both restored.
+    // The results window grows by its corner and is maximised by its title
+    // button: the lists take the room, the buttons keep to their corner, and
+    // it is never made smaller than it was made.
+    void TheWindowGrowsAndTheListsWithIt() {
+        TestContext context(OneDrive(vantrel::test::SampleVolumePath()));
+        ScanAndLook(context, [&](Program& p) {
+            ResultsWindow& results = p.results;
+            const QSize made = results.size();
+            const QRect lists = results.ListSplitter->geometry();
+            const QPoint restore = results.FindButton("RestoreButton")->A->pos();
+            QCOMPARE(results.minimumSize(), made);
+            results.resize(made + QSize(300, 200));
+            QCOMPARE(results.ListSplitter->geometry(), lists.adjusted(0, 0, 300, 200));
+            QCOMPARE(results.FindButton("RestoreButton")->A->pos(), restore + QPoint(300, 200));
+            QCOMPARE(results.BackgroundImage->size(), made + QSize(300, 200));
+            QVERIFY(results.SearchEdit->width() > 300);
+            results.resize(made - QSize(100, 100));
+            QCOMPARE(results.size(), made);
+            results.ClickButton("MaximiseButton");
+            QVERIFY(results.isMaximized());
+            results.ClickButton("MaximiseButton");
+            QVERIFY(!results.isMaximized());
+        });
+    }
+
     void TicksAcrossFoldersRestoreUnderTheirFolders() {
         TestContext context(OneDrive(vantrel::test::SampleVolumePath()));
         context.app->settings.ShowNote = false;

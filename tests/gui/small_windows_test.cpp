@@ -2,6 +2,7 @@
 #include <QTest>
 
 #include <QBuffer>
+#include <filesystem>
 
 #include "app/about_window.h"
 #include "app/preview_picture.h"
@@ -77,6 +78,31 @@ private slots:
         options.ClickButton("ApplyButton");
         QCOMPARE(context.app->folders.RestoreFolder, std::string("/data/rescued"));
         QCOMPARE(Stored("SaveDir"), std::string("/data/rescued"));
+    }
+
+    // The language is chosen by its own name; applied, it is kept for the
+    // next start, and the window says so in the language chosen.
+    void LanguageIsChosenForTheNextStart() {
+        TestContext context;
+        std::filesystem::copy_file(std::string(VANTREL_LANGUAGE_FOLDER) + "/German.ini", context.File("German.ini"));
+        context.app->folders.ResourceFolder = context.File("");
+        {
+            OptionsWindow options(*context.app, nullptr);
+            options.show();
+            QCOMPARE(options.LanguageBox->count(), 5);
+            QCOMPARE(options.LanguageBox->currentText(), QString("English"));
+            options.ClickButton("ApplyButton");
+            QVERIFY(options.LanguageNote.isEmpty());  // unchanged: nothing to say
+        }
+        OptionsWindow options(*context.app, nullptr);
+        options.show();
+        options.LanguageBox->setCurrentIndex(1);
+        QCOMPARE(options.LanguageBox->currentText(), QString("Deutsch"));
+        options.ClickButton("ApplyButton");
+        QCOMPARE(Stored("Language"), std::string("2"));
+        QCOMPARE(context.app->settings.Language, 2);
+        QCOMPARE(options.LanguageNote, QString("Die gewählte Sprache gilt ab dem nächsten Start von Vantrel."));
+        QCOMPARE(LoadSettings().Language, 2);
     }
 
     void AboutOpensItsLinks() {
