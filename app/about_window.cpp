@@ -10,9 +10,9 @@ QString SupportMailTarget(const std::string& supportMailLink) {
 }
 
 AboutWindow::AboutWindow(AppContext& app, QWidget* parent)
-    : SkinnedWindow(parent, {QSize(400, 230), QColor(87, 131, 201), 30}, "AboutWindow"), app_(app) {
+    : SkinnedWindow(parent, {QSize(400, 230), skin::kPanelColour, 30}, "AboutWindow"), app_(app) {
     SetTitleText("Vantrel");
-    const QColor light(158, 205, 255);
+    const QColor light = skin::kCaptionColour;
     MakerLabel = AddLabel("MakerLabel", QRect(24, 30, 352, 18), kMakerNotice, PixelFont("Arial", 11), Qt::white);
     VersionLabel = AddLabel("VersionLabel", QRect(24, 52, 352, 20), app.Text("About", "Version", "Version") + " 2.5",
                             PixelFont("Arial", 12, true), light);

@@ -29,7 +29,7 @@ QString AsSentence(const QString& text) {
 }
 
 BitLockerWindow::BitLockerWindow(AppContext& app, const QString& facts, QWidget* parent)
-    : SkinnedWindow(parent, {QSize(350, 230), QColor(87, 131, 201), 30}, "BitLockerWindow"), app_(app) {
+    : SkinnedWindow(parent, {QSize(350, 230), skin::kPanelColour, 30}, "BitLockerWindow"), app_(app) {
     SetTitleText("BitLocker");
     ask_ = app.Text("Drive", "BitLockerAsk",
                     "This partition is encrypted with BitLocker. Give its recovery password, its password or its startup "

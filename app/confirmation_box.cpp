@@ -5,10 +5,10 @@
 namespace vantrel::gui {
 
 ConfirmationBox::ConfirmationBox(AppContext& app, QWidget* parent)
-    : SkinnedWindow(parent, {QSize(320, 190), QColor(87, 131, 201), 30}, "ConfirmationBox") {
+    : SkinnedWindow(parent, {QSize(320, 190), skin::kPanelColour, 30}, "ConfirmationBox") {
     SetTitleText(app.Text("Messages", "Confirmation", "Confirmation"));
     InfoLabel = AddLabel("InfoLabel", QRect(18, 44, 284, 64), QString(), PixelFont("Arial", 12, true),
-                         QColor(158, 205, 255), Qt::AlignCenter);
+                         skin::kCaptionColour, Qt::AlignCenter);
     InfoLabel->setWordWrap(true);
     LinkLabel = AddLink("LinkLabel", QPoint(18, 108), QString(), QColor(255, 255, 255), [this] { LinkClicked(); });
     LinkLabel->hide();

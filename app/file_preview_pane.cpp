@@ -1,4 +1,5 @@
 #include "app/file_preview_pane.h"
+#include "app/skin_painter.h"
 
 #include <QApplication>
 #include <QFontDatabase>
@@ -13,6 +14,12 @@
 #include "results/file_type_groups.h"
 
 namespace vantrel::gui {
+namespace {
+// The line above the preview lies on the window's dark panel: white, and a
+// warm yellow where it warns (each 4.5 to 1 on it at least).
+const QString kPlainStatus = QString("QLabel { color: white; }") + skin::kToolTipRule;
+const QString kWarningStatus = QString("QLabel { color: rgb(255, 214, 110); }") + skin::kToolTipRule;
+}  // namespace
 namespace {
 
 QString DecodeText(const unsigned char* bytes, size_t count, TextEncoding encoding) {
@@ -45,6 +52,7 @@ FilePreviewPane::FilePreviewPane(AppContext& app, QWidget* parent) : QWidget(par
     Status->setObjectName("PreviewStatus");
     Status->setWordWrap(true);
     Status->setTextFormat(Qt::PlainText);
+    Status->setStyleSheet(kPlainStatus);
     layout->addWidget(Status);
     stack_ = new QStackedWidget(this);
     Picture = new QLabel(stack_);
@@ -85,12 +93,12 @@ void FilePreviewPane::Preview(const FoundFile* file) {
     shown_ = Showing::Nothing;
     if (!file) {
         Status->setText(app_.Text("Drive", "PreviewNone", "Select a file to see it here before restoring it."));
-        Status->setStyleSheet(QString());
+        Status->setStyleSheet(kPlainStatus);
         Status->show();
         return;
     }
     Status->setText(app_.Text("Drive", "PreviewReading", "Reading..."));
-    Status->setStyleSheet(QString());
+    Status->setStyleSheet(kPlainStatus);
     Status->show();
     pause_.start();
 }
@@ -142,10 +150,10 @@ void FilePreviewPane::Present(uint64_t request, const FilePreviewBytes& bytes, c
                      .arg(QString::fromStdString(contest->ContestedWith.front().Name));
     else if (bytes.Damaged)
         status = app_.Text("Drive", "PreviewDamaged", "Parts of this file could not be read: they are shown as zeros.");
-    Status->setStyleSheet(status.isEmpty() ? QString() : QStringLiteral("QLabel { color: rgb(204, 0, 0); }"));
+    Status->setStyleSheet(status.isEmpty() ? kPlainStatus : kWarningStatus);
     if (!bytes.Found) {
         shown_ = Showing::Unreadable;
-        Status->setStyleSheet(QString());
+        Status->setStyleSheet(kPlainStatus);
         Status->setText(app_.Text("Drive", "PreviewUnreadable", "Nothing of this file can be read."));
     } else if (!image.isNull()) {
         shown_ = Showing::Picture;

@@ -5,10 +5,10 @@
 namespace vantrel::gui {
 
 InformationBox::InformationBox(AppContext& app, QWidget* parent)
-    : SkinnedWindow(parent, {QSize(320, 190), QColor(87, 131, 201), 30}, "InformationBox") {
+    : SkinnedWindow(parent, {QSize(320, 190), skin::kPanelColour, 30}, "InformationBox") {
     SetTitleText(app.Text("Messages", "Information", "Information"));
     InfoLabel = AddLabel("InfoLabel", QRect(18, 40, 284, 84), QString(), PixelFont("Arial", 12, true),
-                         QColor(158, 205, 255), Qt::AlignCenter);
+                         skin::kCaptionColour, Qt::AlignCenter);
     InfoLabel->setWordWrap(true);
     LinkLabel = AddLink("LinkLabel", QPoint(18, 108), QString(), QColor(255, 255, 255), [this] {
         if (follow_) follow_();

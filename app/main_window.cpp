@@ -44,7 +44,7 @@ QGroupBox* MakeBox(QWidget* parent, const char* name, const QRect& place, const 
     box->setFont(PixelFont("Arial", 11, true));
     box->setStyleSheet(
         "QGroupBox { color: white; border: 1px solid rgba(255,255,255,120); border-radius: 4px; margin-top: 7px; }"
-        "QGroupBox::title { subcontrol-origin: margin; left: 8px; padding: 0 2px; }");
+        "QGroupBox::title { subcontrol-origin: margin; left: 8px; padding: 0 2px; }" + QString(skin::kToolTipRule));
     return box;
 }
 
@@ -53,13 +53,13 @@ QLabel* DetailsLine(QWidget* parent, const char* name, int top) {
     label->setObjectName(name);
     label->setGeometry(8, top, 200, 13);
     label->setFont(PixelFont("Arial", 11));
-    label->setStyleSheet("color: white;");
+    label->setStyleSheet(QString("QLabel { color: white; }") + skin::kToolTipRule);
     return label;
 }
 }  // namespace
 
 MainWindow::MainWindow(AppContext& app, QWidget* parent)
-    : SkinnedWindow(parent, {QSize(500, 500), QColor(87, 131, 201), 30}, "MainWindow"), app_(app) {
+    : SkinnedWindow(parent, {QSize(500, 500), skin::kPanelColour, 30}, "MainWindow"), app_(app) {
     setWindowFlags(Qt::FramelessWindowHint | Qt::Window);
     setWindowTitle(" Vantrel");
     escapeCloses_ = false;
@@ -119,7 +119,7 @@ MainWindow::MainWindow(AppContext& app, QWidget* parent)
     InfoLabel->setObjectName("InfoLabel");
     InfoLabel->setGeometry(28, 21, 277, 30);
     InfoLabel->setFont(PixelFont("Arial", 11, true));
-    InfoLabel->setStyleSheet("color: rgb(158, 205, 255);");
+    InfoLabel->setStyleSheet(QString("QLabel { color: rgb(196, 224, 255); }") + skin::kToolTipRule);
     InfoLabel->setAlignment(Qt::AlignCenter);
     InfoLabel->setWordWrap(true);
     MaskEdit = new QLineEdit("*.*", ActionsBox);
@@ -153,7 +153,7 @@ MainWindow::MainWindow(AppContext& app, QWidget* parent)
         label = new QLabel(caption, ActionsBox);
         label->setObjectName(QString(name) + "Label");
         label->setGeometry(x + 20, 99, captionWidth, 18);
-        label->setStyleSheet("color: rgb(158, 205, 255);");
+        label->setStyleSheet(QString("QLabel { color: rgb(196, 224, 255); }") + skin::kToolTipRule);
         label->setBuddy(box);
         return box;
     };

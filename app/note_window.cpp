@@ -7,7 +7,7 @@
 namespace vantrel::gui {
 
 NoteWindow::NoteWindow(AppContext& app, QWidget* parent)
-    : SkinnedWindow(parent, {QSize(350, 210), QColor(87, 131, 201), 30}, "NoteWindow"), app_(app) {
+    : SkinnedWindow(parent, {QSize(350, 210), skin::kPanelColour, 30}, "NoteWindow"), app_(app) {
     SetTitleText(app.Text("Messages", "Important", "Important!"));
     InfoLabel = AddLabel("InfoLabel", QRect(16, 36, 318, 100),
                          app.Text("Messages", "Message2",
@@ -22,7 +22,7 @@ NoteWindow::NoteWindow(AppContext& app, QWidget* parent)
     if (app.settings.Language == 5) DontShowAgainCheck->move(120, 142);
     CheckLabel = AddLabel("CheckLabel", QRect(DontShowAgainCheck->x() + DontShowAgainCheck->width() + 8, 141, 230, 18),
                           app.Text("Hollin", "Message4", "Do not show this window again"), PixelFont("Arial", 12),
-                          QColor(158, 205, 255));
+                          skin::kCaptionColour);
     AddButton("ContinueButton", QRect(122, 170, 106, 30), app.Text("Buttons", "Continue", "Continue"),
               [this] { ContinueClicked(); });
 }

@@ -8,14 +8,14 @@
 namespace vantrel::gui {
 
 OptionsWindow::OptionsWindow(AppContext& app, QWidget* parent)
-    : SkinnedWindow(parent, {QSize(320, 222), QColor(87, 131, 201), 30}, "OptionsWindow"), app_(app) {
+    : SkinnedWindow(parent, {QSize(320, 222), skin::kPanelColour, 30}, "OptionsWindow"), app_(app) {
     SetTitleText(app.Text("General", "Options", "Options"));
     ShowAllFilesCheck = MakeSkinnedCheckBox(this, QPoint(16, 38));
     CheckLabel = AddLabel("CheckLabel", QRect(37, 39, 260, 16), app.Text("General", "ShowAll", "Show all files"),
-                          PixelFont("Arial", 12), QColor(158, 205, 255));
+                          PixelFont("Arial", 12), skin::kCaptionColour);
     RestoreFolderLabel = AddLabel("RestoreFolderLabel", QRect(16, 62, 250, 32),
                          app.Text("Drive", "Message6", "Select folder to save restored files"),
-                         PixelFont("Arial", 12), QColor(158, 205, 255), Qt::AlignLeft | Qt::AlignBottom);
+                         PixelFont("Arial", 12), skin::kCaptionColour, Qt::AlignLeft | Qt::AlignBottom);
     RestoreFolderLabel->setWordWrap(true);
     RestoreFolderEdit = new QLineEdit(this);
     RestoreFolderEdit->setObjectName("RestoreFolderEdit");
@@ -23,7 +23,7 @@ OptionsWindow::OptionsWindow(AppContext& app, QWidget* parent)
     RestoreFolderEdit->setReadOnly(true);
     RestoreFolderEdit->setEnabled(false);
     LanguageLabel = AddLabel("LanguageLabel", QRect(16, 136, 110, 22), app.Text("General", "Language", "Language"),
-                             PixelFont("Arial", 12), QColor(158, 205, 255));
+                             PixelFont("Arial", 12), skin::kCaptionColour);
     LanguageBox = new QComboBox(this);
     LanguageBox->setObjectName("LanguageBox");
     LanguageBox->setGeometry(130, 136, 172, 22);

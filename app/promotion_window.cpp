@@ -7,9 +7,9 @@
 namespace vantrel::gui {
 
 PromotionWindow::PromotionWindow(AppContext& app, QWidget* parent)
-    : SkinnedWindow(parent, {QSize(440, 330), QColor(87, 131, 201), 40, true}, "PromotionWindow"), app_(app) {
+    : SkinnedWindow(parent, {QSize(440, 330), skin::kPanelColour, 40, true}, "PromotionWindow"), app_(app) {
     SetTitleText(app.Text("Hollin", "Message1", "Have a slow PC or system errors?"));
-    const QColor light(158, 205, 255);
+    const QColor light = skin::kCaptionColour;
     auto open = [this](const std::string& link) {
         return [this, link] {
             if (app_.Open) app_.Open(QString::fromStdString(link));
@@ -36,7 +36,7 @@ PromotionWindow::PromotionWindow(AppContext& app, QWidget* parent)
                       open(app.links.PromotionOrderLink));
     MakerLine = AddLabel("MakerLine", QRect(22, 262, 290, 16), "Vantrel and Hollin come from the Vantrel developers.",
                        PixelFont("Arial", 10), Qt::white);
-    HomePageLink = AddLink("HomePageLink", QPoint(22, 280), QString::fromStdString(app.links.HomePageLink), QColor(40, 60, 200),
+    HomePageLink = AddLink("HomePageLink", QPoint(22, 280), QString::fromStdString(app.links.HomePageLink), Qt::yellow,
                       open(app.links.HomePageLink));
     DontShowAgainCheck = MakeSkinnedCheckBox(this, QPoint(136, 238));
     if (app.settings.Language == 4) DontShowAgainCheck->move(156, 238);

@@ -33,7 +33,7 @@ constexpr FileTypeGroup kTypeGroups[] = {FileTypeGroup::Any,   FileTypeGroup::Pi
 }  // namespace
 
 ResultsWindow::ResultsWindow(AppContext& app, InformationBox& information, ConfirmationBox& confirmation, QWidget* parent)
-    : SkinnedWindow(parent, {QSize(kWindowWidth, kWindowHeight), QColor(51, 102, 204), 30}, "ResultsWindow"),
+    : SkinnedWindow(parent, {QSize(kWindowWidth, kWindowHeight), skin::kResultsPanelColour, 30}, "ResultsWindow"),
       app_(app), information_(information), confirmation_(confirmation) {
     SetTitleText("Vantrel");
     escapeCloses_ = false;  // the results window has no keys of its own
@@ -83,7 +83,7 @@ ResultsWindow::ResultsWindow(AppContext& app, InformationBox& information, Confi
     RecoverableCheck->setObjectName("RecoverableCheck");
     RecoverableCheck->setGeometry(452, 40, 200, 24);
     RecoverableCheck->setFont(controlFont);
-    RecoverableCheck->setStyleSheet("QCheckBox { color: white; }");
+    RecoverableCheck->setStyleSheet(QString("QCheckBox { color: white; }") + skin::kToolTipRule);
     connect(RecoverableCheck, &QCheckBox::toggled, this, [this] { ApplyFilters(); });
     TypeBox = new QComboBox(this);
     TypeBox->setObjectName("TypeBox");
@@ -265,7 +265,7 @@ void ResultsWindow::ShowListing() {
     std::optional<ResultFilter> filter =
         ResultFilter::FromText(SearchEdit->text().trimmed().toStdString(), "", "", "", RecoverableCheck->isChecked(), &why);
     // A search text that is no valid mask lists nothing, and says so on the field.
-    SearchEdit->setStyleSheet(filter ? QString() : QStringLiteral("QLineEdit { color: rgb(204, 0, 0); }"));
+    SearchEdit->setStyleSheet(filter ? QString() : QString("QLineEdit { color: rgb(204, 0, 0); }") + skin::kToolTipRule);
     FileView->setColumnHidden(kFolderColumn, !allFolders_);
     if (!filter || (!allFolders_ && listedFolder_ == ScanResults::kNoFolder)) {
         Files->ListNothing();

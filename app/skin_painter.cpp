@@ -84,7 +84,7 @@ QPixmap Background(const BackgroundStyle& style) {
 
     // Panel: a soft vertical gradient on the form colour.
     QLinearGradient panel(all.topLeft(), all.bottomLeft());
-    panel.setColorAt(0.0, style.form.lighter(112));
+    panel.setColorAt(0.0, style.form.lighter(106));
     panel.setColorAt(1.0, style.form.darker(118));
     p.fillRect(all, panel);
 
@@ -101,7 +101,7 @@ QPixmap Background(const BackgroundStyle& style) {
 
     // A faint disk motif in the lower right corner.
     QRadialGradient glow(QPointF(all.width() * 0.85, all.height() * 0.9), all.width() * 0.35);
-    glow.setColorAt(0.0, QColor(255, 255, 255, 36));
+    glow.setColorAt(0.0, QColor(255, 255, 255, 16));
     glow.setColorAt(1.0, QColor(255, 255, 255, 0));
     p.setPen(Qt::NoPen);
     p.setBrush(glow);

@@ -11,6 +11,19 @@ namespace vantrel::skin {
 
 enum class Symbol { None, Options, Help, About, Minimise, Maximise, Close, Browse };
 
+// The colours texts lie on and are written in, chosen so that every text
+// stands out from the panel it lies on by WCAG's 4.5 to 1 at least: the
+// panel of the small windows and of the results window (a gradient a little
+// lighter at the top, a little darker at the bottom), and the light blue of
+// captions on them (white and yellow stand out more).
+inline const QColor kPanelColour(38, 70, 146);
+inline const QColor kResultsPanelColour(30, 62, 146);
+inline const QColor kCaptionColour(196, 224, 255);
+// A style sheet that colours a control's text is taken up by its tip too:
+// each such sheet ends with this rule, black on the tips' pale yellow.
+inline const char* const kToolTipRule =
+    " QToolTip { color: black; background-color: rgb(255, 255, 220); border: 1px solid rgb(118, 118, 118); }";
+
 struct BackgroundStyle {
     QSize size;
     QColor form;          // the window's colour under the picture

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QTest>
+#include <QToolTip>
 #include <QTreeWidget>
 #include <filesystem>
 
@@ -67,6 +68,14 @@ private slots:
                 w->hide();
             }
             QVERIFY2(clipped.isEmpty(), qPrintable(QString(kLanguages[language - 1]) + ": " + clipped.join("; ")));
+            // Each text stands out from what it lies on, as WCAG AA asks: 4.5 to 1 at least.
+            QStringList faint;
+            for (QWidget* w : windows) {
+                w->show();
+                faint << TextsOfLowContrast(*w);
+                w->hide();
+            }
+            QVERIFY2(faint.isEmpty(), qPrintable(QString(kLanguages[language - 1]) + ": " + faint.join("; ")));
             // The captions the buttons take while a scan or a restore runs.
             main.SetCaption("StartButton", app.Text("Buttons", "Skip", "Skip"));
             main.SetCaption("CloseButton", app.Text("Buttons", "Stop", "Stop"));
@@ -82,6 +91,50 @@ private slots:
             const QLabel* apply = options.findChild<QLabel*>("ApplyButtonLabel");
             QVERIFY(apply && apply->text() == app.Text("Buttons", "Apply", "Apply"));
             if (language == 1) QCOMPARE(apply->font().pixelSize(), 11);
+        }
+    }
+
+    // The tips of the controls whose own text is coloured by a style sheet
+    // are black on their pale yellow, not in the control's colours; a ticked
+    // box shows its tick, and an empty one its square, against the panel.
+    void TipsAndTicksStandOut() {
+        TestContext context;
+        AppContext& app = *context.app;
+        MainWindow main(app);
+        ConfirmationBox confirmation(app);
+        InformationBox information(app);
+        ResultsWindow results(app, information, confirmation, &main);
+        OptionsWindow options(app, &main);
+        QStringList faint;
+        int measured = 0;
+        for (QWidget* window : std::initializer_list<QWidget*>{&main, &results, &options}) {
+            window->show();
+            for (QWidget* w : window->findChildren<QWidget*>()) {
+                if (w->toolTip().isEmpty() || !w->isVisible()) continue;
+                QToolTip::showText(w->mapToGlobal(QPoint(2, 2)), w->toolTip(), w);
+                QCoreApplication::processEvents();
+                QWidget* tip = nullptr;
+                for (QWidget* top : QApplication::topLevelWidgets())
+                    if (QString(top->metaObject()->className()) == "QTipLabel" && top->isVisible()) tip = top;
+                if (!tip) continue;
+                const double found = ContrastIn(tip->grab().toImage(), tip->rect().adjusted(2, 2, -2, -2));
+                ++measured;
+                if (found < 4.5) faint << w->objectName() + " (" + QString::number(found, 'f', 2) + ")";
+                QToolTip::hideText();
+            }
+            window->hide();
+        }
+        QVERIFY2(faint.isEmpty(), qPrintable("tips: " + faint.join("; ")));
+        QVERIFY(measured >= 5);
+        options.show();
+        QCheckBox* box = options.ShowAllFilesCheck;
+        for (const bool ticked : {false, true}) {
+            box->setChecked(ticked);
+            const QImage picture = options.grab().toImage();
+            const QRect place(box->mapTo(&options, QPoint(0, 0)), box->size());
+            // The tick against the yellow (or the empty square's frame against the panel around it).
+            const double found = ContrastIn(picture, ticked ? place.adjusted(2, 2, -2, -2) : place.adjusted(-3, -3, 3, 3));
+            QVERIFY2(found >= 3.0, qPrintable(QString(ticked ? "tick" : "box") + " " + QString::number(found)));
         }
     }
 };

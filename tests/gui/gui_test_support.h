@@ -3,6 +3,9 @@
 // settings folder and chosen drives, and a way to answer the modal boxes
 // that a handler opens. They need no Qt Test.
 #include <QApplication>
+#include <QImage>
+#include <cmath>
+#include <map>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -192,6 +195,54 @@ inline QStringList TextsClipped(const QWidget& window) {
         clipped(edit, edit->placeholderText(), edit->width() - (edit->isClearButtonEnabled() ? 30 : 10), edit->font());
     for (const QGroupBox* group : window.findChildren<QGroupBox*>())
         clipped(group, group->title(), group->width() - 16, group->font());
+    return out;
+}
+
+// WCAG's contrast of two colours: (L1 + 0.05) / (L2 + 0.05) of their relative luminances.
+inline double ContrastRatio(QColor a, QColor b) {
+    auto luminance = [](QColor c) {
+        auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// How far the text drawn in a place of a picture stands out from what it
+// lies on: the colour most of the place's pixels have is the ground, the
+// pixel farthest from it the text's.
+inline double ContrastIn(const QImage& picture, QRect place) {
+    place = place.intersected(picture.rect());
+    std::map<QRgb, int> counts;
+    for (int y = place.top(); y <= place.bottom(); ++y)
+        for (int x = place.left(); x <= place.right(); ++x) ++counts[picture.pixel(x, y) & 0xF0F0F0];
+    if (counts.empty()) return 21;
+    QRgb ground = 0;
+    int most = -1;
+    for (const auto& [colour, n] : counts)
+        if (n > most) most = n, ground = colour;
+    const QColor groundColour(ground | 0x080808);
+    double best = 1;
+    for (int y = place.top(); y <= place.bottom(); ++y)
+        for (int x = place.left(); x <= place.right(); ++x)
+            best = std::max(best, ContrastRatio(groundColour, QColor(picture.pixel(x, y))));
+    return best;
+}
+
+// Every text of a window, as it is drawn, that stands out less than contrast
+// from what it lies on.
+inline QStringList TextsOfLowContrast(QWidget& window, double contrast = 4.5) {
+    const QImage picture = window.grab().toImage();
+    QStringList out;
+    auto judge = [&](QWidget* w, const QString& text, QRect place) {
+        if (text.trimmed().isEmpty() || !w->isVisibleTo(&window)) return;
+        const double found = ContrastIn(picture, QRect(w->mapTo(&window, place.topLeft()), place.size()));
+        if (found < contrast)
+            out << window.objectName() + "/" + w->objectName() + " (" + QString::number(found, 'f', 2) + "): " + text;
+    };
+    for (QLabel* label : window.findChildren<QLabel*>())
+        if (label->pixmap().isNull()) judge(label, label->text(), label->contentsRect());
+    for (QCheckBox* box : window.findChildren<QCheckBox*>()) judge(box, box->text(), box->rect().adjusted(20, 0, 0, 0));
     return out;
 }
 
