@@ -121,7 +121,7 @@ for tool, root in (("vantrel", sys.argv[2]), ("photorec", sys.argv[3])):
 PY
 grep -h "Files without a record" "$work/err.vantrel" || true
 
-echo "Carving a $(du -h --apparent-size "$image" | cut -f1) image of $cluster-byte clusters (page cache $cache); medians of $runs runs"
+echo "Carving a $(du -hL --apparent-size "$image" | cut -f1) image of $cluster-byte clusters (page cache $cache); medians of $runs runs"
 printf '%-10s %10s %10s %10s\n' "" "wall ms" "CPU ms" "peak MiB"
 for name in vantrel photorec; do
   printf '%-10s %10s %10s %10s\n' "$name" "$(median "${wall[$name]}")" "$(median "${cpu[$name]}")" "$(median "${rss[$name]}")"
