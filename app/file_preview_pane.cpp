@@ -142,7 +142,10 @@ void FilePreviewPane::Present(uint64_t request, const FilePreviewBytes& bytes, c
     if (reader_.joinable()) reader_.join();
     const FoundFile& file = *file_;
     QString status;
-    if (file.Deleted && file.RecoverablePercent != kUnknownRecoverable && file.RecoverablePercent < 100)
+    if (file.Deleted && file.RecoverablePercent == 0)
+        status = app_.Text("Drive", "PreviewOverwrittenAll",
+                           "Overwritten: other files have taken all of this file; what is shown is theirs.");
+    else if (file.Deleted && file.RecoverablePercent != kUnknownRecoverable && file.RecoverablePercent < 100)
         status = app_.Text("Drive", "PreviewOverwritten", "Overwritten: other files have taken %1 % of this file; what is shown is partly theirs.")
                      .arg(100 - file.RecoverablePercent);
     else if (const ClusterContest* contest = app_.session->Found().Results.ContestOf(file); contest && contest->Contested())

@@ -1,8 +1,12 @@
 #include "app/file_type_icons.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QMimeDatabase>
 #include <QStyle>
+
+#include "app/skin_painter.h"
+#include "results/file_type_groups.h"
 
 #ifdef Q_OS_WIN
 #include <windows.h>
@@ -43,8 +47,25 @@ QIcon ProgramIcon(const QString& extension, const Folders& folders) {
     return icon;
 }
 #else
+// Where the desktop names no icon theme (a bare X server, a window manager
+// alone), the first one installed of those most desktops ship.
+void UseAnInstalledThemeOnce() {
+    static const bool once = [] {
+        if (QIcon::themeName().isEmpty() || QIcon::themeName() == "hicolor") {
+            for (const char* theme : {"Adwaita", "breeze", "oxygen", "gnome", "Papirus", "Tango"})
+                for (const QString& folder : QIcon::themeSearchPaths())
+                    if (QIcon::themeName().isEmpty() && QFileInfo::exists(folder + "/" + theme + "/index.theme"))
+                        QIcon::setThemeName(theme);
+        }
+        if (QIcon::fallbackThemeName().isEmpty()) QIcon::setFallbackThemeName("hicolor");
+        return true;
+    }();
+    (void)once;
+}
+
 QIcon ProgramIcon(const QString& extension, const Folders&) {
     if (extension.isEmpty()) return {};
+    UseAnInstalledThemeOnce();
     static QMimeDatabase mimes;
     QMimeType type = mimes.mimeTypeForFile("x" + extension, QMimeDatabase::MatchExtension);
     if (!type.isValid() || type.isDefault()) return {};
@@ -60,7 +81,10 @@ QIcon FileTypeIcon(const QString& extension, const Folders& folders) {
     if (extension == ".") return Stock(QStyle::SP_FileIcon);
     if (extension == ".Dir") return Stock(QStyle::SP_DirClosedIcon);
     QIcon icon = ProgramIcon(extension, folders);
-    return icon.isNull() ? ApplicationIcon() : icon;
+    if (!icon.isNull()) return icon;
+    // Nothing of the system's for it: a page of the colour of its kind.
+    const FileTypeGroup group = TypeGroupOf(("x" + extension).toStdString());
+    return group == FileTypeGroup::Other ? ApplicationIcon() : QIcon(skin::KindPage(group));
 }
 
 }  // namespace vantrel::gui

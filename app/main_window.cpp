@@ -436,7 +436,10 @@ void MainWindow::ShowDeepScanEstimate(uint64_t partitionBytes) {
     QString tip = app_.Text("Drive", "DeepScanHint",
                             "Deep scan: reads the whole partition for the files of earlier file systems (after a "
                             "format); %1 for this partition");
-    tip = partitionBytes > 0 ? tip.arg(QString::fromStdString(DeepScanEstimate(app_.texts, partitionBytes)))
+    const auto measured = measuredSpeed_.find(app_.selection.Drive);
+    const std::optional<double> speed =
+        measured == measuredSpeed_.end() ? std::nullopt : std::optional<double>(measured->second);
+    tip = partitionBytes > 0 ? tip.arg(QString::fromStdString(DeepScanEstimate(app_.texts, partitionBytes, speed)))
                              : tip.left(tip.indexOf(';'));
     DeepScanCheck->setToolTip(tip);
     DeepScanLabel->setToolTip(tip);
@@ -570,19 +573,27 @@ void MainWindow::ShowStep(ScanStep step) {
     InfoLabel->setText(QString::fromStdString(StepText(app_.texts, step)));
     ProgressBar->setValue(0);
     stepClock_.start();
+    timeLeft_ = TimeLeftEstimate{};
 }
 
-// The deep scan's read: the bytes read of all, and the time left at the speed so far.
+// The deep scan's read: the bytes read of all, and the time left at the
+// speed kept lately; that speed is kept for the tip of the drive's partitions.
 void MainWindow::ShowPartitionRead(uint64_t done, uint64_t total) {
+    timeLeft_.Report(done, total, stepClock_.elapsed() / 1000.0);
+    if (const std::optional<double> speed = timeLeft_.BytesPerSecond()) measuredSpeed_[app_.selection.Drive] = *speed;
     InfoLabel->setText(QString::fromStdString(StepText(app_.texts, ScanStep::ReadWholePartition) + "\n" +
-                                              PartitionReadText(app_.texts, done, total, stepClock_.elapsed() / 1000.0)));
+                                              PartitionReadText(app_.texts, done, total, timeLeft_.SecondsLeft())));
 }
 
 // The look for files without a record: the bytes read of all, the time left, the files found.
 void MainWindow::ShowCarving(uint64_t done, uint64_t total, size_t files) {
-    if (done == 0) stepClock_.start();
+    if (done == 0) {
+        stepClock_.start();
+        timeLeft_ = TimeLeftEstimate{};
+    }
+    timeLeft_.Report(done, total, stepClock_.elapsed() / 1000.0);
     InfoLabel->setText(app_.Text("Drive", "Carve", "Look for files without a record") + "\n" +
-                       QString::fromStdString(PartitionReadText(app_.texts, done, total, stepClock_.elapsed() / 1000.0)) +
+                       QString::fromStdString(PartitionReadText(app_.texts, done, total, timeLeft_.SecondsLeft())) +
                        ", " + app_.Text("Drive", "CarvedFound", "%1 found").arg(QLocale().toString(static_cast<qulonglong>(files))));
     ProgressBar->setValue(total > 0 ? static_cast<int>(done * 100 / total) : 0);
 }

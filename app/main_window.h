@@ -11,6 +11,7 @@
 #include <QTreeWidget>
 #include <atomic>
 #include <functional>
+#include <map>
 #include <memory>
 #include <thread>
 
@@ -18,6 +19,7 @@
 #include "app/confirmation_box.h"
 #include "app/information_box.h"
 #include "app/skinned_window.h"
+#include "frontend/time_left.h"
 #include "platform/drive_opener.h"
 #include "session/recovery_session.h"
 
@@ -135,6 +137,9 @@ private:
     void CloseRefused();
     void SetControlsEnabled(bool enabled);
     void ShowPartitions();
+    // The time left of a long read, and the speed each drive's deep scan kept (for the next estimate).
+    TimeLeftEstimate timeLeft_;
+    std::map<std::string, double> measuredSpeed_;
     // Where the volumes found are kept for the next session: beside the drive list file.
     std::string FoundVolumesPath() const;
     // Asks the drive opener, once, for the drives the system refused; lists

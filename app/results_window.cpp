@@ -379,6 +379,8 @@ void ResultsWindow::ShowFolders(bool deepScanned) {
                                     ? new QTreeWidgetItem(FolderView, QStringList(caption))
                                     : new QTreeWidgetItem(items[folder.Parent], QStringList(caption));
         item->setData(0, kFolderRole, QVariant::fromValue(static_cast<qulonglong>(f)));
+        // A long name the tree may cut short is said whole in its tip.
+        if (caption.size() > 20) item->setToolTip(0, caption);
         items[f] = item;
         // The open folder picture marks a folder that exists as a directory
         // relative to the current one (its path from the drive down).
@@ -575,7 +577,10 @@ void ResultsWindow::RestoreClicked() {
         restoringNames_.push_back(item.File->Name);
         restoringBytes_ += static_cast<uint64_t>(std::max<int64_t>(item.File->Size, 0));
     }
-    if (!ConfirmRestore(items.size(), restoringBytes_)) return;
+    const auto overwritten = static_cast<size_t>(std::count_if(items.begin(), items.end(), [](const RestoreItem& item) {
+        return item.File->Deleted && item.File->RecoverablePercent < 100;
+    }));
+    if (!ConfirmRestore(items.size(), restoringBytes_, overwritten)) return;
     const std::string folder = app_.folders.RestoreFolder;
     // Writing onto the partition being recovered could overwrite the very
     // clusters still to be read: never where it does, and only when the user
@@ -644,11 +649,18 @@ void ResultsWindow::AskToStopRestore(const QString& question) {
 
 // Where the files go, how many and how much, before anything is written;
 // "Change folder…" picks another folder, kept as the options window keeps it.
-bool ResultsWindow::ConfirmRestore(size_t files, uint64_t bytes) {
-    auto question = [this, files, bytes] {
-        return app_.Text("Drive", "RestoreWhere", "Restore %1 file(s), %2, into this folder?")
-                   .arg(QLocale().toString(static_cast<qulonglong>(files)), Files->SizeText(static_cast<int64_t>(bytes))) +
-               "\n" + QString::fromStdString(app_.folders.RestoreFolder);
+bool ResultsWindow::ConfirmRestore(size_t files, uint64_t bytes, size_t overwritten) {
+    auto question = [this, files, bytes, overwritten] {
+        QString text = app_.Text("Drive", "RestoreWhere", "Restore %1 file(s), %2, into this folder?")
+                           .arg(QLocale().toString(static_cast<qulonglong>(files)), Files->SizeText(static_cast<int64_t>(bytes))) +
+                       "\n" + QString::fromStdString(app_.folders.RestoreFolder);
+        // In the preview's words: what other files took comes back as theirs.
+        if (overwritten > 0)
+            text += "\n" + app_.Text("Drive", "RestoreOverwritten",
+                                     "%1 of them other files have taken in part or whole since: they come back with "
+                                     "those files' bytes in their place, as the preview shows them.")
+                               .arg(QLocale().toString(static_cast<qulonglong>(overwritten)));
+        return text;
     };
     return confirmation_.Ask(question(), app_.Text("Drive", "ChangeFolder", "Change folder…"), [this, question] {
         const QString chosen =

@@ -106,7 +106,8 @@ private:
     void SetRestoreBusy(bool busy);
     void RestoreFinished(const RestoreTally& tally, const std::string& folder);
     void AskToStopRestore(const QString& question);
-    bool ConfirmRestore(size_t files, uint64_t bytes);
+    // overwritten: of the files, those other files have taken part of.
+    bool ConfirmRestore(size_t files, uint64_t bytes, size_t overwritten);
     bool KeepPartlyFoundFiles(std::vector<RestoreItem>& items);
     std::vector<RestoreItem> TickedItems() const;
     QString RestoreSummaryText(const RestoreTally& tally) const;

@@ -257,4 +257,30 @@ QPixmap Folder(bool yellow) {
     return pix;
 }
 
+QPixmap KindPage(FileTypeGroup group) {
+    QColor colour(120, 120, 120);
+    switch (group) {
+        case FileTypeGroup::Pictures: colour = QColor(46, 140, 60); break;
+        case FileTypeGroup::Documents: colour = QColor(40, 90, 190); break;
+        case FileTypeGroup::Archives: colour = QColor(150, 100, 40); break;
+        case FileTypeGroup::Audio: colour = QColor(130, 60, 170); break;
+        case FileTypeGroup::Video: colour = QColor(190, 50, 50); break;
+        case FileTypeGroup::Any:
+        case FileTypeGroup::Other: break;
+    }
+    QPixmap pix(16, 16);
+    pix.fill(Qt::transparent);
+    QPainter p(&pix);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPolygonF page;
+    page << QPointF(3, 1) << QPointF(10, 1) << QPointF(13, 4) << QPointF(13, 15) << QPointF(3, 15);
+    p.setPen(QPen(colour.darker(140), 1));
+    p.setBrush(Qt::white);
+    p.drawPolygon(page);
+    p.fillRect(QRectF(4, 8, 8, 6), colour);  // the band of its kind
+    p.drawLine(QPointF(10, 1), QPointF(10, 4));
+    p.drawLine(QPointF(10, 4), QPointF(13, 4));
+    return pix;
+}
+
 }  // namespace vantrel::skin

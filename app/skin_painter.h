@@ -7,6 +7,8 @@
 #include <QPixmap>
 #include <QSize>
 
+#include "results/file_type_groups.h"
+
 namespace vantrel::skin {
 
 enum class Symbol { None, Options, Help, About, Minimise, Maximise, Close, Browse };
@@ -41,5 +43,8 @@ QPixmap Logo(QSize size);
 QPixmap ProgramIcon(int size);
 // 16 x 16 folder pictures: yellow (0) and grey (1).
 QPixmap Folder(bool yellow);
+// A 16 x 16 page with a corner turned, in the colour of a kind of file
+// (pictures green, documents blue, archives brown, audio purple, video red).
+QPixmap KindPage(FileTypeGroup group);
 
 }  // namespace vantrel::skin

@@ -154,6 +154,7 @@ void TerminalProgress::StepStarted(ScanStep step) {
     stepName_ = StepText(texts_, step);
     percent_ = 0;
     stepStart_ = std::chrono::steady_clock::now();
+    timeLeft_ = TimeLeftEstimate{};
     if (quiet_) return;
     if (tty_) Redraw(true);
     else if (step == ScanStep::ReadWholePartition) ToStderr("Deep scan: " + stepName_ + "\n");
@@ -212,7 +213,9 @@ void TerminalProgress::Redraw(bool force) {
     const std::string unreadable = unreadable_ ? "  unreadable: " + ByteCountText(unreadable_) : "";
     if (step_ == static_cast<int>(ScanStep::ReadWholePartition)) {
         const double spent = std::chrono::duration<double>(now - stepStart_).count();
-        ToStderr("\r\033[K" + stepName_ + "  " + PartitionReadText(texts_, bytesDone_, bytesTotal_, spent) + unreadable);
+        timeLeft_.Report(bytesDone_, bytesTotal_, spent);
+        ToStderr("\r\033[K" + stepName_ + "  " + PartitionReadText(texts_, bytesDone_, bytesTotal_, timeLeft_.SecondsLeft()) +
+                 unreadable);
         return;
     }
     ToStderr("\r\033[K[" + std::to_string(step_) + "/4] " + stepName_ + "  " + std::to_string(percent_) +

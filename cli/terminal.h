@@ -8,6 +8,7 @@
 
 #include "platform/secret_text.h"
 #include "frontend/language_file.h"
+#include "frontend/time_left.h"
 #include "frontend/user_prompt.h"
 #include "scan/scan_events.h"
 
@@ -84,6 +85,7 @@ private:
     int64_t found_ = 0;
     std::string mftLine_;
     uint64_t bytesDone_ = 0, bytesTotal_ = 0;
+    TimeLeftEstimate timeLeft_;
     uint64_t unreadable_ = 0;  // bytes of the drive that could not be read  // the deep scan's read of the whole partition
     std::chrono::steady_clock::time_point stepStart_{};
     unsigned pumps_ = 0;

@@ -22,8 +22,10 @@ else()
   set(CPACK_DEBIAN_PACKAGE_SECTION utils)
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-  # The desktop program starts its drive opener through pkexec.
+  # The desktop program starts its drive opener through pkexec; it shows file
+  # types by the icon theme's pictures, where the desktop has one.
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "pkexec")
+  set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "adwaita-icon-theme | hicolor-icon-theme")
   # The synopsis is the summary above; this is the extended description.
   set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Vantrel reads whole disks sector by sector, without asking a mounted file
 system, lists their partitions, finds the Master File Table of the partition

@@ -23,19 +23,21 @@ std::string TimeLeftText(const LanguageFile& texts, double secondsLeft) {
     return clock + texts.LangText("Drive", "TimeLeft", "left");
 }
 
-std::string PartitionReadText(const LanguageFile& texts, uint64_t done, uint64_t total, double secondsSpent) {
+std::string PartitionReadText(const LanguageFile& texts, uint64_t done, uint64_t total,
+                              std::optional<double> secondsLeft) {
     const double gib = 1024.0 * 1024 * 1024;
-    const double left = done > 0 && total > done ? secondsSpent * static_cast<double>(total - done) / static_cast<double>(done) : 0;
     char numbers[64];
     std::snprintf(numbers, sizeof numbers, "%.1f", static_cast<double>(done) / gib);
     std::string text = numbers + (" " + texts.LangText("Drive", "of", "of") + " ");
     std::snprintf(numbers, sizeof numbers, "%.1f GiB, ", static_cast<double>(total) / gib);
-    return text + numbers + TimeLeftText(texts, left);
+    return text + numbers +
+           (secondsLeft ? TimeLeftText(texts, *secondsLeft) : texts.LangText("Drive", "Measuring", "time left: measuring"));
 }
 
-std::string DeepScanEstimate(const LanguageFile& texts, uint64_t partitionBytes) {
+std::string DeepScanEstimate(const LanguageFile& texts, uint64_t partitionBytes, std::optional<double> measuredBytesPerSecond) {
     // A hard disk reads some 150 MB/s along its surface; an SSD is faster.
-    const uint64_t seconds = partitionBytes / 150'000'000 + 1;
+    const double speed = measuredBytesPerSecond && *measuredBytesPerSecond > 0 ? *measuredBytesPerSecond : 150'000'000.0;
+    const uint64_t seconds = static_cast<uint64_t>(static_cast<double>(partitionBytes) / speed) + 1;
     const std::string about = texts.LangText("Drive", "Roughly", "about");
     if (seconds < 120) return about + " " + std::to_string(seconds) + " s";
     if (seconds < 7200) return about + " " + std::to_string((seconds + 30) / 60) + " min";

@@ -1,6 +1,7 @@
 #pragma once
 // The words both programs show for what a scan reports, from the language file.
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "frontend/language_file.h"
@@ -19,12 +20,15 @@ std::string MftRecordsText(const LanguageFile& texts, const MftReport& report);
 std::string TimeLeftText(const LanguageFile& texts, double secondsLeft);
 
 // The deep scan's read of the whole partition: "1.2 of 2.0 GiB, 0:12 left",
-// the time left at the speed so far.
-std::string PartitionReadText(const LanguageFile& texts, uint64_t done, uint64_t total, double secondsSpent);
+// or "1.2 of 2.0 GiB, time left: measuring" while nothing tells it yet.
+std::string PartitionReadText(const LanguageFile& texts, uint64_t done, uint64_t total,
+                              std::optional<double> secondsLeft);
 
 // How long a deep scan of a partition of so many bytes is likely to take:
-// "about 3 min" read at the speed of a common hard disk.
-std::string DeepScanEstimate(const LanguageFile& texts, uint64_t partitionBytes);
+// "about 3 min", read at the speed measured on its drive when one was, else
+// at the speed of a common hard disk.
+std::string DeepScanEstimate(const LanguageFile& texts, uint64_t partitionBytes,
+                             std::optional<double> measuredBytesPerSecond = std::nullopt);
 
 // What a BitLocker partition is, and how its files are reached.
 std::string BitLockerNote(const LanguageFile& texts);

@@ -9,7 +9,7 @@ packages=(cmake ninja-build g++ pkg-config libcli11-dev ntfs-3g ntfs-3g-dev zlib
 for need in "$@"; do
   case "$need" in
     build) ;;
-    gui) packages+=(qt6-base-dev qt6-base-dev-tools libgl-dev fp-utils) ;;
+    gui) packages+=(qt6-base-dev qt6-base-dev-tools libgl-dev fp-utils adwaita-icon-theme) ;;
     test) packages+=(libgtest-dev googletest sleuthkit fdisk dosfstools exfatprogs ewf-tools qemu-utils xz-utils nbdkit libnbd-bin fuse3 gddrescue python3 libjpeg-turbo-progs testdisk libtiff-tools libgsf-bin lame p7zip-full) ;;
     windows) packages+=(g++-mingw-w64-x86-64 wine wine64 googletest libz-mingw-w64-dev xvfb xauth x11-utils file binutils-mingw-w64-x86-64 locales python3) ;;
     fuzz) packages+=(clang libclang-rt-14-dev fdisk python3 libjpeg-turbo-progs libtiff-tools libgsf-bin lame p7zip-full) ;;

@@ -226,6 +226,38 @@ private slots:
                      QString("Overwritten: other files have taken %1 % of this file; what is shown is partly theirs.").arg(share));
         });
     }
+
+    // A file other files have taken whole is said so, not "100 % … partly";
+    // the question before its restore says it in the preview's words.
+    void AFileTakenWholeIsSaidSoBeforeItsRestore() {
+        TestContext context(OneDrive(GeometryVolume("rewritten")));
+        context.app->settings.ShowNote = false;
+        Program p(context);
+        QString status, asked;
+        ModalScript script({
+            {"ResultsWindow", [&](QWidget*) {
+                p.results.SearchEdit->setText("old 000.doc");
+                p.results.ApplyFilters();
+                QCOMPARE(p.results.ListedCount(), 1);
+                QCOMPARE(p.results.Files->FileAt(0)->RecoverablePercent, 0);
+                QTRY_VERIFY(p.results.Preview->Shown() != FilePreviewPane::Showing::Nothing);
+                status = p.results.Preview->Status->text();
+                p.results.Tick(0, true);
+                p.results.ClickButton("RestoreButton");
+            }},
+            {"ConfirmationBox", [&](QWidget* box) {
+                asked = InfoText(box);
+                Press("NoButton")(box);
+            }},
+            {"ResultsWindow", Press("CloseButton")},
+        });
+        p.Start();
+        QVERIFY(script.Done());
+        QCOMPARE(status, QString("Overwritten: other files have taken all of this file; what is shown is theirs."));
+        QVERIFY2(asked.endsWith("1 of them other files have taken in part or whole since: they come back with those "
+                                "files' bytes in their place, as the preview shows them."),
+                 qPrintable(asked));
+    }
 };
 
 QTEST_MAIN(ResultsFindingTest)

@@ -3,8 +3,11 @@
 
 #include <QBuffer>
 #include <filesystem>
+#include <map>
 
 #include "app/about_window.h"
+#include "app/file_type_icons.h"
+#include "app/skin_painter.h"
 #include "app/preview_picture.h"
 #include "app/options_window.h"
 #include "app/promotion_window.h"
@@ -103,6 +106,25 @@ private slots:
         QCOMPARE(context.app->settings.Language, 2);
         QCOMPARE(options.LanguageNote, QString("Die gewählte Sprache gilt ab dem nächsten Start von Vantrel."));
         QCOMPARE(LoadSettings().Language, 2);
+    }
+
+    // Each kind of file has an icon of its own, from the icon theme by its
+    // type (one installed is taken where the desktop names none), or a page
+    // in the colour of its kind.
+    void FileTypesHaveIconsOfTheirOwn() {
+        TestContext context;
+        std::map<QString, QString> seen;  // picture bytes -> extension
+        for (const char* extension : {".jpg", ".pdf", ".zip", ".mp3", ".avi"}) {
+            const QIcon icon = FileTypeIcon(extension, context.app->folders);
+            QVERIFY2(!icon.isNull(), extension);
+            const QImage picture = icon.pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32);
+            const QString bytes = QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(picture.constBits()),
+                                                                  static_cast<int>(picture.sizeInBytes())).toBase64());
+            QVERIFY2(!seen.count(bytes), qPrintable(QString(extension) + " looks like " + seen[bytes]));
+            seen[bytes] = extension;
+        }
+        // Painted where nothing else is: by kind, each its own.
+        QVERIFY(skin::KindPage(FileTypeGroup::Pictures).toImage() != skin::KindPage(FileTypeGroup::Audio).toImage());
     }
 
     void AboutOpensItsLinks() {
