@@ -1,5 +1,6 @@
 // vantrel: the desktop program.
 #include <QApplication>
+#include <QFileInfo>
 #include <QCommandLineParser>
 #include <QIcon>
 #include <QTimer>
@@ -135,11 +136,11 @@ int main(int argc, char** argv) {
     parser.process(application);
 
     const bool rendering = parser.isSet(screenshots);
-    if (!rendering && SingleInstance::HandOverToRunningInstance()) {
-        if (!given.images.empty())
-            std::fprintf(stderr, "vantrel: Vantrel is running already; drop the image on its window.\n");
-        return 0;
-    }
+    // A second start hands its images to the first, as absolute paths: the first runs elsewhere.
+    QStringList handed;
+    for (const std::string& image : given.images)
+        handed << QFileInfo(QString::fromStdString(image)).absoluteFilePath();
+    if (!rendering && SingleInstance::HandOverToRunningInstance(handed)) return 0;
 
     std::unique_ptr<AppContext> app = MakeAppContext(std::move(*givenDrives));
     if (rendering) app->DriveOpener.clear();  // pictures of the windows ask for no password
@@ -151,7 +152,10 @@ int main(int argc, char** argv) {
 
     if (rendering) return RenderScreenshots(parser.value(screenshots), *app, main, results, confirmation) ? 0 : 1;
 
-    SingleInstance instance([&main] { main.RestoreAndRaise(); });
+    SingleInstance instance([&main](const QStringList& images) {
+        main.RestoreAndRaise();
+        main.AddImagesWhenFree(images);
+    });
     main.show();
     return application.exec();
 }

@@ -718,6 +718,15 @@ void MainWindow::AddImages(const QStringList& paths) {
     ListDrives();
 }
 
+void MainWindow::AddImagesWhenFree(const QStringList& paths) {
+    if (paths.isEmpty()) return;
+    if (!Busy()) {
+        AddImages(paths);
+        return;
+    }
+    QTimer::singleShot(500, this, [this, paths] { AddImagesWhenFree(paths); });
+}
+
 void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
     if (!Busy() && event->mimeData()->hasUrls()) event->acceptProposedAction();
 }

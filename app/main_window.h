@@ -53,6 +53,8 @@ public:
     // Adds disk images as the next free drives and lists the drives again; a
     // file that is no readable image is said so and left out.
     void AddImages(const QStringList& paths);  // lists the partitions and builds the drive tree
+    // The same once no scan, search or imaging runs (a second start's images).
+    void AddImagesWhenFree(const QStringList& paths);
     void DriveSelected();
     void MaskChosen(int index);
     void StartClicked();  // Start, or Skip while scanning: a scan runs on a thread of its own

@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
+#include <QFileInfo>
 #include <filesystem>
 
 #include "app/bitlocker_window.h"
@@ -586,11 +587,25 @@ private slots:
         QCOMPARE(first.state(), QProcess::Running);
         QElapsedTimer clock;
         clock.start();
-        start(second);
+        // The second start is given an image: the first adds it as its next drive.
+        const std::string other = Disk(context, "b.img", {7});
+        second.setProcessEnvironment(env);
+        second.start(VANTREL_GUI_PATH, {QString::fromStdString(other)});
+        QVERIFY(second.waitForStarted());
         QVERIFY(second.waitForFinished(5000));
         QCOMPARE(second.exitCode(), 0);
         QVERIFY(clock.elapsed() >= 450);  // it waits half a second after handing over
         QCOMPARE(first.state(), QProcess::Running);
+        // The drive list beside the program lists it, as the first's tree does.
+        const std::string list = QFileInfo(VANTREL_GUI_PATH).absolutePath().toStdString() + "/Drives.txt";
+        bool added = false;
+        QElapsedTimer listed;
+        listed.start();
+        while (!added && listed.elapsed() < 10000) {
+            QTest::qWait(100);
+            added = util::IniDocument::Load(list).ReadString("2", "Drive", "") == "1";
+        }
+        QVERIFY2(added, "the image the second start was given is not listed by the first");
         first.kill();
         first.waitForFinished();
         // Without a first instance, a start runs on.

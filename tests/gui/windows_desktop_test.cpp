@@ -13,6 +13,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QProcess>
+#include <QFileInfo>
 #include <QTreeWidgetItemIterator>
 #include <atomic>
 #include <thread>
@@ -165,13 +166,23 @@ TEST(WindowsDesktop, SecondVantrelHandsOverToTheFirst) {
     main.show();
     ASSERT_TRUE(RunEventsUntil([] { return FindWindowW(nullptr, L" Vantrel") != nullptr; }, 10000));
     bool woken = false;
-    SingleInstance instance([&woken] { woken = true; });
+    QStringList handed;
+    SingleInstance instance([&](const QStringList& images) {
+        woken = true;
+        handed = images;
+    });
     QProcess second;
-    second.start(exe, {});
+    // Given an image, the second start hands it over with the wake-up.
+    const QString image = qEnvironmentVariable("VANTREL_TEST_VOLUME");
+    second.start(exe, image.isEmpty() ? QStringList() : QStringList{image});
     ASSERT_TRUE(RunEventsUntil([&] { return second.state() == QProcess::NotRunning || woken; }, 30000));
     ASSERT_TRUE(RunEventsUntil([&] { return second.state() == QProcess::NotRunning; }, 30000));
     EXPECT_TRUE(woken);
     EXPECT_EQ(second.exitCode(), 0);
+    if (!image.isEmpty()) {
+        ASSERT_EQ(handed.size(), 1);
+        EXPECT_EQ(QFileInfo(handed[0]).canonicalFilePath(), QFileInfo(image).canonicalFilePath());
+    }
 }
 
 // The windows of a scan over one drive, shown, with the drive's last partition selected.
