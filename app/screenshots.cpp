@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 
 #include "app/about_window.h"
+#include "app/bitlocker_window.h"
 #include "app/main_window.h"
 #include "app/note_window.h"
 #include "app/options_window.h"
@@ -81,6 +82,8 @@ bool RenderScreenshots(const QString& folder, AppContext& app, MainWindow& main,
     ok &= Save(promotion, folder, "promotion-window.png");
     NoteWindow note(app, nullptr);
     ok &= Save(note, folder, "note-window.png");
+    BitLockerWindow bitLocker(app, "AES-XTS 128; key protectors: password, recovery password", nullptr);
+    ok &= Save(bitLocker, folder, "bitlocker-window.png");
     main.Information()->InfoLabel->setText(app.Text("Drive", "Message5", "file(s) restored!").prepend("12 "));
     ok &= Save(*main.Information(), folder, "information-box.png");
     confirmation.InfoLabel->setText(app.Text("Drive", "Message4", "Restore selected files?"));

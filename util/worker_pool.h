@@ -10,6 +10,10 @@
 #include <thread>
 #include <vector>
 
+#ifdef __linux__
+#include <sched.h>
+#endif
+
 namespace vantrel::util {
 
 class WorkerPool {
@@ -18,9 +22,14 @@ public:
     explicit WorkerPool(unsigned threads) {
         for (unsigned i = 0; i < threads; ++i) threads_.emplace_back([this] { Serve(); });
     }
-    // As many helpers as the machine has cores beside the caller's, at most most.
+    // As many helpers as the program may use cores beside the caller's, at most most.
     static unsigned HelpersForCores(unsigned most) {
-        const unsigned cores = std::thread::hardware_concurrency();
+        unsigned cores = std::thread::hardware_concurrency();
+#ifdef __linux__
+        // The cores this process may run on (a container's, a taskset's), not all the machine's.
+        cpu_set_t allowed;
+        if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) cores = static_cast<unsigned>(CPU_COUNT(&allowed));
+#endif
         return cores > 1 ? std::min(cores - 1, most) : 0;
     }
     WorkerPool(const WorkerPool&) = delete;
