@@ -119,7 +119,10 @@ TEST(WindowsDesktop, CaptionsFitAndTheDriveTreeSpeaksEveryLanguage) {
     const std::string volume = vantrel::test::SampleVolumePath();
     if (languages.isEmpty() || volume.empty()) GTEST_SKIP() << "VANTREL_LANGUAGE_FOLDER and VANTREL_TEST_VOLUME";
     const char* const names[] = {"English", "German", "French", "Spanish", "Italian"};
-    const char* const devices[] = {"Device 0", "Gerät 0", "Périphérique 0", "Dispositivo 0", "Dispositivo 0"};
+    // The volume's partition in each language's words and units (the drive itself is named by its file).
+    const char* const partitions[] = {"Drive 1 (NTFS, 6 GB) Sample", "Laufwerk 1 (NTFS, 6 GB) Sample",
+                                      "Lecteur 1 (NTFS, 6 Go) Sample", "Unidad 1 (NTFS, 6 GB) Sample",
+                                      "Unità 1 (NTFS, 6 GB) Sample"};
     for (int language = 1; language <= 5; ++language) {
         platform::DriveMap drives;
         drives.Assign(0, volume);
@@ -140,7 +143,9 @@ TEST(WindowsDesktop, CaptionsFitAndTheDriveTreeSpeaksEveryLanguage) {
         tooWide << CaptionsTooWide(main) << CaptionsTooWide(results);
         EXPECT_TRUE(tooWide.isEmpty()) << names[language - 1] << ": " << tooWide.join("; ").toStdString();
         ASSERT_GT(main.DriveList->topLevelItemCount(), 0);
-        EXPECT_EQ(main.DriveList->topLevelItem(0)->text(0), QString::fromUtf8(devices[language - 1])) << names[language - 1];
+        ASSERT_GT(main.DriveList->topLevelItem(0)->childCount(), 0);
+        EXPECT_EQ(main.DriveList->topLevelItem(0)->child(0)->text(0), QString::fromUtf8(partitions[language - 1]))
+            << names[language - 1];
     }
 }
 
