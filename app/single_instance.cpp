@@ -51,11 +51,15 @@ struct SingleInstance::Listener : QAbstractNativeEventFilter {
             return true;
         }
         if (msg->message == RestoreMessage() && msg->wParam == kRestoreParameter) {
+            // Marked as handled: the filter sees a posted message again on its
+            // way into the window, and that second sight would wake with no images.
             const QStringList images = std::move(images_);
             images_.clear();
             wake_(images);
+            if (result) *result = 0;
+            return true;
         }
-        return false;  // not marked as handled
+        return false;
     }
     std::function<void(const QStringList&)> wake_;
     QStringList images_;
