@@ -16,6 +16,7 @@ cmake -S . -B build -G Ninja >/dev/null
 cmake --build build --target vantrel-cli make-sample-disk encrypt-sample-volume bitlocker-decrypt-bench >/dev/null
 
 runs=${RUNS:-3}
+source bench/page-cache.sh
 data=build/bench-data/bitlocker
 archive=tests/data/bitlocker-images.tar.xz
 if [ ! -f "$data/encrypted.img" ]; then
@@ -32,7 +33,6 @@ export XDG_CONFIG_HOME=$work/config
 encrypted=(--drive "0=$data/encrypted.img" --recovery-password "$recovery")
 clear=(--drive "0=$data/sample.img.partition")
 
-median() { printf '%s\n' "$@" | sort -g | sed -n "$(( (runs + 1) / 2 ))p"; }
 seconds() {  # seconds COMMAND...: the wall time of one run
   local start end
   rm -rf "$work/out"

@@ -44,14 +44,8 @@ fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export XDG_CONFIG_HOME=$work/config
-if [ -w /proc/sys/vm/drop_caches ] && sync && echo 3 > /proc/sys/vm/drop_caches 2>/dev/null; then
-  cache="dropped before every run"
-  drop() { sync; echo 3 > /proc/sys/vm/drop_caches; }
-else
-  cache="NOT dropped (no permission): both read from the page cache"
-  drop() { :; }
-  cat "$image" > /dev/null
-fi
+source bench/page-cache.sh
+case $cache in NOT*) cat "$image" > /dev/null ;; esac  # then both read from the page cache alike
 
 declare -A wall cpu rss
 measure() {  # measure NAME OUT COMMAND...
@@ -65,7 +59,6 @@ measure() {  # measure NAME OUT COMMAND...
   cpu[$name]+=" $(awk '{ printf "%d", ($1 + $2) * 1000 }' "$work/time")"
   rss[$name]+=" $(awk '{ print int($3 / 1024) }' "$work/time")"
 }
-median() { printf '%s\n' $1 | sort -g | sed -n "$(( (runs + 1) / 2 ))p"; }
 
 for _ in $(seq "$runs"); do
   measure vantrel "$work/vantrel" build/bin/vantrel-cli --drive "0=$image" restore 1 --deleted-only --carve \

@@ -18,13 +18,7 @@ trap 'rm -rf "$work"' EXIT
 export XDG_CONFIG_HOME=$work/config
 gib=$(awk -v b="$(stat -c %s "$partition")" 'BEGIN { printf "%.2f", b / 1073741824 }')
 
-if [ -w /proc/sys/vm/drop_caches ] && sync && echo 3 > /proc/sys/vm/drop_caches 2>/dev/null; then
-  cold="dropped before every cold run"
-  drop() { sync; echo 3 > /proc/sys/vm/drop_caches; }
-else
-  cold="NOT dropped (no permission): the cold runs read from the page cache too"
-  drop() { :; }
-fi
+source bench/page-cache.sh
 
 declare -A wall cpu rss
 measure() {  # measure NAME COMMAND...
@@ -36,7 +30,6 @@ measure() {  # measure NAME COMMAND...
   cpu[$name]+=" $(awk '{ printf "%d", ($1 + $2) * 1000 }' "$work/time")"
   rss[$name]+=" $(awk '{ print int($3 / 1024) }' "$work/time")"
 }
-median() { printf '%s\n' $1 | sort -g | sed -n "$(( (runs + 1) / 2 ))p"; }
 
 # The partition as dd reads it (the holes of the sparse image read as zeros),
 # and the whole deep scan of it through the disk image.
@@ -49,7 +42,7 @@ for _ in $(seq "$runs"); do
   done
 done
 
-echo "Deep scan of a ${gib} GiB partition (150,000 files; page cache $cold); medians of $runs runs"
+echo "Deep scan of a ${gib} GiB partition (150,000 files; page cache $cache); medians of $runs runs"
 printf '%-12s %10s %14s %10s\n' "" "wall ms" "CPU ms per GiB" "peak MiB"
 for name in "dd cold" "deep cold" "dd warm" "deep warm"; do
   per=$(awk -v c="$(median "${cpu[$name]}")" -v g="$gib" 'BEGIN { printf "%d", c / g }')

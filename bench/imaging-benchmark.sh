@@ -27,14 +27,9 @@ export XDG_CONFIG_HOME=$work/config
 PATH=$PATH:/usr/sbin:/sbin
 cli=build/bin/vantrel-cli
 
-if [ -w /proc/sys/vm/drop_caches ] && sync && echo 3 > /proc/sys/vm/drop_caches 2>/dev/null; then
-  drop() { sync; echo 3 > /proc/sys/vm/drop_caches; }
-else
-  echo "(the page cache cannot be dropped here: every run reads warm)"
-  drop() { sync; }
-fi
+source bench/page-cache.sh
+echo "(page cache $cache)"
 seconds() { local t0 t1; t0=$(date +%s.%N); "$@" >/dev/null 2>&1 || true; t1=$(date +%s.%N); echo "$t1 - $t0" | bc; }
-median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 
 echo "== 1. A healthy disk of $size_gib GiB, written out whole"
 build/bin/make-sample-disk --out "$work/sparse.img" --size-gib "$size_gib" --files 2000 --deleted 300 \
@@ -57,7 +52,7 @@ for ((r = 1; r <= runs; r++)); do
   done
 done
 for tool in vantrel ddrescue ddrescue-d; do
-  m=$(printf '%s' "${times[$tool]}" | median)
+  m=$(median "${times[$tool]}")
   printf '%-12s %8.2f s  %7.1f MB/s\n' "$tool" "$m" "$(echo "$bytes / $m / 1000000" | bc -l)"
   eval "median_${tool//-/_}=$m"
 done

@@ -29,15 +29,8 @@ fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export XDG_CONFIG_HOME=$work/config
-if [ -w /proc/sys/vm/drop_caches ] && sync && echo 3 > /proc/sys/vm/drop_caches 2>/dev/null; then
-  cache="dropped before every run"
-  drop() { sync; echo 3 > /proc/sys/vm/drop_caches; }
-else
-  cache="NOT dropped (no permission): reads come from the page cache after the first run"
-  drop() { :; }
-fi
+source bench/page-cache.sh
 
-median() { printf '%s\n' "$@" | sort -g | sed -n "$(( (runs + 1) / 2 ))p"; }
 cli_wall=() cli_rss=() gui_start=() gui_sort=() gui_search=() gui_scroll=() gui_rss=()
 files=0
 for ((r = 0; r < runs; r++)); do

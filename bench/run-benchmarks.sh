@@ -18,13 +18,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export XDG_CONFIG_HOME=$work/config
 
-if [ -w /proc/sys/vm/drop_caches ] && sync && echo 3 > /proc/sys/vm/drop_caches 2>/dev/null; then
-  cache="dropped before every run"
-  drop() { sync; echo 3 > /proc/sys/vm/drop_caches; }
-else
-  cache="NOT dropped (no permission): reads come from the page cache after the first run"
-  drop() { :; }
-fi
+source bench/page-cache.sh
 
 # measure NAME COMMAND...: one run, its wall time, user+sys CPU, system CPU
 # and peak RSS added to NAME's samples. The tools compared are measured in
@@ -50,7 +44,6 @@ measure() {
 }
 # The medians of each name's samples.
 declare -A wall cpu sys rss
-median() { printf '%s\n' $1 | sort -g | sed -n "$(( (runs + 1) / 2 ))p"; }
 take_medians() {
   local name
   for name in "${!samples_wall[@]}"; do

@@ -15,6 +15,7 @@ cmake -S . -B build -G Ninja >/dev/null
 cmake --build build --target vantrel-cli >/dev/null
 
 runs=${RUNS:-3}
+source bench/page-cache.sh
 limit=${LIMIT:-900}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -47,7 +48,6 @@ measure() {  # measure NAME COMMAND...
   end=$(date +%s%N)
   samples[$name]+=" $(( (end - start) / 1000000 ))"
 }
-median() { printf '%s\n' $1 | sort -g | sed -n "$(( (runs + 1) / 2 ))p"; }
 
 for image in "$big" "$small"; do
   name=$(basename "$image" .img)
