@@ -52,6 +52,21 @@ TEST(RecoveryPassword, TypedWithOrWithoutDashesAndEachGroupChecked) {
     EXPECT_EQ((*key)[15], 0xD2);
 }
 
+// The sample's deleted files found under folder (a file of a deleted folder
+// lies elsewhere), each checked against the hash it was written with; answers
+// how many were found.
+size_t DeletedFilesRestoredAsWritten(const std::string& manifest, const std::string& folder) {
+    size_t deleted = 0;
+    for (const test::ManifestEntry& e : test::ReadManifest(manifest)) {
+        if (!e.deleted || e.kind == "dir") continue;
+        const std::string file = folder + "/" + e.path;
+        if (!std::filesystem::exists(file)) continue;
+        ++deleted;
+        EXPECT_EQ(test::Fnv1a64(test::ReadWholeFile(file)), e.fnv) << e.path;
+    }
+    return deleted;
+}
+
 class BitLockerVolumes : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -313,15 +328,7 @@ TEST_F(BitLockerVolumes, DeletedFilesComeBackThroughDecryption) {
                                                                      recovery + "' restore 2 --deleted-only --quiet --to '" +
                                                                      dir_.File("out") + "'", dir_);
     EXPECT_EQ(restored.exitCode, 0) << restored.err;
-    size_t deleted = 0;
-    for (const test::ManifestEntry& e : test::ReadManifest(sample + ".manifest.tsv")) {
-        if (!e.deleted || e.kind == "dir") continue;
-        const std::string file = dir_.File("out/1/" + e.path);
-        if (!std::filesystem::exists(file)) continue;  // a file of a deleted folder lies elsewhere
-        ++deleted;
-        EXPECT_EQ(test::Fnv1a64(test::ReadWholeFile(file)), e.fnv) << e.path;
-    }
-    EXPECT_GE(deleted, 15u);
+    EXPECT_GE(DeletedFilesRestoredAsWritten(sample + ".manifest.tsv", dir_.File("out/1")), 15u);
 }
 
 // A volume Windows is still encrypting: its first 64 MiB encrypted, the rest
@@ -400,15 +407,7 @@ TEST_F(BitLockerVolumes, AVolumeBeingEncryptedIsSaidSoAndReadWhereItIsClear) {
                                                                      recovery + "' restore 1 --deleted-only --quiet --to '" +
                                                                      dir_.File("out") + "'", dir_);
     EXPECT_EQ(restored.exitCode, 0) << restored.err;
-    size_t deleted = 0;
-    for (const test::ManifestEntry& e : test::ReadManifest(sample + ".manifest.tsv")) {
-        if (!e.deleted || e.kind == "dir") continue;
-        const std::string file = dir_.File("out/1/" + e.path);
-        if (!std::filesystem::exists(file)) continue;
-        ++deleted;
-        EXPECT_EQ(test::Fnv1a64(test::ReadWholeFile(file)), e.fnv) << e.path;
-    }
-    EXPECT_GE(deleted, 15u);
+    EXPECT_GE(DeletedFilesRestoredAsWritten(sample + ".manifest.tsv", dir_.File("out/1")), 15u);
 }
 #endif
 
