@@ -16,7 +16,7 @@ cmake -S . -B build -G Ninja >/dev/null
 cmake --build build --target vantrel-cli make-sample-disk encrypt-sample-volume bitlocker-decrypt-bench >/dev/null
 
 runs=${RUNS:-3}
-source bench/page-cache.sh
+source bench/measuring.sh
 data=build/bench-data/bitlocker
 archive=tests/data/bitlocker-images.tar.xz
 if [ ! -f "$data/encrypted.img" ]; then

@@ -44,20 +44,15 @@ fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export XDG_CONFIG_HOME=$work/config
-source bench/page-cache.sh
+source bench/measuring.sh
 case $cache in NOT*) cat "$image" > /dev/null ;; esac  # then both read from the page cache alike
 
-declare -A wall cpu rss
-measure() {  # measure NAME OUT COMMAND...
-  local name=$1 out=$2 start end; shift 2
+# measure NAME OUT COMMAND...: one cold run into an empty folder OUT.
+measure() {
+  local name=$1 out=$2; shift 2
   rm -rf "$out"; mkdir -p "$out"
   drop
-  start=$(date +%s%N)
-  /usr/bin/time -f '%U %S %M' -o "$work/time" "$@" > /dev/null 2> "$work/err.$name" || { cat "$work/err.$name"; exit 1; }
-  end=$(date +%s%N)
-  wall[$name]+=" $(( (end - start) / 1000000 ))"
-  cpu[$name]+=" $(awk '{ printf "%d", ($1 + $2) * 1000 }' "$work/time")"
-  rss[$name]+=" $(awk '{ print int($3 / 1024) }' "$work/time")"
+  timed "$name" "$@"
 }
 
 for _ in $(seq "$runs"); do

@@ -18,27 +18,16 @@ trap 'rm -rf "$work"' EXIT
 export XDG_CONFIG_HOME=$work/config
 gib=$(awk -v b="$(stat -c %s "$partition")" 'BEGIN { printf "%.2f", b / 1073741824 }')
 
-source bench/page-cache.sh
-
-declare -A wall cpu rss
-measure() {  # measure NAME COMMAND...
-  local name=$1 start end; shift
-  start=$(date +%s%N)
-  /usr/bin/time -f '%U %S %M' -o "$work/time" "$@" > /dev/null 2> "$work/err" || { cat "$work/err"; exit 1; }
-  end=$(date +%s%N)
-  wall[$name]+=" $(( (end - start) / 1000000 ))"
-  cpu[$name]+=" $(awk '{ printf "%d", ($1 + $2) * 1000 }' "$work/time")"
-  rss[$name]+=" $(awk '{ print int($3 / 1024) }' "$work/time")"
-}
+source bench/measuring.sh
 
 # The partition as dd reads it (the holes of the sparse image read as zeros),
 # and the whole deep scan of it through the disk image.
 for _ in $(seq "$runs"); do
   for mode in cold warm; do
     [ "$mode" = warm ] || drop
-    measure "dd $mode" dd if="$partition" of=/dev/null bs=8M status=none
+    timed "dd $mode" dd if="$partition" of=/dev/null bs=8M status=none
     [ "$mode" = warm ] || drop
-    measure "deep $mode" build/bin/vantrel-cli --drive "0=$image" scan 1 --deleted-only --deep --quiet
+    timed "deep $mode" build/bin/vantrel-cli --drive "0=$image" scan 1 --deleted-only --deep --quiet
   done
 done
 

@@ -27,7 +27,7 @@ export XDG_CONFIG_HOME=$work/config
 PATH=$PATH:/usr/sbin:/sbin
 cli=build/bin/vantrel-cli
 
-source bench/page-cache.sh
+source bench/measuring.sh
 echo "(page cache $cache)"
 seconds() { local t0 t1; t0=$(date +%s.%N); "$@" >/dev/null 2>&1 || true; t1=$(date +%s.%N); echo "$t1 - $t0" | bc; }
 

@@ -29,7 +29,7 @@ fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export XDG_CONFIG_HOME=$work/config
-source bench/page-cache.sh
+source bench/measuring.sh
 
 cli_wall=() cli_rss=() gui_start=() gui_sort=() gui_search=() gui_scroll=() gui_rss=()
 files=0

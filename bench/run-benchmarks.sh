@@ -18,7 +18,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export XDG_CONFIG_HOME=$work/config
 
-source bench/page-cache.sh
+source bench/measuring.sh
 
 # measure NAME COMMAND...: one run, its wall time, user+sys CPU, system CPU
 # and peak RSS added to NAME's samples. The tools compared are measured in

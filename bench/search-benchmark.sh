@@ -15,7 +15,7 @@ cmake -S . -B build -G Ninja >/dev/null
 cmake --build build --target vantrel-cli >/dev/null
 
 runs=${RUNS:-3}
-source bench/page-cache.sh
+source bench/measuring.sh
 limit=${LIMIT:-900}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
