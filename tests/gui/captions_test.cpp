@@ -28,6 +28,18 @@ namespace {
 
 const char* const kLanguages[] = {"English", "German", "French", "Spanish", "Italian"};
 
+// The windows of a scan and its restore, as the program makes them.
+struct ScanWindows {
+    explicit ScanWindows(AppContext& app)
+        : main(app), confirmation(app), information(app), results(app, information, confirmation, &main),
+          options(app, &main) {}
+    MainWindow main;
+    ConfirmationBox confirmation;
+    InformationBox information;
+    ResultsWindow results;
+    OptionsWindow options;
+};
+
 }  // namespace
 
 class CaptionsTest : public QObject {
@@ -44,11 +56,8 @@ private slots:
                                        QLocale(QLocale::French), QLocale(QLocale::Spanish), QLocale(QLocale::Italian)};
             QLocale::setDefault(locales[language - 1]);
             AppContext& app = *context.app;
-            MainWindow main(app);
-            ConfirmationBox confirmation(app);
-            InformationBox information(app);
-            ResultsWindow results(app, information, confirmation, &main);
-            OptionsWindow options(app, &main);
+            ScanWindows windowsOfAScan(app);
+            auto& [main, confirmation, information, results, options] = windowsOfAScan;
             AboutWindow about(app, &main);
             NoteWindow note(app, &main);
             PromotionWindow promotion(app, &main);
@@ -99,12 +108,8 @@ private slots:
     // box shows its tick, and an empty one its square, against the panel.
     void TipsAndTicksStandOut() {
         TestContext context;
-        AppContext& app = *context.app;
-        MainWindow main(app);
-        ConfirmationBox confirmation(app);
-        InformationBox information(app);
-        ResultsWindow results(app, information, confirmation, &main);
-        OptionsWindow options(app, &main);
+        ScanWindows windowsOfAScan(*context.app);
+        auto& [main, confirmation, information, results, options] = windowsOfAScan;
         QStringList faint;
         int measured = 0;
         for (QWidget* window : std::initializer_list<QWidget*>{&main, &results, &options}) {
