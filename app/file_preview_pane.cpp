@@ -17,8 +17,8 @@ namespace vantrel::gui {
 namespace {
 // The line above the preview lies on the window's dark panel: white, and a
 // warm yellow where it warns (each 4.5 to 1 on it at least).
-const QString kPlainStatus = QString("QLabel { color: white; }") + skin::kToolTipRule;
-const QString kWarningStatus = QString("QLabel { color: rgb(255, 214, 110); }") + skin::kToolTipRule;
+const QString kPlainStatus = skin::TextSheet("QLabel", Qt::white);
+const QString kWarningStatus = skin::TextSheet("QLabel", QColor(255, 214, 110));
 }  // namespace
 namespace {
 

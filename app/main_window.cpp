@@ -53,7 +53,7 @@ QLabel* DetailsLine(QWidget* parent, const char* name, int top) {
     label->setObjectName(name);
     label->setGeometry(8, top, 200, 13);
     label->setFont(PixelFont("Arial", 11));
-    label->setStyleSheet(QString("QLabel { color: white; }") + skin::kToolTipRule);
+    label->setStyleSheet(skin::TextSheet("QLabel", Qt::white));
     return label;
 }
 }  // namespace
@@ -119,7 +119,7 @@ MainWindow::MainWindow(AppContext& app, QWidget* parent)
     InfoLabel->setObjectName("InfoLabel");
     InfoLabel->setGeometry(28, 21, 277, 30);
     InfoLabel->setFont(PixelFont("Arial", 11, true));
-    InfoLabel->setStyleSheet(QString("QLabel { color: rgb(196, 224, 255); }") + skin::kToolTipRule);
+    InfoLabel->setStyleSheet(skin::TextSheet("QLabel", skin::kCaptionColour));
     InfoLabel->setAlignment(Qt::AlignCenter);
     InfoLabel->setWordWrap(true);
     MaskEdit = new QLineEdit("*.*", ActionsBox);
@@ -153,7 +153,7 @@ MainWindow::MainWindow(AppContext& app, QWidget* parent)
         label = new QLabel(caption, ActionsBox);
         label->setObjectName(QString(name) + "Label");
         label->setGeometry(x + 20, 99, captionWidth, 18);
-        label->setStyleSheet(QString("QLabel { color: rgb(196, 224, 255); }") + skin::kToolTipRule);
+        label->setStyleSheet(skin::TextSheet("QLabel", skin::kCaptionColour));
         label->setBuddy(box);
         return box;
     };

@@ -83,7 +83,7 @@ ResultsWindow::ResultsWindow(AppContext& app, InformationBox& information, Confi
     RecoverableCheck->setObjectName("RecoverableCheck");
     RecoverableCheck->setGeometry(452, 40, 200, 24);
     RecoverableCheck->setFont(controlFont);
-    RecoverableCheck->setStyleSheet(QString("QCheckBox { color: white; }") + skin::kToolTipRule);
+    RecoverableCheck->setStyleSheet(skin::TextSheet("QCheckBox", Qt::white));
     connect(RecoverableCheck, &QCheckBox::toggled, this, [this] { ApplyFilters(); });
     TypeBox = new QComboBox(this);
     TypeBox->setObjectName("TypeBox");
@@ -265,7 +265,7 @@ void ResultsWindow::ShowListing() {
     std::optional<ResultFilter> filter =
         ResultFilter::FromText(SearchEdit->text().trimmed().toStdString(), "", "", "", RecoverableCheck->isChecked(), &why);
     // A search text that is no valid mask lists nothing, and says so on the field.
-    SearchEdit->setStyleSheet(filter ? QString() : QString("QLineEdit { color: rgb(204, 0, 0); }") + skin::kToolTipRule);
+    SearchEdit->setStyleSheet(filter ? QString() : skin::TextSheet("QLineEdit", QColor(204, 0, 0)));
     FileView->setColumnHidden(kFolderColumn, !allFolders_);
     if (!filter || (!allFolders_ && listedFolder_ == ScanResults::kNoFolder)) {
         Files->ListNothing();

@@ -9,6 +9,11 @@
 #include <QRadialGradient>
 
 namespace vantrel::skin {
+
+QString TextSheet(const char* control, const QColor& colour) {
+    return QString("%1 { color: rgb(%2, %3, %4); }").arg(control).arg(colour.red()).arg(colour.green()).arg(colour.blue()) +
+           kToolTipRule;
+}
 namespace {
 
 QPainterPath Rounded(const QRectF& r, qreal radius) {

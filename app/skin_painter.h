@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QPixmap>
 #include <QSize>
+#include <QString>
 
 #include "results/file_type_groups.h"
 
@@ -25,6 +26,9 @@ inline const QColor kCaptionColour(196, 224, 255);
 // each such sheet ends with this rule, black on the tips' pale yellow.
 inline const char* const kToolTipRule =
     " QToolTip { color: black; background-color: rgb(255, 255, 220); border: 1px solid rgb(118, 118, 118); }";
+// The style sheet that writes a control's text in colour, its tip ruled as above:
+// TextSheet("QLabel", Qt::white).
+QString TextSheet(const char* control, const QColor& colour);
 
 struct BackgroundStyle {
     QSize size;
