@@ -147,8 +147,9 @@ CarveOutcome CarveUnclaimed(PartitionReader& reader, const std::vector<std::pair
                             const CarveRequest& request, const CarveProgress& progress,
                             const std::vector<std::pair<uint64_t, uint64_t>>& free) {
     CarveOutcome outcome;
-    util::WorkerPool pool(util::WorkerPool::HelpersForCores(kMostHelpers));
-    const size_t readers = 2 * util::WorkerPool::HelpersForCores(kMostHelpers) + 2;
+    const unsigned helpers = util::WorkerPool::HelpersForCores(kMostHelpers);
+    util::WorkerPool pool(helpers);
+    const size_t readers = 2 * size_t{helpers} + 2;  // a cache block of each stream for every walker
     std::mutex diskTurn;  // the two streams read through one reader
     const UnclaimedStream stream(reader, unclaimed, readers, &diskTurn);
     const UnclaimedStream freeStream(reader, free, readers, &diskTurn);
